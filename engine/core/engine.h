@@ -1,0 +1,109 @@
+#pragma once
+// The engine: object store, scenes and the frame loop.
+//
+// One frame, in this order and no other:
+//   main-thread queue drained → input events and pointer dispatch → Start calls →
+//   Update calls → routines resumed after a frame or a wait of game/real time →
+//   LateUpdate calls → layout → drawing the UI → GUI repaint pass (OnGUI, drawn on top) →
+//   routines waiting for the end of the frame → present → deferred destruction →
+//   scene load if one was requested.
+// Subsystems above the core (input, UI layout, renderer) plug into the frame through
+// FrameHooks so the core knows nothing of them.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class SceneObject;
+class Behaviour;
+
+class Scene {
+ public:
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return index_; }
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  friend class Transform;
+  std::string name_;
+  int index_ = 0;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+};
+
+// Points of the frame where higher layers do their work.
+struct FrameHooks {
+  std::function<void()> input;     // before Start/Update: pump events, dispatch the pointer
+  std::function<void()> layout;    // after LateUpdate
+  std::function<void()> draw;      // draw the UI tree
+  std::function<void()> afterGui;  // after the GUI pass (screen read-backs of the GUI pass)
+  std::function<void()> present;   // after end-of-frame routines
+};
+
+// Builds the objects of a named scene into `scene` (installed by the data-file loader).
+using SceneBuilder = std::function<bool(const std::string& name, Scene& scene)>;
+
+class Engine {
+ public:
+  // Process-wide instance; created by Init, destroyed by Shutdown (tests do both per test).
+  static Engine& Get();
+  static void Init();
+  static void Shutdown();  // destroys every object (OnDisable/OnDestroy delivered)
+  static bool IsRunning();
+
+  // Frame loop --------------------------------------------------------------------------
+  // Runs one frame. With a ManualClock installed the clock first advances by
+  // `manualDelta` seconds (default one 60 Hz frame).
+  void Step(double manualDelta = 1.0 / 60.0);
+  FrameHooks& hooks() { return hooks_; }
+
+  // Scenes -----------------------------------------------------------------------------
+  Scene& activeScene();
+  // Replaces the current scene at the end of this frame; objects marked to survive stay.
+  void LoadScene(const std::string& name);
+  void setSceneBuilder(SceneBuilder builder);
+  int loadedLevelCount() const;
+
+  // Enumeration --------------------------------------------------------------------------
+  // Every object the engine holds (scene objects of the active scene and of the survivors,
+  // templates loaded in memory, components, assets), active or inactive, in a stable
+  // order: scene objects depth first in sibling order, roots in creation order, then the
+  // free-standing objects in creation order.
+  void ForEachObject(const std::function<void(Object*)>& visit) const;
+  std::vector<SceneObject*> AllSceneObjects() const;
+  // Active-and-enabled components of kind T in the same order.
+  template <class T> std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    ForEachObject([&](Object* o) {
+      if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
+    });
+    return out;
+  }
+  template <class T> T* FindObjectOfType() const {
+    auto all = FindObjectsOfType<T>();
+    return all.empty() ? nullptr : all.front();
+  }
+  // Loaded templates (data files instantiated off-scene) live in a hidden holder so they
+  // can be enumerated and cloned without being active.
+  SceneObject* templateHolder();
+
+ private:
+  FrameHooks hooks_;
+  // Implementation details live in engine.cpp.
+  struct State;
+  std::unique_ptr<State> state_;
+  friend class Object;
+  friend class SceneObject;
+  friend class Behaviour;
+  friend class Transform;
+  Engine();
+  ~Engine();
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// The hierarchy node of a scene object: parent, ordered children and the local placement
+// (position, rotation, scale). World placement is derived from the chain of parents.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class Transform : public Component {
+ public:
+  Transform() = default;
+
+  // Hierarchy ----------------------------------------------------------------------------
+  Transform* parent() const;
+  Transform* root() const;
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // Re-parents; with worldPositionStays the world position, rotation and scale are kept by
+  // recomputing the local ones. A null parent makes it a root of its scene.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  void SetAsFirstSibling();
+  void SetAsLastSibling();
+  void SetSiblingIndex(int index);
+  int GetSiblingIndex() const;
+  bool IsChildOf(const Transform* ancestor) const;  // true for itself too
+  // Direct child by name, or a "A/B/C" path below this node.
+  Transform* Find(const std::string& path) const;
+
+  // Local placement ----------------------------------------------------------------------
+  glm::vec3 localPosition() const { return localPosition_; }
+  virtual void setLocalPosition(const glm::vec3& p);
+  glm::quat localRotation() const { return localRotation_; }
+  void setLocalRotation(const glm::quat& q);
+  glm::vec3 localEulerAngles() const;              // degrees
+  void setLocalEulerAngles(const glm::vec3& degrees);
+  glm::vec3 localScale() const { return localScale_; }
+  void setLocalScale(const glm::vec3& s);
+
+  // World placement ----------------------------------------------------------------------
+  glm::vec3 position() const;
+  void setPosition(const glm::vec3& world);
+  glm::quat rotation() const;
+  void setRotation(const glm::quat& world);
+  glm::vec3 eulerAngles() const;  // degrees
+  void setEulerAngles(const glm::vec3& degrees);
+  glm::vec3 lossyScale() const;
+  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 worldToLocalMatrix() const;
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+
+  // Bumped on every change of this node's placement or of an ancestor's; caches (the UI
+  // layout, the renderer) compare it instead of recomputing every frame.
+  uint64_t version() const;
+
+ protected:
+  // Called after the local placement changed (RectTransform keeps its anchored position
+  // in step).
+  virtual void onLocalPlacementChanged() {}
+
+ private:
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+  uint64_t localVersion_ = 0;
+};
+
+}  // namespace engine

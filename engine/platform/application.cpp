@@ -1,0 +1,64 @@
+#include "engine/platform/application.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+#include "engine/platform/paths.h"
+
+namespace engine {
+
+namespace {
+std::atomic<bool> g_headless{false};
+std::atomic<bool> g_quit{false};
+std::atomic<int> g_targetFrameRate{60};
+
+struct PlatformName {
+  RuntimePlatform platform;
+  const char* id;         // our identifier, as scene data writes it
+  const char* sdlName;    // what SDL_GetPlatform answers
+};
+constexpr PlatformName kPlatforms[] = {
+    {RuntimePlatform::LinuxPlayer, "LinuxPlayer", "Linux"},
+    {RuntimePlatform::WindowsPlayer, "WindowsPlayer", "Windows"},
+    {RuntimePlatform::OSXPlayer, "OSXPlayer", "Mac OS X"},
+    {RuntimePlatform::Android, "Android", "Android"},
+    {RuntimePlatform::IPhonePlayer, "IPhonePlayer", "iOS"},
+    {RuntimePlatform::Unknown, "Unknown", ""},
+};
+}  // namespace
+
+const char* ToString(RuntimePlatform platform) {
+  for (const auto& p : kPlatforms)
+    if (p.platform == platform) return p.id;
+  return "Unknown";
+}
+
+RuntimePlatform ParseRuntimePlatform(std::string_view name) {
+  for (const auto& p : kPlatforms)
+    if (name == p.id) return p.platform;
+  return RuntimePlatform::Unknown;
+}
+
+RuntimePlatform Application::platform() {
+  std::string_view name = SDL_GetPlatform();
+  for (const auto& p : kPlatforms)
+    if (name == p.sdlName) return p.platform;
+  return RuntimePlatform::Unknown;
+}
+
+std::string Application::platformName() { return SDL_GetPlatform(); }
+
+bool Application::isHeadless() { return g_headless; }
+void Application::setHeadless(bool headless) { g_headless = headless; }
+int Application::targetFrameRate() { return g_targetFrameRate; }
+void Application::setTargetFrameRate(int framesPerSecond) { g_targetFrameRate = framesPerSecond; }
+
+void Application::Quit() { g_quit = true; }
+bool Application::quitRequested() { return g_quit; }
+void Application::ClearQuitRequest() { g_quit = false; }
+
+std::string Application::persistentDataPath() { return Paths::PersistentDataPath(); }
+std::string Application::resourcesPath() { return Paths::ResourcesPath(); }
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// Facts about the running program and the requests it answers to: which platform it runs
+// on, where its folders are, the frame rate it aims at, and the request to quit.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The platform identifiers that scene data names (a platform switch's field, say).
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, Unknown };
+
+const char* ToString(RuntimePlatform platform);
+// Unknown for a name that is none of the above.
+RuntimePlatform ParseRuntimePlatform(std::string_view name);
+
+class Application {
+ public:
+  // The platform -------------------------------------------------------------------------------
+  static RuntimePlatform platform();
+  // The platform's own name as SDL reports it: "Linux", "Android", "iOS", "Windows", "Mac OS X".
+  static std::string platformName();
+  // There is no scene editor: scenes are data files written by hand or by tools.
+  static bool isEditor() { return false; }
+
+  // Set by main -----------------------------------------------------------------------------------
+  static bool isHeadless();
+  static void setHeadless(bool headless);
+  static int targetFrameRate();                 // frames per second; default 60
+  static void setTargetFrameRate(int framesPerSecond);
+
+  // Quitting: anything may ask; the main loop finishes the frame, saves and exits.
+  static void Quit();
+  static bool quitRequested();
+  static void ClearQuitRequest();  // for tests and for a loop started again
+
+  // Folders (see Paths) ------------------------------------------------------------------------------
+  static std::string persistentDataPath();
+  static std::string resourcesPath();
+};
+
+}  // namespace engine

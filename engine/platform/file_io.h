@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class FileIO {
+ public:
+  // The file's bytes, or nothing with `error` saying why ("cannot open <path>: <reason>").
+  static std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
+
+  // Writes a sibling temporary file, flushes it to disk, then renames it over `path`:
+  // after a crash the file holds either the old or the new content, never a mix.
+  // Creates missing parent folders.
+  static bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+};
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/platform/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  bool terminal = true;
+  std::FILE* file = nullptr;
+  std::string filePath;
+  size_t maxBytes = 0;
+  size_t written = 0;
+  std::vector<LogCapture*> captures;
+};
+
+LogState& state() {
+  static LogState s;
+  return s;
+}
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "INFO";
+    case LogLevel::Warning: return "WARN";
+    case LogLevel::Error: return "ERROR";
+  }
+  return "?";
+}
+
+std::string timestamp() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+  return buf;
+}
+
+void rotateLocked(LogState& s) {
+  if (!s.file) return;
+  std::fclose(s.file);
+  std::error_code ec;
+  std::filesystem::rename(s.filePath, s.filePath + ".1", ec);
+  s.file = std::fopen(s.filePath.c_str(), "w");
+  s.written = 0;
+}
+
+}  // namespace
+
+// Set by the object layer so that lines attached to an object carry its name; the log
+// itself sits below that layer and cannot ask the object directly.
+std::string (*g_logContextName)(const Object*) = nullptr;
+
+void Debug::Write(LogLevel level, std::string_view message, const Object* context) {
+  LogEntry entry{level, std::string(message), {}};
+  if (context && g_logContextName) entry.context = g_logContextName(context);
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  for (LogCapture* capture : s.captures) capture->add(entry);
+  if (!s.terminal && !s.file) return;
+  std::string line = timestamp() + " " + levelName(level) + " " + entry.message;
+  if (!entry.context.empty()) line += " [" + entry.context + "]";
+  line += '\n';
+  if (s.terminal && s.captures.empty()) std::fputs(line.c_str(), level == LogLevel::Info ? stdout : stderr);
+  if (s.file) {
+    std::fputs(line.c_str(), s.file);
+    std::fflush(s.file);
+    s.written += line.size();
+    if (s.maxBytes && s.written >= s.maxBytes) rotateLocked(s);
+  }
+}
+
+void Debug::Log(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
+void Debug::LogWarning(std::string_view message, const Object* context) { Write(LogLevel::Warning, message, context); }
+void Debug::LogError(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
+
+void Debug::SetTerminalEnabled(bool enabled) {
+  std::lock_guard lock(state().mutex);
+  state().terminal = enabled;
+}
+
+void Debug::OpenFile(const std::string& path, size_t maxBytes) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.file) std::fclose(s.file);
+  std::error_code ec;
+  s.written = std::filesystem::exists(path, ec) ? size_t(std::filesystem::file_size(path, ec)) : 0;
+  s.file = std::fopen(path.c_str(), "a");
+  s.filePath = path;
+  s.maxBytes = maxBytes;
+  if (s.file && s.maxBytes && s.written >= s.maxBytes) rotateLocked(s);
+}
+
+void Debug::CloseFile() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+}
+
+LogCapture::LogCapture() {
+  std::lock_guard lock(state().mutex);
+  state().captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+void LogCapture::add(const LogEntry& entry) {
+  std::lock_guard lock(mutex_);
+  entries_.push_back(entry);
+}
+
+std::vector<LogEntry> LogCapture::entries() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+std::vector<std::string> LogCapture::messages(LogLevel level) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& e : entries_)
+    if (e.level == level) out.push_back(e.message);
+  return out;
+}
+
+bool LogCapture::contains(std::string_view message) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.message == message; });
+}
+
+bool LogCapture::containsText(std::string_view fragment) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const LogEntry& e) { return e.message.find(fragment) != std::string::npos; });
+}
+
+void LogCapture::clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
+}  // namespace engine

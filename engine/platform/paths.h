@@ -1,0 +1,42 @@
+#pragma once
+// Where the program finds its read-only resources and keeps its per-user data.
+//
+// Each folder is chosen, first match wins, from:
+//   1. the command line (main calls SetResourcesOverride / SetDataDirOverride),
+//   2. the environment (HIKAYA_RESOURCES, HIKAYA_DATA_DIR),
+//   3. the defaults: resources next to the installed binary ("<exe dir>/resources", else
+//      "<exe dir>/../resources"); data under the XDG data home ($XDG_DATA_HOME, else
+//      ~/.local/share) in "hikaya".
+// Safe to call from any thread.
+
+#include <string>
+
+namespace engine {
+
+class Paths {
+ public:
+  // Resolved folders ---------------------------------------------------------------------
+  static std::string ResourcesPath();
+  // Created on first use (and again if it has been removed meanwhile); a folder that
+  // cannot be created is logged and returned all the same.
+  static std::string PersistentDataPath();
+  // Folder of the running executable, from /proc/self/exe; empty if unknown.
+  static std::string ExecutableDir();
+
+  // Command-line overrides (empty text clears one) ------------------------------------------
+  static void SetResourcesOverride(const std::string& dir);
+  static void SetDataDirOverride(const std::string& dir);
+
+  // The resolution itself, free of process state, so every rule can be tested --------------
+  struct Sources {
+    std::string commandLine;   // --resources / --data-dir value
+    std::string environment;   // HIKAYA_RESOURCES / HIKAYA_DATA_DIR value
+    std::string executableDir;
+    std::string xdgDataHome;   // $XDG_DATA_HOME; ignored unless absolute, as XDG says
+    std::string home;          // $HOME
+  };
+  static std::string ResolveResources(const Sources& sources);
+  static std::string ResolveDataDir(const Sources& sources);
+};
+
+}  // namespace engine

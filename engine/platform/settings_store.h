@@ -1,0 +1,75 @@
+#pragma once
+// The settings store: integers and texts by key, kept in SQLite ("settings.db" in the
+// persistent data folder).
+//
+// Every value lives in memory; the database is written only by Save() (main calls it at
+// a clean exit, and so does Close()). Each save is one transaction, so a crash between
+// saves loses the unsaved changes and never the store. A file that SQLite cannot read or
+// that fails its integrity check is moved aside as "<name>.corrupt-<timestamp>", an error
+// is logged, and a fresh store takes its place.
+//
+// Before Open() the store works from memory only, which is what tests of other parts want.
+// A key holds one value: an integer or a text. Asking for the other kind gives the default.
+// Thread-safe, although the program uses it from the main thread.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  static constexpr const char* kFileName = "settings.db";
+
+  // The process-wide store.
+  static SettingsStore& Get();
+
+  SettingsStore() = default;
+  ~SettingsStore();  // saves, like Close()
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Lifetime ---------------------------------------------------------------------------------
+  // Closes any open file first (saving it), then loads every value of `path`. Returns false
+  // only when no database could be used at all; the store then keeps working from memory.
+  bool Open(const std::string& path);
+  bool OpenInDataFolder();  // Open(<persistent data folder>/settings.db)
+  void Close();             // saves, then forgets every value
+  bool isOpen() const;
+  std::string path() const;
+
+  // Values -----------------------------------------------------------------------------------
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  void SetInt(const std::string& key, int value);
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  void SetString(const std::string& key, const std::string& value);
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  // Writes every value in one transaction. Returns true when the file now holds exactly the
+  // values in memory (also when nothing changed, or when no file is open).
+  bool Save();
+
+  // Test hook: what a crash does. Drops the file and every unsaved change without writing.
+  void Abandon();
+
+ private:
+  using Value = std::variant<int, std::string>;
+  bool openLocked(const std::string& path);
+  bool loadLocked(std::string& error);
+  bool saveLocked();
+  void closeDbLocked();
+
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::map<std::string, Value> values_;
+  bool dirty_ = false;
+};
+
+}  // namespace engine
