@@ -1,33 +1,24 @@
 // The hikaya executable: command line, engine start, first scene.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
-namespace {
-
-const char* const kUsage =
-    "usage: hikaya [--landscape|--portrait] [--size WxH] [--lang en|ar] [--data-dir DIR] [--resources DIR]\n"
-    "              [--account NAME] [--reader BOOK] [--headless] [--frames N] [--script FILE] [--screenshot FILE]\n"
-    "       hikaya shape [--codepoints]   display strings of stdin lines, one per line\n"
-    "       hikaya --help | --version\n";
-
-}  // namespace
+#include "main/command_line.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+  using hikaya::CommandLine;
+  const CommandLine cmd = hikaya::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (cmd.action) {
+    case CommandLine::Action::Help:
+      std::fputs(hikaya::Usage(), stdout);
       return 0;
-    }
-    if (arg == "--version") {
+    case CommandLine::Action::Version:
       std::printf("hikaya %s\n", HIKAYA_VERSION);
       return 0;
-    }
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "hikaya: %s\n%s", cmd.error.c_str(), hikaya::Usage());
+      return 2;
+    default:
+      return 0;
   }
-  if (argc > 1) {
-    std::fprintf(stderr, "hikaya: unknown option '%s'\n%s", argv[1], kUsage);
-    return 2;
-  }
-  return 0;
 }
