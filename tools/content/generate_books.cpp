@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
   catalogue += "\n  ]\n}\n";
   std::ofstream(out / "Books.json") << catalogue;
 
+  for (TTF_Font* f : {fonts.latinTitle, fonts.arabicTitle, fonts.number, fonts.latinCaption, fonts.arabicCaption})
+    if (f) TTF_CloseFont(f);
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();
