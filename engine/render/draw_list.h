@@ -18,6 +18,8 @@ class Material;
 
 struct Color32 {
   uint8_t r = 255, g = 255, b = 255, a = 255;
+
+  friend constexpr bool operator==(const Color32&, const Color32&) = default;
 };
 
 struct DrawVertex {

@@ -1,0 +1,137 @@
+#pragma once
+// The screen: one window drawn with an accelerated SDL renderer (vsync), or headless — no
+// window, SDL's software renderer drawing into a memory surface of the chosen size.
+//
+// Every frame draws into an off-screen target the size of the screen, which Present()
+// copies to the window. That keeps the last frame readable at any time (ReadPixels at the
+// end of the frame, Screenshot after Present) on both renderers.
+//
+//   Display::Open({1280, 800, true, "Hikaya"});
+//   auto& d = Display::Get();
+//   d.BeginFrame({0, 0, 0, 255});
+//   d.Draw(list);              // DrawList positions: pixels, origin bottom-left
+//   d.Present();
+//
+// A frame begins by itself with the first Draw, GUI draw or read-back after Present, so
+// the layers that draw need not agree on who calls BeginFrame.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class Texture;
+class RenderTexture;
+
+struct DisplayOptions {
+  int width = 1280;   // pixels
+  int height = 800;   // pixels
+  bool headless = true;
+  std::string title = "Hikaya";
+  bool resizable = true;  // windowed only
+  bool vsync = true;      // windowed only
+};
+
+class Display {
+ public:
+  // Opens the one display; closes any previous one first. Fails (false, error logged) when
+  // SDL cannot give a window or renderer.
+  static bool Open(const DisplayOptions& options);
+  static void Close();
+  static bool IsOpen();
+  // The open display; asserts that one is open.
+  static Display& Get();
+
+  // Size -----------------------------------------------------------------------------------
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool headless() const { return headless_; }
+  // Changes the screen size (headless: the surface; windowed: the window). The window's own
+  // size changes are picked up by BeginFrame.
+  void Resize(int width, int height);
+  // Called after every size change with the new size.
+  std::function<void(int, int)> onResized;
+
+  // Frame ------------------------------------------------------------------------------------
+  void BeginFrame(Color32 clearColor);
+  void BeginFrame() { BeginFrame(clearColor); }
+  Color32 clearColor{0, 0, 0, 255};  // used by frames that begin by themselves
+  bool inFrame() const { return inFrame_; }
+  // Draws the list's commands in order into the current target, alpha blended.
+  void Draw(const DrawList& list);
+  // Shows the frame. The frame's pixels stay readable until the next frame begins.
+  void Present();
+  int64_t presentedFrames() const { return presented_; }
+
+  // Targets ----------------------------------------------------------------------------------
+  // Draws go to `target` until it is set back to none (the screen). A render texture
+  // destroyed while active falls back to the screen.
+  void SetRenderTarget(RenderTexture* target);
+  RenderTexture* renderTarget() const;
+  // Clears `target`, draws the list into it and returns to the previous target.
+  void DrawInto(RenderTexture* target, const DrawList& list, Color32 clearColor);
+
+  // Read-back ----------------------------------------------------------------------------------
+  // Pixels of the current target in a rectangle given top-left origin, RGBA 8-bit, row by
+  // row from the top. False when the rectangle is not inside the target.
+  bool ReadTargetPixels(int x, int yTop, int width, int height, std::vector<Color32>& out);
+  // Writes the last frame drawn to a PNG file (folders created). False with an error logged.
+  bool Screenshot(const std::string& path);
+
+  // Quality settings ----------------------------------------------------------------------------
+  // Anti-aliasing sample count the program asked for (0, 2, 4, 8). SDL's renderer does not
+  // multisample; the value is kept so that code saving and restoring it round-trips.
+  int antiAliasing() const { return antiAliasing_; }
+  void setAntiAliasing(int samples) { antiAliasing_ = samples; }
+
+  // Engine wiring -------------------------------------------------------------------------------
+  // Adds Present to the engine's present hook (after whatever is there already).
+  static void AttachToEngine();
+
+  // Internal: the SDL side, defined in display.cpp.
+  struct Backend;
+  Backend& backend() { return *backend_; }
+  ~Display();
+
+ private:
+  Display();
+  void ensureFrame();
+  void checkWindowSize();
+
+  std::unique_ptr<Backend> backend_;
+  int width_ = 0;
+  int height_ = 0;
+  bool headless_ = true;
+  bool inFrame_ = false;
+  int64_t presented_ = 0;
+  int antiAliasing_ = 0;
+};
+
+// The GUI repaint pass: immediate drawing on top of everything drawn so far, in call order.
+// Rectangles here are screen pixels with the origin at the TOP-left and y down, as GUI
+// code is used to; the calls draw only inside the GUI pass's frame (any time a display is
+// open, really) and are ignored without a display.
+class GUI {
+ public:
+  enum class ScaleMode {
+    StretchToFill,  // the texture fills the rectangle
+    ScaleAndCrop,   // fills the rectangle keeping its aspect, cropping the overflow
+    ScaleToFit,     // fits inside the rectangle keeping its aspect
+  };
+
+  static void DrawTexture(float x, float y, float width, float height, const Texture* texture,
+                          ScaleMode scaleMode = ScaleMode::StretchToFill, bool alphaBlend = true);
+  template <class R>
+  static void DrawTexture(const R& rect, const Texture* texture, ScaleMode scaleMode = ScaleMode::StretchToFill,
+                          bool alphaBlend = true) {
+    DrawTexture(rect.x, rect.y, rect.width, rect.height, texture, scaleMode, alphaBlend);
+  }
+  // Tint multiplied into every GUI draw (default white).
+  static Color32 color;
+};
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#pragma once
+// Textures: a CPU copy of the pixels that code reads and writes, and a GPU copy that the
+// renderer draws. The two meet only in Apply(): SetPixel and friends change the CPU copy,
+// Apply uploads it. A texture drawn before its first Apply is uploaded on that first draw,
+// so loaded images need no ceremony.
+//
+// Pixel coordinates have their origin at the BOTTOM-left of the image, y up, like UVs and
+// screen positions: row 0 is the bottom row. PNG files store the top row first; the
+// encoder and decoder flip.
+//
+//   auto* t = Object::Create<Texture>(4, 4, TextureFormat::RGBA32, false);
+//   t->SetPixel(0, 0, {255, 0, 0, 255});
+//   t->Apply();
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+enum class TextureFormat {
+  RGB24,   // alpha is always 255
+  RGBA32,
+};
+
+enum class FilterMode {
+  Point,     // nearest pixel
+  Bilinear,
+};
+
+namespace detail {
+struct GpuTexture;  // the renderer's side of a texture (opaque outside the renderer)
+}
+
+class Texture : public Object {
+ public:
+  // A texture of width × height pixels (at least 1 × 1), cleared to transparent black
+  // (opaque black for RGB24).
+  Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false,
+          std::string name = {});
+  ~Texture() override;
+
+  // Size and format -----------------------------------------------------------------------
+  int width() const { return width_; }
+  int height() const { return height_; }
+  TextureFormat format() const { return format_; }
+  bool mipChain() const { return mipChain_; }
+  // 1 without a mip chain; otherwise down to 1 × 1 (the renderer draws level 0 only: SDL's
+  // renderer has no mip sampling, the levels count only for memory).
+  int mipmapCount() const;
+  FilterMode filterMode() const { return filter_; }
+  void setFilterMode(FilterMode mode);
+
+  // Changes size and format; the pixels are cleared. Returns false for sizes below 1.
+  bool Reinitialize(int width, int height, TextureFormat format, bool mipChain);
+
+  // CPU pixels ------------------------------------------------------------------------------
+  // Out-of-range coordinates are clamped to the edge, as sampling would.
+  Color32 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Color32 color);  // out of range: ignored
+  // Row by row from the bottom row, width × height entries.
+  const std::vector<Color32>& GetPixels32() const { return pixels_; }
+  // Needs exactly width × height entries; otherwise logs an error and changes nothing.
+  bool SetPixels32(const std::vector<Color32>& pixels);
+  // A block of pixels (row by row from the bottom), clipped to the texture.
+  void SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels);
+
+  // Uploads the CPU copy to the GPU copy. `updateMipmaps` is accepted for the callers that
+  // pass it; there are no GPU mip levels to update.
+  void Apply(bool updateMipmaps = true);
+  // Bumped by every Apply (and every upload on first draw); the renderer compares it.
+  uint64_t appliedRevision() const { return appliedRevision_; }
+
+  // Screen read-back ------------------------------------------------------------------------
+  // Copies the pixels of the current drawing target (the screen, or the active render
+  // texture) inside the rectangle (pixels, origin bottom-left) into this texture at
+  // (destX, destY). Call it after drawing: in the GUI pass (sees the UI and the GUI
+  // textures drawn so far) or at the end of the frame. Parts of the rectangle outside the
+  // target or the texture are skipped with a warning. Does not Apply.
+  void ReadPixels(float x, float y, float width, float height, int destX, int destY,
+                  bool recalculateMipMaps = true);
+  // Any rectangle type with x, y, width, height members (engine::Rect).
+  template <class R>
+  void ReadPixels(const R& rect, int destX, int destY, bool recalculateMipMaps = true) {
+    ReadPixels(rect.x, rect.y, rect.width, rect.height, destX, destY, recalculateMipMaps);
+  }
+
+  // PNG -------------------------------------------------------------------------------------
+  // The CPU pixels as PNG (RGB or RGBA by format). Empty on failure (logged).
+  std::vector<uint8_t> EncodeToPNG() const;
+  // Decodes PNG (or any image SDL_image reads) bytes, resizes the texture to the image
+  // and uploads it. Malformed bytes: false, an error logged, the texture unchanged.
+  bool LoadImage(const uint8_t* bytes, size_t size);
+  bool LoadImage(const std::vector<uint8_t>& bytes) { return LoadImage(bytes.data(), bytes.size()); }
+  bool LoadImage(std::string_view bytes) {
+    return LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  // Reads an image file into a new free-standing texture named like the file (without
+  // folder and extension). Missing or malformed file: none, with an error logged.
+  static Texture* LoadFromFile(const std::string& path);
+
+  // Memory ------------------------------------------------------------------------------------
+  // CPU bytes of this texture (all mip levels).
+  size_t memoryBytes() const;
+  // Total bytes of all live textures (render textures included).
+  static size_t memoryInUse();
+  static int liveCount();
+
+  // Renderer side -----------------------------------------------------------------------------
+  detail::GpuTexture* gpu() const { return gpu_; }
+  void setGpu(detail::GpuTexture* gpu) { gpu_ = gpu; }
+  bool isRenderTarget() const { return renderTarget_; }
+
+ protected:
+  bool renderTarget_ = false;
+
+ private:
+  friend class Display;
+  void clearPixels();
+
+  int width_ = 1;
+  int height_ = 1;
+  TextureFormat format_ = TextureFormat::RGBA32;
+  bool mipChain_ = false;
+  FilterMode filter_ = FilterMode::Bilinear;
+  std::vector<Color32> pixels_;
+  uint64_t appliedRevision_ = 0;
+  detail::GpuTexture* gpu_ = nullptr;
+};
+
+// A texture the renderer draws into (a screen-sized capture target, an off-screen UI).
+// Its pixels live on the GPU side only; read them back with ReadPixels while it is the
+// active target (Display::SetRenderTarget).
+class RenderTexture : public Texture {
+ public:
+  RenderTexture(int width, int height, int depthBits = 0, std::string name = {});
+  int depthBits() const { return depthBits_; }
+
+ private:
+  int depthBits_ = 0;
+};
+
+}  // namespace engine
