@@ -10,13 +10,14 @@ namespace {
 
 struct Sink {
   std::string* body;
+  size_t maxBytes;
   bool tooLarge = false;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t n = size * count;
-  if (sink->body->size() + n > Http::kMaxBodyBytes) {
+  if (n > sink->maxBytes - sink->body->size()) {
     sink->tooLarge = true;
     return 0;  // makes curl stop with a write error
   }
@@ -31,15 +32,20 @@ void initCurlOnce() {
 
 }  // namespace
 
-HttpResponse Http::Get(const std::string& url, std::chrono::milliseconds timeout) {
+HttpResponse Http::Get(const std::string& url, std::chrono::milliseconds timeout, size_t maxBodyBytes) {
   initCurlOnce();
   HttpResponse response;
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    response.error = "only http:// and https:// addresses are fetched";
+    return response;
+  }
+  if (timeout.count() < 1) timeout = std::chrono::milliseconds(1);
   CURL* curl = curl_easy_init();
   if (!curl) {
     response.error = "cannot start an HTTP request";
     return response;
   }
-  Sink sink{&response.body};
+  Sink sink{&response.body, maxBodyBytes};
   char errorBuffer[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -60,7 +66,8 @@ HttpResponse Http::Get(const std::string& url, std::chrono::milliseconds timeout
   curl_easy_cleanup(curl);
   response.status = int(status);
   if (sink.tooLarge) {
-    response.error = "answer larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+    response.error = "answer larger than " + std::to_string(maxBodyBytes) + " bytes";
+    response.body.clear();
   } else if (rc != CURLE_OK) {
     response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
   } else if (status >= 400) {

@@ -17,9 +17,12 @@ class Http {
  public:
   static constexpr size_t kMaxBodyBytes = 16u << 20;  // larger answers are cut off with an error
 
-  // Only http:// and https:// addresses are fetched (redirects too, at most 5 of them).
-  // `timeout` bounds the whole request, connection included. Safe on any thread.
-  static HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Only http:// and https:// addresses are fetched (redirects too, at most 5 of them);
+  // any other scheme is refused before a connection is made. `timeout` bounds the whole
+  // request, connection included (at least 1 ms: curl reads 0 as "wait forever"). An
+  // answer longer than `maxBodyBytes` is an error and its body is dropped. Safe on any thread.
+  static HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                          size_t maxBodyBytes = kMaxBodyBytes);
 };
 
 }  // namespace engine

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+
+#include "engine/platform/paths.h"
 
 namespace engine {
 namespace {
@@ -40,8 +44,9 @@ std::string timestamp() {
   auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
   return buf;
 }
 
@@ -51,13 +56,12 @@ void rotateLocked(LogState& s) {
   std::error_code ec;
   std::filesystem::rename(s.filePath, s.filePath + ".1", ec);
   s.file = std::fopen(s.filePath.c_str(), "w");
+  if (!s.file) s.filePath.clear();
   s.written = 0;
 }
 
 }  // namespace
 
-// Set by the object layer so that lines attached to an object carry its name; the log
-// itself sits below that layer and cannot ask the object directly.
 std::string (*g_logContextName)(const Object*) = nullptr;
 
 void Debug::Write(LogLevel level, std::string_view message, const Object* context) {
@@ -69,13 +73,19 @@ void Debug::Write(LogLevel level, std::string_view message, const Object* contex
   if (!s.terminal && !s.file) return;
   std::string line = timestamp() + " " + levelName(level) + " " + entry.message;
   if (!entry.context.empty()) line += " [" + entry.context + "]";
+  // One entry is one line of the file: a message with line breaks in it (an error text
+  // from outside, say) must not be able to pass for lines of its own.
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
   line += '\n';
   if (s.terminal && s.captures.empty()) std::fputs(line.c_str(), level == LogLevel::Info ? stdout : stderr);
+  // Rotate before a line that would carry the file past its limit, so neither file ever
+  // grows beyond it (unless a single line is longer than the whole limit).
+  if (s.file && s.maxBytes && s.written > 0 && s.written + line.size() > s.maxBytes) rotateLocked(s);
   if (s.file) {
     std::fputs(line.c_str(), s.file);
     std::fflush(s.file);
     s.written += line.size();
-    if (s.maxBytes && s.written >= s.maxBytes) rotateLocked(s);
   }
 }
 
@@ -88,16 +98,32 @@ void Debug::SetTerminalEnabled(bool enabled) {
   state().terminal = enabled;
 }
 
-void Debug::OpenFile(const std::string& path, size_t maxBytes) {
+bool Debug::OpenFile(const std::string& path, size_t maxBytes) {
   auto& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.file) std::fclose(s.file);
-  std::error_code ec;
-  s.written = std::filesystem::exists(path, ec) ? size_t(std::filesystem::file_size(path, ec)) : 0;
-  s.file = std::fopen(path.c_str(), "a");
-  s.filePath = path;
-  s.maxBytes = maxBytes;
-  if (s.file && s.maxBytes && s.written >= s.maxBytes) rotateLocked(s);
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.filePath.clear();
+    std::error_code ec;
+    if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
+      std::filesystem::create_directories(parent, ec);
+    auto size = std::filesystem::file_size(path, ec);
+    s.written = ec ? 0 : size_t(size);
+    s.file = std::fopen(path.c_str(), "a");
+    if (s.file) {
+      s.filePath = path;
+      s.maxBytes = maxBytes;
+      if (s.maxBytes && s.written >= s.maxBytes) rotateLocked(s);
+      return true;
+    }
+  }
+  LogError("LOG: cannot open the log file " + path + ": " + std::strerror(errno));
+  return false;
+}
+
+bool Debug::OpenFileInDataFolder() {
+  return OpenFile((std::filesystem::path(Paths::PersistentDataPath()) / kFileName).string());
 }
 
 void Debug::CloseFile() {
@@ -105,6 +131,12 @@ void Debug::CloseFile() {
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
+  s.filePath.clear();
+}
+
+std::string Debug::filePath() {
+  std::lock_guard lock(state().mutex);
+  return state().filePath;
 }
 
 LogCapture::LogCapture() {

@@ -31,10 +31,22 @@ class Debug {
 
   // Sinks ----------------------------------------------------------------------------
   // The terminal sink is on by default; the file sink starts once the data folder is known.
+  static constexpr const char* kFileName = "hikaya.log";
+  static constexpr size_t kDefaultMaxFileBytes = 1 << 20;
+
   static void SetTerminalEnabled(bool enabled);
-  static void OpenFile(const std::string& path, size_t maxBytes = 1 << 20);  // rotates to path + ".1"
+  // Appends to `path`; once the file reaches `maxBytes` it becomes path + ".1" (replacing
+  // the previous one) and a fresh file starts, so the log never holds more than twice the
+  // limit. 0 means no limit. Returns false (and logs to the terminal) if it cannot open.
+  static bool OpenFile(const std::string& path, size_t maxBytes = kDefaultMaxFileBytes);
+  static bool OpenFileInDataFolder();  // OpenFile(<persistent data folder>/hikaya.log)
   static void CloseFile();
+  static std::string filePath();  // empty while no file is open
 };
+
+// Set by the object layer so that lines attached to an object carry its name; the log
+// sits below that layer and cannot ask the object itself. Null means lines carry no name.
+extern std::string (*g_logContextName)(const Object*);
 
 // Collects every line written while it lives (from any thread); nests.
 // While a capture is active the terminal stays quiet, so expected errors do not clutter

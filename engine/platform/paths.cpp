@@ -36,7 +36,14 @@ std::string homeDir() {
   return {};
 }
 
-std::string normal(const fs::path& p) { return p.lexically_normal().string(); }
+std::string normal(const fs::path& p) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(p, ec);
+  std::string out = (ec ? p : absolute).lexically_normal().string();
+  // "dir/" and "dir" are the same folder; keep one spelling so paths compare equal.
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
 
 bool isDir(const fs::path& p) {
   std::error_code ec;
@@ -48,6 +55,7 @@ Paths::Sources sourcesFor(const std::string& commandLine, const char* envName) {
   s.commandLine = commandLine;
   s.environment = env(envName);
   s.executableDir = Paths::ExecutableDir();
+  s.buildTree = Paths::BuildTreeResources();
   s.xdgDataHome = env("XDG_DATA_HOME");
   s.home = homeDir();
   return s;
@@ -58,11 +66,18 @@ Paths::Sources sourcesFor(const std::string& commandLine, const char* envName) {
 std::string Paths::ResolveResources(const Sources& sources) {
   if (!sources.commandLine.empty()) return normal(sources.commandLine);
   if (!sources.environment.empty()) return normal(sources.environment);
+  // An installed binary sits in bin/ with the resources one level up, or has them right
+  // beside it; a binary in the build tree (main/hikaya) finds the build tree's copy one
+  // level up as well. Tests, deeper in the tree, fall back to the build tree's copy.
+  if (!sources.executableDir.empty()) {
+    fs::path exe(sources.executableDir);
+    if (isDir(exe / ".." / "resources")) return normal(exe / ".." / "resources");
+    if (isDir(exe / "resources")) return normal(exe / "resources");
+  }
+  if (!sources.buildTree.empty() && isDir(sources.buildTree)) return normal(sources.buildTree);
+  // Nothing found: still an answer, so that every asset loads as none with a clear path in
+  // the error instead of the program stopping.
   fs::path exe = sources.executableDir.empty() ? fs::path(".") : fs::path(sources.executableDir);
-  // An installed binary has its resources beside it; a binary in a bin/ folder has them
-  // one level up. When neither exists the first is still the answer: assets then load as none.
-  if (isDir(exe / "resources")) return normal(exe / "resources");
-  if (isDir(exe / ".." / "resources")) return normal(exe / ".." / "resources");
   return normal(exe / "resources");
 }
 
@@ -77,6 +92,14 @@ std::string Paths::ResolveDataDir(const Sources& sources) {
   else
     base = fs::temp_directory_path();  // no home at all (a bare container): still somewhere writable
   return normal(base / "hikaya");
+}
+
+std::string Paths::BuildTreeResources() {
+#ifdef HIKAYA_BUILD_RESOURCES
+  return HIKAYA_BUILD_RESOURCES;
+#else
+  return {};
+#endif
 }
 
 std::string Paths::ExecutableDir() {

@@ -1,0 +1,45 @@
+#include "engine/platform/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/scratch_dir.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(FileIO, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaryFile) {
+  testing_support::ScratchDir dir;
+  const std::string path = (dir.path() / "a" / "b" / "Guest.json").string();
+  ASSERT_TRUE(FileIO::WriteFileAtomically(path, "a much longer first content"));
+  ASSERT_TRUE(FileIO::WriteFileAtomically(path, std::string("[]\0x", 4)));
+  EXPECT_EQ(FileIO::ReadFile(path), std::string("[]\0x", 4));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(path).parent_path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(FileIO, FailuresSayWhatAndWhere) {
+  testing_support::ScratchDir dir;
+  std::string error;
+  const std::string missing = (dir.path() / "missing.json").string();
+  EXPECT_EQ(FileIO::ReadFile(missing, &error), std::nullopt);
+  EXPECT_EQ(error, "cannot open " + missing + ": No such file or directory");
+  EXPECT_EQ(FileIO::ReadFile(dir.str(), &error), std::nullopt);
+  EXPECT_EQ(error, "cannot open " + dir.str() + ": it is a folder");
+
+  // A folder sits where the file should go: the write fails and the folder is untouched.
+  fs::create_directories(dir.path() / "taken" / "inside");
+  const std::string taken = (dir.path() / "taken").string();
+  EXPECT_FALSE(FileIO::WriteFileAtomically(taken, "x", &error));
+  EXPECT_EQ(error.rfind("cannot write " + taken + ": ", 0), 0u) << error;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "taken" / "inside"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u);  // no temporary file left behind
+}
+
+}  // namespace
+}  // namespace engine
