@@ -38,12 +38,14 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class Engine;
+  friend struct detail::CoreAccess;
   SceneObject* owner_ = nullptr;
 };
 
 // A component with an enabled switch and the lifecycle calls.
 class Behaviour : public Component {
  public:
+  ~Behaviour() override;
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   // Enabled, and its object active in the hierarchy.
@@ -53,8 +55,10 @@ class Behaviour : public Component {
   // Frame routines ---------------------------------------------------------------------
   // Routines run while the object is active in the hierarchy; they stop when it is
   // deactivated or destroyed, not when the component is only disabled.
+  // The body runs at once up to its first wait. On an object that is not active in the
+  // hierarchy the call logs an error and returns an empty handle.
   RoutineHandle StartRoutine(Routine routine);
-  void StopRoutine(const RoutineHandle& handle);
+  void StopRoutine(const RoutineHandle& handle);  // only routines started on this behaviour
   void StopAllRoutines();
 
  protected:
@@ -78,6 +82,8 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   friend class SceneObject;
+  friend class Routines;
+  friend struct detail::CoreAccess;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -91,11 +97,19 @@ class Behaviour : public Component {
 #include "engine/core/scene_object.h"
 
 namespace engine {
-template <class T> T* Component::GetComponent() const { return owner_ ? owner_->GetComponent<T>() : nullptr; }
+namespace detail {
+// Deduced owner type: the bodies are checked only where used, when SceneObject is complete.
+template <class T, class O> T* OwnerGetComponent(O* o) { return o ? o->template GetComponent<T>() : nullptr; }
+template <class T, class O> T* OwnerGetComponentInChildren(O* o, bool includeInactive) {
+  return o ? o->template GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T, class O> T* OwnerGetComponentInParent(O* o) {
+  return o ? o->template GetComponentInParent<T>() : nullptr;
+}
+}  // namespace detail
+template <class T> T* Component::GetComponent() const { return detail::OwnerGetComponent<T>(owner_); }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
-  return owner_ ? owner_->GetComponentInChildren<T>(includeInactive) : nullptr;
+  return detail::OwnerGetComponentInChildren<T>(owner_, includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const {
-  return owner_ ? owner_->GetComponentInParent<T>() : nullptr;
-}
+template <class T> T* Component::GetComponentInParent() const { return detail::OwnerGetComponentInParent<T>(owner_); }
 }  // namespace engine

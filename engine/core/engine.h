@@ -32,8 +32,10 @@ class Scene {
   friend class Engine;
   friend class SceneObject;
   friend class Transform;
+  friend struct detail::CoreAccess;
   std::string name_;
   int index_ = 0;
+  bool loading_ = false;  // being built: nothing in it is active until the build ends
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 
@@ -66,29 +68,49 @@ class Engine {
   // Scenes -----------------------------------------------------------------------------
   Scene& activeScene();
   // Replaces the current scene at the end of this frame; objects marked to survive stay.
+  // Unknown scene (the builder returns false): an error is logged and the current scene
+  // stays. OnLevelWasLoaded(buildIndex) goes to every active behaviour after a load.
   void LoadScene(const std::string& name);
+  // Loads right away; for the executable's first scene and for tests. Not from inside a
+  // frame (then it falls back to LoadScene). Returns whether the scene was built.
+  bool LoadSceneImmediately(const std::string& name);
   void setSceneBuilder(SceneBuilder builder);
   int loadedLevelCount() const;
+  // Roots kept across scene loads (Object::DontDestroyOnLoad).
+  Scene& survivorScene();
 
   // Enumeration --------------------------------------------------------------------------
   // Every object the engine holds (scene objects of the active scene and of the survivors,
   // templates loaded in memory, components, assets), active or inactive, in a stable
-  // order: scene objects depth first in sibling order, roots in creation order, then the
-  // free-standing objects in creation order.
+  // order: each scene object followed by its components, depth first in sibling order;
+  // the active scene's roots in sibling order, then the survivors' roots, then the
+  // template holder's subtree, then the free-standing objects in creation order. Objects
+  // whose destruction was requested are left out. DestroyImmediate from inside `visit` is
+  // turned into a deferred Destroy.
   void ForEachObject(const std::function<void(Object*)>& visit) const;
   std::vector<SceneObject*> AllSceneObjects() const;
-  // Active-and-enabled components of kind T in the same order.
-  template <class T> std::vector<T*> FindObjectsOfType() const {
+  // Objects of kind T in the same order. By default only active ones: scene objects active
+  // in the hierarchy, behaviours active and enabled, other components on such objects,
+  // and every free-standing object; templates are therefore found only with
+  // includeInactive.
+  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
     ForEachObject([&](Object* o) {
-      if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(o); t && (includeInactive || IsActiveForSearch(o))) out.push_back(t);
     });
     return out;
   }
-  template <class T> T* FindObjectOfType() const {
-    auto all = FindObjectsOfType<T>();
+  template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+    auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
   }
+  static bool IsActiveForSearch(const Object* object);
+
+  // Asset housekeeping: the resource layer installs what unloading means; the engine only
+  // forwards the call (no-ops until something is installed).
+  void setUnloadUnusedAssetsHook(std::function<void()> hook);
+  void UnloadUnusedAssets();
+  void CollectGarbage();
   // Loaded templates (data files instantiated off-scene) live in a hidden holder so they
   // can be enumerated and cloned without being active.
   SceneObject* templateHolder();
@@ -102,6 +124,8 @@ class Engine {
   friend class SceneObject;
   friend class Behaviour;
   friend class Transform;
+  friend class Routines;
+  friend struct detail::CoreAccess;
   Engine();
   ~Engine();
 };

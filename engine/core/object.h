@@ -30,6 +30,7 @@ namespace detail {
 struct Liveness {
   Object* target;
 };
+struct CoreAccess;  // the engine's internal bookkeeping (engine/core/core_access.h)
 }  // namespace detail
 
 class Object {
@@ -52,9 +53,11 @@ class Object {
   // Deferred: marks the object and queues it; the engine flushes the queue last in the
   // frame. A scene object takes its components and children with it.
   static void Destroy(Object* object);
-  // Immediate: gone when the call returns. Also what tests use.
+  // Immediate: gone when the call returns. Also what tests use. Refused (and turned into a
+  // deferred Destroy, with an error logged) while the engine enumerates its objects.
   static void DestroyImmediate(Object* object);
-  // Keeps a root scene object (and its subtree) across scene loads.
+  // Keeps a root scene object (and its subtree) across scene loads; given a child, keeps
+  // the root it hangs under.
   static void DontDestroyOnLoad(SceneObject* object);
 
   // Free-standing objects (assets and data assets: anything that is not a scene object or
@@ -77,12 +80,14 @@ class Object {
  private:
   friend class Engine;
   friend class SceneObject;
+  friend struct detail::CoreAccess;
   static void adopt(std::unique_ptr<Object> object);
 
   std::string name_;
   uint64_t id_;
   HideFlags hideFlags_ = HideFlags::None;
   bool destroyRequested_ = false;
+  bool tearingDown_ = false;  // OnDisable/OnDestroy being delivered; freed right after
   mutable std::shared_ptr<detail::Liveness> liveness_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/component.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ class SceneObject final : public Object {
   static SceneObject* Create(std::string name, Transform* parent = nullptr);
   // Same, with a RectTransform as its node (needs engine/ui linked in).
   static SceneObject* CreateUI(std::string name, Transform* parent = nullptr);
+  // Installed by engine/ui at static-initialisation time: makes the node CreateUI uses.
+  // Without one, CreateUI logs an error and falls back to a plain Transform.
+  static void SetUINodeFactory(std::unique_ptr<Transform> (*factory)());
   ~SceneObject() override;
 
   // Activity -----------------------------------------------------------------------------
@@ -89,6 +93,7 @@ class SceneObject final : public Object {
   friend class Engine;
   friend class Scene;
   friend class Object;
+  friend struct detail::CoreAccess;
   explicit SceneObject(std::string name);
   Component* addComponent(std::unique_ptr<Component> component);
 

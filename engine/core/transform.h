@@ -26,7 +26,7 @@ class Transform : public Component {
   void SetSiblingIndex(int index);
   int GetSiblingIndex() const;
   bool IsChildOf(const Transform* ancestor) const;  // true for itself too
-  // Direct child by name, or a "A/B/C" path below this node.
+  // Direct child by name, or a "A/B/C" path below this node (first match at each step).
   Transform* Find(const std::string& path) const;
 
   // Local placement ----------------------------------------------------------------------
@@ -62,6 +62,11 @@ class Transform : public Component {
   virtual void onLocalPlacementChanged() {}
 
  private:
+  friend class SceneObject;
+  friend struct detail::CoreAccess;
+  void touch();  // a new version for this node
+  void copyPlacementFrom(const Transform& other);
+
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};

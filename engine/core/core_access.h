@@ -1,0 +1,73 @@
+#pragma once
+// The engine's internal bookkeeping shared by the core's source files: lifecycle delivery,
+// hierarchy surgery and destruction. Not part of the public API.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/log.h"
+
+namespace engine {
+class Routines;
+}
+
+namespace engine::detail {
+
+struct CoreAccess {
+  static Engine::State& state();
+  static bool TearingDown(const Object* object) { return object && object->tearingDown_; }
+  static Routines& routines();
+
+  // Lifecycle ------------------------------------------------------------------------------
+  // Brings one behaviour in line with its object's state: Awake on first activity,
+  // OnEnable/OnDisable on a change of "enabled and active", routines stopped when the
+  // object is no longer active. Safe to call any number of times.
+  static void Refresh(Behaviour* behaviour);
+  // Refresh for every behaviour below `root`, over a snapshot of handles.
+  static void RefreshSubtree(SceneObject* root);
+  static void ChildrenChanged(SceneObject* parent);
+
+  // Destruction ----------------------------------------------------------------------------
+  static void DestroyNow(Object* object);
+  static void DestroySceneObjectNow(SceneObject* object);
+  static void DestroyComponentNow(Component* component);
+  static void DestroyRoots(Scene& scene);
+  static void Unregister(Behaviour* behaviour);
+
+  // Hierarchy ------------------------------------------------------------------------------
+  static std::vector<std::unique_ptr<SceneObject>>& ContainerOf(SceneObject* object);
+  static std::unique_ptr<SceneObject> Detach(SceneObject* object);
+  static void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene);
+  static void SetSceneRecursive(SceneObject* object, Scene* scene);
+  static bool SceneLoading(const SceneObject* object);
+
+  // The frame ------------------------------------------------------------------------------
+  static bool SkipFrameCall(Behaviour* behaviour);
+  static void CallUpdate(Behaviour* behaviour);
+  static void CallLateUpdate(Behaviour* behaviour);
+  static void CallOnGUI(Behaviour* behaviour);
+  static void RunStarts(Engine::State& state);
+  static void FlushDestroyed(Engine::State& state);
+  static void CompactUpdateList(Engine::State& state);
+
+  static void CollectBehaviours(SceneObject* root, std::vector<std::shared_ptr<Liveness>>& out);
+  static void LogException(const char* call, const Object* context);
+
+  // Runs a lifecycle call; an exception is logged with the object (if it still exists).
+  template <class F>
+  static void Guarded(const char* call, Object* context, F&& f) {
+    const std::shared_ptr<Liveness> live = context ? context->liveness() : nullptr;
+    try {
+      f();
+    } catch (...) {
+      LogException(call, live && live->target ? live->target : nullptr);
+    }
+  }
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,555 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/component.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/platform/log.h"
+#include "engine/platform/main_thread.h"
+
+namespace engine {
+
+namespace {
+Engine* g_engine = nullptr;
+
+template <class F>
+void RunHook(const F& hook, const char* name) {
+  if (!hook) return;
+  try {
+    hook();
+  } catch (...) {
+    detail::CoreAccess::LogException(name, nullptr);
+  }
+}
+}  // namespace
+
+// Lifecycle bookkeeping ---------------------------------------------------------------------
+
+namespace detail {
+
+Engine::State& CoreAccess::state() { return *Engine::Get().state_; }
+Routines& CoreAccess::routines() { return state().routines; }
+
+void CoreAccess::LogException(const char* call, const Object* context) {
+  std::string what;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  Debug::LogError(std::string("Exception in ") + call + ": " + what, context);
+}
+
+bool CoreAccess::SceneLoading(const SceneObject* object) {
+  while (object->parent_) object = object->parent_;
+  return object->scene_ && object->scene_->loading_;
+}
+
+void CoreAccess::Unregister(Behaviour* b) {
+  if (b->updateSlot_ < 0) return;
+  if (g_engine) {
+    auto& s = *g_engine->state_;
+    if (size_t(b->updateSlot_) < s.updateList.size() && s.updateList[b->updateSlot_] == b) {
+      s.updateList[b->updateSlot_] = nullptr;
+      ++s.tombstones;
+    }
+  }
+  b->updateSlot_ = -1;
+}
+
+void CoreAccess::Refresh(Behaviour* b) {
+  const std::shared_ptr<Liveness> live = b->liveness();
+  auto activeNow = [&] {
+    SceneObject* o = b->owner_;
+    return live->target && o && !b->tearingDown_ && !o->tearingDown_ && !b->destroyRequested_ &&
+           o->activeInHierarchy();
+  };
+  // Deferred destruction still delivers OnDisable at the flush, so a pending Destroy does
+  // not count as inactive for OnEnable/OnDisable purposes; it only blocks new activations.
+  auto activeForDisable = [&] {
+    SceneObject* o = b->owner_;
+    return live->target && o && !b->tearingDown_ && !o->tearingDown_ && o->activeInHierarchy();
+  };
+  if (!b->awoken_ && activeNow()) {
+    b->awoken_ = true;
+    Guarded("Awake", b, [&] { b->Awake(); });
+    if (!live->target) return;
+  }
+  const bool want = b->enabledCalled_ ? (b->enabled_ && activeForDisable()) : (b->enabled_ && activeNow());
+  if (want && !b->enabledCalled_) {
+    b->enabledCalled_ = true;
+    if (g_engine) {
+      auto& s = *g_engine->state_;
+      if (b->updateSlot_ < 0) {
+        b->updateSlot_ = int(s.updateList.size());
+        s.updateList.push_back(b);
+      }
+      if (!b->started_) s.startQueue.push_back(live);
+    }
+    Guarded("OnEnable", b, [&] { b->OnEnable(); });
+  } else if (!want && b->enabledCalled_) {
+    b->enabledCalled_ = false;
+    Unregister(b);
+    Guarded("OnDisable", b, [&] { b->OnDisable(); });
+  }
+  if (!live->target) return;
+  if (!activeForDisable() && !b->routines_.empty()) Routines::StopAllOf(b);
+}
+
+void CoreAccess::CollectBehaviours(SceneObject* root, std::vector<std::shared_ptr<Liveness>>& out) {
+  for (auto& c : root->components_)
+    if (c->hasEnabledSwitch()) out.push_back(c->liveness());
+  for (auto& child : root->children_) CollectBehaviours(child.get(), out);
+}
+
+void CoreAccess::RefreshSubtree(SceneObject* root) {
+  std::vector<std::shared_ptr<Liveness>> snapshot;
+  CollectBehaviours(root, snapshot);
+  for (auto& live : snapshot)
+    if (live->target) Refresh(static_cast<Behaviour*>(live->target));
+}
+
+void CoreAccess::ChildrenChanged(SceneObject* parent) {
+  if (!parent || parent->tearingDown_ || !g_engine || g_engine->state_->shuttingDown) return;
+  std::vector<std::shared_ptr<Liveness>> snapshot;
+  for (auto& c : parent->components_)
+    if (c->hasEnabledSwitch()) snapshot.push_back(c->liveness());
+  for (auto& live : snapshot) {
+    auto* b = static_cast<Behaviour*>(live->target);
+    if (b && b->isActiveAndEnabled() && !b->tearingDown_)
+      Guarded("OnTransformChildrenChanged", b, [&] { b->OnTransformChildrenChanged(); });
+  }
+}
+
+std::vector<std::unique_ptr<SceneObject>>& CoreAccess::ContainerOf(SceneObject* o) {
+  return o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+}
+
+std::unique_ptr<SceneObject> CoreAccess::Detach(SceneObject* o) {
+  if (!o->parent_ && !o->scene_) return nullptr;
+  auto& container = ContainerOf(o);
+  auto it = std::find_if(container.begin(), container.end(), [&](const auto& p) { return p.get() == o; });
+  if (it == container.end()) return nullptr;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  container.erase(it);
+  o->parent_ = nullptr;
+  return owned;
+}
+
+void CoreAccess::SetSceneRecursive(SceneObject* o, Scene* scene) {
+  o->scene_ = scene;
+  for (auto& child : o->children_) SetSceneRecursive(child.get(), scene);
+}
+
+void CoreAccess::Attach(std::unique_ptr<SceneObject> owned, SceneObject* parent, Scene* scene) {
+  SceneObject* o = owned.get();
+  o->parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(std::move(owned));
+    SetSceneRecursive(o, parent->scene_);
+  } else {
+    scene->roots_.push_back(std::move(owned));
+    SetSceneRecursive(o, scene);
+  }
+}
+
+// Destruction -----------------------------------------------------------------------------
+
+void CoreAccess::DestroyComponentNow(Component* c) {
+  if (c->tearingDown_) return;
+  const std::shared_ptr<Liveness> live = c->liveness();
+  c->tearingDown_ = true;
+  c->destroyRequested_ = true;
+  if (c->hasEnabledSwitch()) {
+    auto* b = static_cast<Behaviour*>(c);
+    Refresh(b);
+    if (live->target && b->awoken_) {
+      b->awoken_ = false;
+      Guarded("OnDestroy", b, [&] { b->OnDestroy(); });
+    }
+  }
+  if (!live->target) return;
+  SceneObject* owner = c->owner_;
+  if (!owner) return;
+  auto& list = owner->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void CoreAccess::DestroySceneObjectNow(SceneObject* o) {
+  if (o->tearingDown_) return;
+  const std::shared_ptr<Liveness> live = o->liveness();
+  // Everything below is going: nothing in it may be activated again by the callbacks.
+  struct Mark {
+    static void Down(SceneObject* x) {
+      x->tearingDown_ = true;
+      for (auto& c : x->components_) c->tearingDown_ = true;
+      for (auto& child : x->children_) Down(child.get());
+    }
+  };
+  // OnDisable first, for the whole subtree, while the tree is still intact.
+  {
+    std::vector<std::shared_ptr<Liveness>> snapshot;
+    CollectBehaviours(o, snapshot);
+    Mark::Down(o);
+    for (auto& l : snapshot) {
+      if (!l->target) continue;
+      auto* b = static_cast<Behaviour*>(l->target);
+      if (b->enabledCalled_) {
+        b->enabledCalled_ = false;
+        Unregister(b);
+        Guarded("OnDisable", b, [&] { b->OnDisable(); });
+      }
+      if (l->target) Routines::StopAllOf(b);
+    }
+  }
+  if (!live->target) return;
+  // Then OnDestroy, children from the last, each object's components from the last.
+  struct Destroyer {
+    static void Run(SceneObject* x, const std::shared_ptr<Liveness>& rootLive) {
+      const std::shared_ptr<Liveness> xl = x->liveness();
+      for (size_t i = x->children_.size(); i-- > 0;) {
+        if (!xl->target || !rootLive->target) return;
+        if (i >= x->children_.size()) continue;
+        Run(x->children_[i].get(), rootLive);
+      }
+      for (size_t i = x->components_.size(); i-- > 0;) {
+        if (!xl->target || !rootLive->target) return;
+        if (i >= x->components_.size()) continue;
+        Component* c = x->components_[i].get();
+        c->destroyRequested_ = true;
+        if (!c->hasEnabledSwitch()) continue;
+        auto* b = static_cast<Behaviour*>(c);
+        if (b->awoken_) {
+          b->awoken_ = false;
+          Guarded("OnDestroy", b, [&] { b->OnDestroy(); });
+        }
+      }
+      if (xl->target) x->destroyRequested_ = true;
+    }
+  };
+  Destroyer::Run(o, live);
+  if (!live->target) return;
+  SceneObject* parent = o->parent_;
+  std::unique_ptr<SceneObject> owned = Detach(o);
+  if (parent) ChildrenChanged(parent);
+  owned.reset();
+}
+
+void CoreAccess::DestroyNow(Object* object) {
+  if (!object || object->tearingDown_) return;
+  if (auto* so = dynamic_cast<SceneObject*>(object)) return DestroySceneObjectNow(so);
+  if (auto* c = dynamic_cast<Component*>(object)) return DestroyComponentNow(c);
+  object->destroyRequested_ = true;
+  object->tearingDown_ = true;
+  if (!g_engine) return;
+  auto& assets = g_engine->state_->assets;
+  auto it = std::find_if(assets.begin(), assets.end(), [&](const auto& p) { return p.get() == object; });
+  if (it == assets.end()) return;  // owned elsewhere: only marked
+  std::unique_ptr<Object> owned = std::move(*it);
+  assets.erase(it);
+  owned.reset();
+}
+
+void CoreAccess::DestroyRoots(Scene& scene) {
+  while (!scene.roots_.empty()) {
+    SceneObject* last = scene.roots_.back().get();
+    DestroyNow(last);
+    // A root already being torn down further up the stack is dropped here.
+    if (!scene.roots_.empty() && scene.roots_.back().get() == last) scene.roots_.pop_back();
+  }
+}
+
+}  // namespace detail
+
+using detail::CoreAccess;
+
+// Engine -----------------------------------------------------------------------------------
+
+extern std::string (*g_logContextName)(const Object*);
+std::string ObjectLogName(const Object* object);
+
+Engine::Engine() : state_(std::make_unique<State>()) {}
+Engine::~Engine() = default;
+
+Engine& Engine::Get() {
+  if (!g_engine) {
+    std::fprintf(stderr, "Engine::Get() before Engine::Init(): call Engine::Init() first\n");
+    std::abort();
+  }
+  return *g_engine;
+}
+
+bool Engine::IsRunning() { return g_engine != nullptr; }
+
+void Engine::Init() {
+  if (g_engine) {
+    Debug::LogWarning("Engine::Init called twice; restarting the engine");
+    Shutdown();
+  }
+  g_logContextName = &ObjectLogName;
+  g_engine = new Engine();
+  auto& s = *g_engine->state_;
+  s.templates.name_ = "Templates";
+  s.survivors.name_ = "DontDestroyOnLoad";
+  std::unique_ptr<SceneObject> holder(new SceneObject("Templates"));
+  holder->activeSelf_ = false;
+  holder->setHideFlags(HideFlags::HideAndDontSave);
+  auto node = std::make_unique<Transform>();
+  node->owner_ = holder.get();
+  node->setName("Templates");
+  holder->components_.push_back(std::move(node));
+  s.holder = holder.get();
+  CoreAccess::Attach(std::move(holder), nullptr, &s.templates);
+}
+
+void Engine::Shutdown() {
+  if (!g_engine) return;
+  auto& s = *g_engine->state_;
+  s.shuttingDown = true;
+  s.routines.StopEverything();
+  MainThread::DiscardPending();
+  // Callbacks of the dying may create objects; a few rounds catch those too.
+  for (int round = 0; round < 4; ++round) {
+    CoreAccess::DestroyRoots(*s.active);
+    CoreAccess::DestroyRoots(s.survivors);
+    CoreAccess::DestroyRoots(s.templates);
+    while (!s.assets.empty()) {
+      Object* last = s.assets.back().get();
+      CoreAccess::DestroyNow(last);
+      if (!s.assets.empty() && s.assets.back().get() == last) s.assets.pop_back();
+    }
+    s.routines.StopEverything();
+  }
+  s.destroyQueue.clear();
+  s.startQueue.clear();
+  s.holder = nullptr;
+  Engine* dying = g_engine;
+  g_engine = nullptr;
+  delete dying;
+}
+
+// The frame --------------------------------------------------------------------------------
+
+namespace {
+template <class F>
+void Dispatch(std::vector<Behaviour*>& list, F call, const char* name) {
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = list[i];
+    if (!b) continue;
+    try {
+      call(b);
+    } catch (...) {
+      // Still in its slot means still alive: only then can the log name it.
+      CoreAccess::LogException(name, list[i] == b ? b : nullptr);
+    }
+  }
+}
+}  // namespace
+
+namespace detail {
+bool CoreAccess::SkipFrameCall(Behaviour* b) {
+  return !b->started_ || b->destroyRequested_ || b->owner_->destroyRequested_;
+}
+void CoreAccess::CallUpdate(Behaviour* b) {
+  if (!SkipFrameCall(b)) b->Update();
+}
+void CoreAccess::CallLateUpdate(Behaviour* b) {
+  if (!SkipFrameCall(b)) b->LateUpdate();
+}
+void CoreAccess::CallOnGUI(Behaviour* b) {
+  if (!SkipFrameCall(b)) b->OnGUI();
+}
+void CoreAccess::RunStarts(Engine::State& s) {
+    if (s.startQueue.empty()) return;
+    s.startBatch.swap(s.startQueue);
+    for (auto& live : s.startBatch) {
+      auto* b = static_cast<Behaviour*>(live->target);
+      if (!b || b->started_ || !b->enabledCalled_ || b->destroyRequested_ || b->owner_->destroyRequested_) continue;
+      b->started_ = true;
+      CoreAccess::Guarded("Start", b, [&] { b->Start(); });
+    }
+    s.startBatch.clear();
+}
+void CoreAccess::FlushDestroyed(Engine::State& s) {
+    while (!s.destroyQueue.empty()) {
+      s.destroyBatch.swap(s.destroyQueue);
+      for (auto& live : s.destroyBatch)
+        if (live->target) CoreAccess::DestroyNow(live->target);
+      s.destroyBatch.clear();
+    }
+}
+void CoreAccess::CompactUpdateList(Engine::State& s) {
+    if (s.tombstones == 0) return;
+    size_t j = 0;
+    for (Behaviour* b : s.updateList) {
+      if (!b) continue;
+      b->updateSlot_ = int(j);
+      s.updateList[j++] = b;
+    }
+    s.updateList.resize(j);
+    s.tombstones = 0;
+}
+}  // namespace detail
+
+void Engine::Step(double manualDelta) {
+  auto& s = *state_;
+  if (s.inFrame) {
+    Debug::LogError("Engine::Step called from inside a frame; ignored");
+    return;
+  }
+  s.inFrame = true;
+  if (auto* manual = dynamic_cast<ManualClock*>(&Time::clock())) manual->advance(manualDelta);
+  Time::BeginFrame();
+  MainThread::Drain();
+  RunHook(hooks_.input, "input");
+  CoreAccess::RunStarts(s);
+  Dispatch(s.updateList, &CoreAccess::CallUpdate, "Update");
+  s.routines.ResumeFramePhase();
+  Dispatch(s.updateList, &CoreAccess::CallLateUpdate, "LateUpdate");
+  RunHook(hooks_.layout, "layout");
+  RunHook(hooks_.draw, "draw");
+  Dispatch(s.updateList, &CoreAccess::CallOnGUI, "OnGUI");
+  RunHook(hooks_.afterGui, "afterGui");
+  s.routines.ResumeEndOfFramePhase();
+  RunHook(hooks_.present, "present");
+  CoreAccess::FlushDestroyed(s);
+  if (s.pendingScene) {
+    std::string name = std::move(*s.pendingScene);
+    s.pendingScene.reset();
+    s.inFrame = false;
+    LoadSceneImmediately(name);
+    s.inFrame = true;
+    CoreAccess::FlushDestroyed(s);
+  }
+  CoreAccess::CompactUpdateList(s);
+  s.inFrame = false;
+}
+
+// Scenes -----------------------------------------------------------------------------------
+
+Scene& Engine::activeScene() { return *state_->active; }
+Scene& Engine::survivorScene() { return state_->survivors; }
+int Engine::loadedLevelCount() const { return state_->loadedLevels; }
+void Engine::setSceneBuilder(SceneBuilder builder) { state_->builder = std::move(builder); }
+
+void Engine::LoadScene(const std::string& name) { state_->pendingScene = name; }
+
+bool Engine::LoadSceneImmediately(const std::string& name) {
+  auto& s = *state_;
+  if (s.inFrame) {
+    Debug::LogWarning("Scene \"" + name + "\" requested inside a frame; it loads at the end of the frame");
+    LoadScene(name);
+    return true;
+  }
+  if (!s.builder) {
+    Debug::LogError("Scene \"" + name + "\" cannot be loaded: no scene builder is installed");
+    return false;
+  }
+  auto fresh = std::make_unique<Scene>();
+  fresh->name_ = name;
+  fresh->index_ = s.loadedLevels + 1;
+  fresh->loading_ = true;
+  std::unique_ptr<Scene> old = std::move(s.active);
+  s.active = std::move(fresh);
+  bool built = false;
+  try {
+    built = s.builder(name, *s.active);
+  } catch (...) {
+    CoreAccess::LogException("scene builder", nullptr);
+    built = false;
+  }
+  if (!built) {
+    Debug::LogError("Scene \"" + name + "\" could not be loaded; staying in \"" + old->name_ + "\"");
+    // What the builder made never became active: it goes without callbacks.
+    Scene* partial = s.active.get();
+    CoreAccess::DestroyRoots(*partial);
+    s.active = std::move(old);
+    return false;
+  }
+  // The old scene goes first (OnDisable/OnDestroy), then the new one comes alive.
+  CoreAccess::DestroyRoots(*old);
+  old.reset();
+  s.active->loading_ = false;
+  s.loadedLevels++;
+  std::vector<std::shared_ptr<detail::Liveness>> snapshot;
+  for (auto& root : s.active->roots_) CoreAccess::CollectBehaviours(root.get(), snapshot);
+  for (auto& live : snapshot)
+    if (live->target) CoreAccess::Refresh(static_cast<Behaviour*>(live->target));
+  const int level = s.active->index_;
+  snapshot.clear();
+  for (auto& root : s.survivors.roots_) CoreAccess::CollectBehaviours(root.get(), snapshot);
+  for (auto& root : s.active->roots_) CoreAccess::CollectBehaviours(root.get(), snapshot);
+  for (auto& live : snapshot) {
+    auto* b = static_cast<Behaviour*>(live->target);
+    if (b && b->isActiveAndEnabled())
+      CoreAccess::Guarded("OnLevelWasLoaded", b, [&] { b->OnLevelWasLoaded(level); });
+  }
+  return true;
+}
+
+SceneObject* Engine::templateHolder() { return state_->holder; }
+
+// Enumeration ------------------------------------------------------------------------------
+
+namespace {
+void Collect(SceneObject* o, std::vector<Object*>& out) {
+  if (o->isDestroyed()) return;
+  out.push_back(o);
+  for (auto& c : o->components()) {
+    if (!c->isDestroyed()) out.push_back(c.get());
+  }
+  for (auto& child : o->children()) Collect(child.get(), out);
+}
+}  // namespace
+
+void Engine::ForEachObject(const std::function<void(Object*)>& visit) const {
+  auto& s = *state_;
+  std::vector<Object*> all;
+  for (auto& root : s.active->roots()) Collect(root.get(), all);
+  for (auto& root : s.survivors.roots()) Collect(root.get(), all);
+  for (auto& root : s.templates.roots()) Collect(root.get(), all);
+  for (auto& asset : s.assets)
+    if (!asset->isDestroyed()) all.push_back(asset.get());
+  ++s.enumerating;
+  try {
+    for (Object* o : all)
+      if (!o->isDestroyed()) visit(o);
+  } catch (...) {
+    --s.enumerating;
+    throw;
+  }
+  --s.enumerating;
+}
+
+std::vector<SceneObject*> Engine::AllSceneObjects() const {
+  std::vector<SceneObject*> out;
+  ForEachObject([&](Object* o) {
+    if (auto* so = dynamic_cast<SceneObject*>(o)) out.push_back(so);
+  });
+  return out;
+}
+
+bool Engine::IsActiveForSearch(const Object* object) {
+  if (!object || object->isDestroyed()) return false;
+  if (auto* so = dynamic_cast<const SceneObject*>(object)) return so->activeInHierarchy();
+  if (auto* b = dynamic_cast<const Behaviour*>(object)) return b->isActiveAndEnabled();
+  if (auto* c = dynamic_cast<const Component*>(object)) return c->gameObject() && c->gameObject()->activeInHierarchy();
+  return true;
+}
+
+void Engine::setUnloadUnusedAssetsHook(std::function<void()> hook) { state_->unloadHook = std::move(hook); }
+void Engine::UnloadUnusedAssets() { RunHook(state_->unloadHook, "UnloadUnusedAssets"); }
+void Engine::CollectGarbage() {
+  // Objects are freed when destroyed; there is no collector to run.
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// The engine's private state, shared by the core's source files.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/core_access.h"
+#include "engine/core/engine.h"
+#include "engine/routine/routines.h"
+
+namespace engine {
+
+struct Engine::State {
+  std::unique_ptr<Scene> active = std::make_unique<Scene>();
+  Scene survivors;  // roots kept across scene loads
+  Scene templates;  // holds only the template holder
+  SceneObject* holder = nullptr;
+  std::vector<std::unique_ptr<Object>> assets;  // free-standing objects, creation order
+
+  // Behaviours that are enabled and active, in the order they became so. Removal leaves a
+  // null slot (the frame may be walking the list); the slots are closed after the frame.
+  std::vector<Behaviour*> updateList;
+  size_t tombstones = 0;
+  // Behaviours waiting for Start; swapped into `startBatch` for the Start phase so that one
+  // enabled during the phase waits for the next frame.
+  std::vector<std::shared_ptr<detail::Liveness>> startQueue, startBatch;
+  std::vector<std::shared_ptr<detail::Liveness>> destroyQueue, destroyBatch;
+
+  std::optional<std::string> pendingScene;
+  SceneBuilder builder;
+  int loadedLevels = 0;
+  Routines routines;
+  std::function<void()> unloadHook;
+
+  bool inFrame = false;
+  bool shuttingDown = false;
+  mutable int enumerating = 0;  // ForEachObject depth: DestroyImmediate is deferred meanwhile
+};
+
+}  // namespace engine
