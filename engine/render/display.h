@@ -98,6 +98,7 @@ class Display {
   ~Display();
 
  private:
+  friend class GUI;
   Display();
   void ensureFrame();
   void checkWindowSize();

@@ -64,6 +64,11 @@ class Material : public Object {
   // The shared material of graphics that set none.
   static Material* Default();
 
+  // A material described in a data file (comments allowed):
+  //   {"effect": "Dissolve", "floats": {"_Level": 0}, "keywords": ["LEFT_DIR"]}
+  // Every member is optional. Malformed: none, with `error` = "<source>: <what is wrong>".
+  static Material* FromJson(const std::string& text, const std::string& source, std::string* error);
+
  private:
   std::string effect_;
   std::map<std::string, float> floats_;

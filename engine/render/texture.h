@@ -122,6 +122,7 @@ class Texture : public Object {
  private:
   friend class Display;
   void clearPixels();
+  static void ForEachLive(void (*visit)(Texture&));
 
   int width_ = 1;
   int height_ = 1;

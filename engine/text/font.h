@@ -59,8 +59,8 @@ class Font : public Object {
   const GlyphInfo& glyph(char32_t codepoint, int pixelSize);
   bool HasCharacter(char32_t codepoint);
   float kerning(char32_t left, char32_t right, int pixelSize);
-  // The atlas of a size (none before the size was used).
-  Texture* atlas(int pixelSize) const;
+  // The atlas of a size (none before the size was used), its new glyphs uploaded.
+  Texture* atlas(int pixelSize);
   // Changes whenever an atlas grows (glyph UVs move).
   uint64_t textureRevision() const { return revision_; }
 

@@ -1,0 +1,471 @@
+#include "engine/render/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
+#include "engine/render/gpu_internal.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+namespace detail {
+struct GpuTexture {
+  SDL_Texture* texture = nullptr;
+  uint64_t revision = 0;  // the texture's appliedRevision() last uploaded
+};
+}  // namespace detail
+
+struct Display::Backend {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // headless: the screen itself
+  SDL_Texture* screen = nullptr;   // windowed: the off-screen frame
+  bool ownsVideo = false;
+  RenderTexture* target = nullptr;
+  Ref<RenderTexture> targetRef;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<uint8_t> upload;
+
+  void dropAllTextures() {
+    Texture::ForEachLive([](Texture& t) { detail::ReleaseGpu(t); });
+  }
+};
+
+namespace {
+
+std::unique_ptr<Display>& instance() {
+  static std::unique_ptr<Display> display;
+  return display;
+}
+
+SDL_Renderer* liveRenderer() {
+  auto& d = instance();
+  return d ? d->backend().renderer : nullptr;
+}
+
+SDL_ScaleMode scaleModeOf(const Texture& t) {
+  return t.filterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+}
+
+// The SDL texture to draw `t` with, created or refreshed as needed.
+SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8_t>& upload) {
+  detail::GpuTexture* gpu = t.gpu();
+  if (!gpu) {
+    SDL_Texture* created = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                             t.isRenderTarget() ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                                             t.width(), t.height());
+    if (!created) {
+      Debug::LogError(std::string("Renderer: cannot create a texture: ") + SDL_GetError(), &t);
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(created, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(created, scaleModeOf(t));
+    gpu = new detail::GpuTexture{created, 0};
+    t.setGpu(gpu);
+    if (t.isRenderTarget()) {
+      // A new target starts transparent.
+      SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+      SDL_SetRenderTarget(renderer, created);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+      SDL_RenderClear(renderer);
+      SDL_SetRenderTarget(renderer, previous);
+    }
+  }
+  if (t.isRenderTarget()) return gpu->texture;
+  // A texture never applied is uploaded on its first draw.
+  if (t.appliedRevision() == 0) t.Apply();
+  if (gpu->revision != t.appliedRevision()) {
+    const int w = t.width(), h = t.height();
+    upload.resize(size_t(w) * size_t(h) * 4);
+    const auto& pixels = t.GetPixels32();
+    for (int row = 0; row < h; ++row) {  // GPU rows run top first
+      const Color32* src = pixels.data() + size_t(h - 1 - row) * size_t(w);
+      std::copy(reinterpret_cast<const uint8_t*>(src), reinterpret_cast<const uint8_t*>(src + w),
+                upload.data() + size_t(row) * size_t(w) * 4);
+    }
+    if (SDL_UpdateTexture(gpu->texture, nullptr, upload.data(), w * 4) != 0)
+      Debug::LogError(std::string("Renderer: texture upload failed: ") + SDL_GetError(), &t);
+    gpu->revision = t.appliedRevision();
+  }
+  return gpu->texture;
+}
+
+}  // namespace
+
+// Texture hooks ------------------------------------------------------------------------------------
+
+namespace detail {
+void UploadNow(Texture& texture) {
+  auto& d = instance();
+  if (!d || texture.isRenderTarget()) return;
+  gpuTextureFor(texture, d->backend().renderer, d->backend().upload);
+}
+
+void ReleaseGpu(Texture& texture) {
+  GpuTexture* gpu = texture.gpu();
+  if (!gpu) return;
+  auto& d = instance();
+  if (d && d->backend().target == &texture) d->SetRenderTarget(nullptr);
+  if (liveRenderer() && gpu->texture) SDL_DestroyTexture(gpu->texture);
+  delete gpu;
+  texture.setGpu(nullptr);
+}
+
+void FilterChanged(Texture& texture) {
+  if (GpuTexture* gpu = texture.gpu(); gpu && gpu->texture) SDL_SetTextureScaleMode(gpu->texture, scaleModeOf(texture));
+}
+}  // namespace detail
+
+// Opening and closing -------------------------------------------------------------------------------
+
+Display::Display() : backend_(std::make_unique<Backend>()) {}
+
+Display::~Display() {
+  Backend& b = *backend_;
+  b.dropAllTextures();
+  if (b.screen) SDL_DestroyTexture(b.screen);
+  if (b.renderer) SDL_DestroyRenderer(b.renderer);
+  b.renderer = nullptr;
+  if (b.surface) SDL_FreeSurface(b.surface);
+  if (b.window) SDL_DestroyWindow(b.window);
+  if (b.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Display::Open(const DisplayOptions& options) {
+  Close();
+  if (options.width < 1 || options.height < 1 || options.width > 16384 || options.height > 16384) {
+    Debug::LogError("Display: invalid size " + std::to_string(options.width) + " x " + std::to_string(options.height));
+    return false;
+  }
+  std::unique_ptr<Display> d(new Display());
+  Backend& b = *d->backend_;
+  d->headless_ = options.headless;
+  if (options.headless) {
+    b.surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    b.renderer = b.surface ? SDL_CreateSoftwareRenderer(b.surface) : nullptr;
+    if (!b.renderer) {
+      Debug::LogError(std::string("Display: cannot create the software renderer: ") + SDL_GetError());
+      return false;
+    }
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      Debug::LogError(std::string("Display: cannot start video: ") + SDL_GetError());
+      return false;
+    }
+    b.ownsVideo = true;
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    b.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
+    if (!b.window) {
+      Debug::LogError(std::string("Display: cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
+    if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!b.renderer) {
+      Debug::LogError(std::string("Display: cannot create a renderer: ") + SDL_GetError());
+      return false;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+  d->width_ = options.width;
+  d->height_ = options.height;
+  instance() = std::move(d);
+  Display& self = *instance();
+  if (!self.headless_) {
+    self.checkWindowSize();
+    if (!self.backend_->screen) {
+      self.Resize(options.width, options.height);  // fall back to the asked size
+    }
+  }
+  return true;
+}
+
+void Display::Close() { instance().reset(); }
+
+bool Display::IsOpen() { return instance() != nullptr; }
+
+Display& Display::Get() {
+  assert(instance() && "Display::Get needs an open display: call Display::Open first");
+  return *instance();
+}
+
+// Size ----------------------------------------------------------------------------------------------
+
+void Display::Resize(int width, int height) {
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+    Debug::LogError("Display: invalid size " + std::to_string(width) + " x " + std::to_string(height));
+    return;
+  }
+  Backend& b = *backend_;
+  if (headless_) {
+    if (width == width_ && height == height_ && b.surface) return;
+    // A software renderer is bound to its surface: a new size needs a new renderer, and every
+    // GPU copy goes with the old one (they are uploaded again from the CPU copies).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+      Debug::LogError(std::string("Display: cannot resize: ") + SDL_GetError());
+      if (surface) SDL_FreeSurface(surface);
+      return;
+    }
+    b.target = nullptr;
+    b.targetRef.reset();
+    b.dropAllTextures();
+    SDL_DestroyRenderer(b.renderer);
+    SDL_FreeSurface(b.surface);
+    b.renderer = renderer;
+    b.surface = surface;
+    SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_SetWindowSize(b.window, width, height);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(b.renderer, &w, &h);
+    if (w > 0 && h > 0) width = w, height = h;
+    if (b.screen && width == width_ && height == height_) return;
+    SDL_Texture* screen = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!screen) {
+      Debug::LogError(std::string("Display: cannot create the frame target: ") + SDL_GetError());
+      return;
+    }
+    if (b.screen) SDL_DestroyTexture(b.screen);
+    b.screen = screen;
+    if (!b.target) SDL_SetRenderTarget(b.renderer, b.screen);
+  }
+  width_ = width;
+  height_ = height;
+  inFrame_ = false;
+  if (onResized) onResized(width_, height_);
+}
+
+void Display::checkWindowSize() {
+  if (headless_) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(backend_->renderer, &w, &h) != 0 || w < 1 || h < 1) return;
+  if (w == width_ && h == height_ && backend_->screen) return;
+  Backend& b = *backend_;
+  SDL_Texture* screen = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!screen) return;
+  if (b.screen) SDL_DestroyTexture(b.screen);
+  b.screen = screen;
+  if (!b.target) SDL_SetRenderTarget(b.renderer, b.screen);
+  width_ = w;
+  height_ = h;
+  if (onResized) onResized(width_, height_);
+}
+
+// Frame ------------------------------------------------------------------------------------------------
+
+void Display::BeginFrame(Color32 clear) {
+  checkWindowSize();
+  Backend& b = *backend_;
+  SetRenderTarget(nullptr);
+  SDL_SetRenderDrawColor(b.renderer, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(b.renderer);
+  inFrame_ = true;
+}
+
+void Display::ensureFrame() {
+  if (!inFrame_) BeginFrame(clearColor);
+}
+
+void Display::Draw(const DrawList& list) {
+  ensureFrame();
+  Backend& b = *backend_;
+  if (list.vertices.empty() || list.indices.empty()) return;
+  int targetHeight = height_;
+  if (b.target) {
+    if (!b.targetRef) {  // destroyed while active
+      SetRenderTarget(nullptr);
+    } else {
+      targetHeight = b.target->height();
+    }
+  }
+  b.vertices.resize(list.vertices.size());
+  for (size_t i = 0; i < list.vertices.size(); ++i) {
+    const DrawVertex& v = list.vertices[i];
+    b.vertices[i] = SDL_Vertex{{v.position.x, float(targetHeight) - v.position.y},
+                               {v.color.r, v.color.g, v.color.b, v.color.a},
+                               {v.uv.x, 1.0f - v.uv.y}};
+  }
+  const int vertexCount = int(b.vertices.size());
+  for (const DrawCommand& command : list.commands) {
+    if (command.indexCount == 0) continue;
+    if (size_t(command.firstIndex) + command.indexCount > list.indices.size()) {
+      Debug::LogError("Renderer: a draw command reaches past the index list; skipped");
+      continue;
+    }
+    SDL_Texture* texture = nullptr;
+    if (command.texture) {
+      auto* t = const_cast<Texture*>(command.texture);
+      if (t == b.target) continue;  // drawing a target into itself is undefined
+      texture = gpuTextureFor(*t, b.renderer, b.upload);
+      if (!texture) continue;
+    }
+    const int* indices = list.indices.data() + command.firstIndex;
+    bool valid = true;
+    for (uint32_t i = 0; i < command.indexCount && valid; ++i) valid = indices[i] >= 0 && indices[i] < vertexCount;
+    if (!valid) {
+      Debug::LogError("Renderer: a draw command refers to a missing vertex; skipped");
+      continue;
+    }
+    SDL_RenderGeometry(b.renderer, texture, b.vertices.data(), vertexCount, indices, int(command.indexCount));
+  }
+}
+
+void Display::Present() {
+  ensureFrame();
+  Backend& b = *backend_;
+  SetRenderTarget(nullptr);
+  if (!headless_) {
+    SDL_SetRenderTarget(b.renderer, nullptr);
+    SDL_RenderCopy(b.renderer, b.screen, nullptr, nullptr);
+    SDL_RenderPresent(b.renderer);
+    SDL_SetRenderTarget(b.renderer, b.screen);
+  } else {
+    SDL_RenderPresent(b.renderer);
+  }
+  inFrame_ = false;
+  ++presented_;
+}
+
+// Targets ----------------------------------------------------------------------------------------------
+
+void Display::SetRenderTarget(RenderTexture* target) {
+  Backend& b = *backend_;
+  if (target) {
+    SDL_Texture* texture = gpuTextureFor(*target, b.renderer, b.upload);
+    if (!texture) return;
+    SDL_SetRenderTarget(b.renderer, texture);
+    b.target = target;
+    b.targetRef = target;
+  } else {
+    SDL_SetRenderTarget(b.renderer, b.screen);  // the surface itself when headless (screen is null)
+    b.target = nullptr;
+    b.targetRef.reset();
+  }
+}
+
+RenderTexture* Display::renderTarget() const { return backend_->targetRef ? backend_->target : nullptr; }
+
+void Display::DrawInto(RenderTexture* target, const DrawList& list, Color32 clear) {
+  if (!target) return;
+  ensureFrame();
+  RenderTexture* previous = renderTarget();
+  SetRenderTarget(target);
+  if (renderTarget() != target) return;
+  SDL_SetRenderDrawColor(backend_->renderer, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(backend_->renderer);
+  Draw(list);
+  SetRenderTarget(previous);
+}
+
+// Read-back -------------------------------------------------------------------------------------------
+
+bool Display::ReadTargetPixels(int x, int yTop, int width, int height, std::vector<Color32>& out) {
+  int targetW = width_, targetH = height_;
+  if (RenderTexture* rt = renderTarget()) {
+    targetW = rt->width();
+    targetH = rt->height();
+  }
+  if (width < 1 || height < 1 || x < 0 || yTop < 0 || x + width > targetW || yTop + height > targetH) return false;
+  out.resize(size_t(width) * size_t(height));
+  SDL_Rect rect{x, yTop, width, height};
+  return SDL_RenderReadPixels(backend_->renderer, &rect, SDL_PIXELFORMAT_RGBA32, out.data(), width * 4) == 0;
+}
+
+bool Display::Screenshot(const std::string& path) {
+  RenderTexture* previous = renderTarget();
+  SetRenderTarget(nullptr);
+  std::vector<Color32> rows;
+  bool read = ReadTargetPixels(0, 0, width_, height_, rows);
+  SetRenderTarget(previous);
+  if (!read) {
+    Debug::LogError("Screenshot: cannot read the screen: " + std::string(SDL_GetError()));
+    return false;
+  }
+  Texture frame(width_, height_, TextureFormat::RGB24, false, "Screenshot");
+  for (int row = 0; row < height_; ++row)
+    frame.SetPixels32(0, height_ - 1 - row, width_, 1, rows.data() + size_t(row) * size_t(width_));
+  auto png = frame.EncodeToPNG();
+  if (png.empty()) return false;
+  std::string error;
+  if (!FileIO::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                                   &error)) {
+    Debug::LogError("Screenshot: " + error);
+    return false;
+  }
+  return true;
+}
+
+void Display::AttachToEngine() {
+  auto& hooks = Engine::Get().hooks();
+  auto previous = hooks.present;
+  hooks.present = [previous] {
+    if (previous) previous();
+    if (Display::IsOpen()) Display::Get().Present();
+  };
+}
+
+// GUI pass ---------------------------------------------------------------------------------------------
+
+Color32 GUI::color{255, 255, 255, 255};
+
+void GUI::DrawTexture(float x, float y, float width, float height, const Texture* texture, ScaleMode scaleMode,
+                      bool alphaBlend) {
+  if (!texture || !Display::IsOpen() || width <= 0 || height <= 0) return;
+  Display& d = Display::Get();
+  int targetHeight = d.renderTarget() ? d.renderTarget()->height() : d.height();
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  const float aspect = float(texture->width()) / float(texture->height());
+  const float rectAspect = width / height;
+  if (scaleMode == ScaleMode::ScaleToFit) {
+    if (aspect > rectAspect) {
+      float h = width / aspect;
+      y += (height - h) * 0.5f;
+      height = h;
+    } else {
+      float w = height * aspect;
+      x += (width - w) * 0.5f;
+      width = w;
+    }
+  } else if (scaleMode == ScaleMode::ScaleAndCrop) {
+    if (aspect > rectAspect) {
+      float visible = rectAspect / aspect;
+      u0 = (1 - visible) * 0.5f;
+      u1 = u0 + visible;
+    } else {
+      float visible = aspect / rectAspect;
+      v0 = (1 - visible) * 0.5f;
+      v1 = v0 + visible;
+    }
+  }
+  // Top-left rectangle to the bottom-left drawing space.
+  const float bottom = float(targetHeight) - (y + height), top = float(targetHeight) - y;
+  static DrawList list;
+  list.clear();
+  const Color32 c = color;
+  DrawVertex quad[4] = {{{x, bottom}, {u0, v0}, c},
+                        {{x, top}, {u0, v1}, c},
+                        {{x + width, top}, {u1, v1}, c},
+                        {{x + width, bottom}, {u1, v0}, c}};
+  list.addPolygon(quad, 4, texture, nullptr);
+  SDL_Texture* sdl = texture->gpu() ? texture->gpu()->texture : nullptr;
+  if (!alphaBlend) {
+    // Make sure the GPU copy exists, then draw it once without blending.
+    d.ensureFrame();
+    sdl = gpuTextureFor(const_cast<Texture&>(*texture), d.backend().renderer, d.backend().upload);
+    if (sdl) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
+  }
+  d.Draw(list);
+  if (!alphaBlend && sdl) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,321 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+#include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
+#include "engine/render/display.h"
+#include "engine/render/gpu_internal.h"
+
+namespace engine {
+
+namespace {
+
+// Live textures, for memory accounting and so the renderer can drop every GPU copy when it
+// goes away.
+std::unordered_set<Texture*>& liveTextures() {
+  static std::unordered_set<Texture*> set;
+  return set;
+}
+
+int bytesPerPixel(TextureFormat format) { return format == TextureFormat::RGB24 ? 3 : 4; }
+
+// A write-only SDL stream appending to a byte vector (the PNG encoder writes to a stream).
+struct VectorStream {
+  static SDL_RWops* Open(std::vector<uint8_t>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->hidden.unknown.data2 = nullptr;  // write position, as an offset
+    rw->size = [](SDL_RWops* ctx) -> Sint64 { return Sint64(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+      auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
+      auto pos = Sint64(reinterpret_cast<intptr_t>(ctx->hidden.unknown.data2));
+      Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? pos : Sint64(v->size());
+      Sint64 next = base + offset;
+      if (next < 0) return -1;
+      ctx->hidden.unknown.data2 = reinterpret_cast<void*>(intptr_t(next));
+      return next;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* ptr, size_t size, size_t num) -> size_t {
+      auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
+      auto pos = size_t(reinterpret_cast<intptr_t>(ctx->hidden.unknown.data2));
+      size_t n = size * num;
+      if (v->size() < pos + n) v->resize(pos + n);
+      std::memcpy(v->data() + pos, ptr, n);
+      ctx->hidden.unknown.data2 = reinterpret_cast<void*>(intptr_t(pos + n));
+      return num;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+      SDL_FreeRW(ctx);
+      return 0;
+    };
+    return rw;
+  }
+};
+
+bool imageLibraryReady() {
+  static bool ready = [] {
+    int want = IMG_INIT_PNG;
+    return (IMG_Init(want) & want) == want;
+  }();
+  return ready;
+}
+
+}  // namespace
+
+// Construction --------------------------------------------------------------------------------
+
+Texture::Texture(int width, int height, TextureFormat format, bool mipChain, std::string name)
+    : Object(std::move(name)) {
+  liveTextures().insert(this);
+  if (!Reinitialize(width, height, format, mipChain)) Reinitialize(1, 1, format, mipChain);
+}
+
+Texture::~Texture() {
+  detail::ReleaseGpu(*this);
+  liveTextures().erase(this);
+}
+
+RenderTexture::RenderTexture(int width, int height, int depthBits, std::string name)
+    : Texture(width, height, TextureFormat::RGBA32, false, std::move(name)), depthBits_(depthBits) {
+  renderTarget_ = true;
+}
+
+bool Texture::Reinitialize(int width, int height, TextureFormat format, bool mipChain) {
+  // 16384 is beyond any GPU's texture limit; larger asks are mistakes or hostile files.
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+    Debug::LogError("Texture: invalid size " + std::to_string(width) + " x " + std::to_string(height), this);
+    return false;
+  }
+  detail::ReleaseGpu(*this);
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  mipChain_ = mipChain;
+  clearPixels();
+  return true;
+}
+
+void Texture::clearPixels() {
+  Color32 blank = format_ == TextureFormat::RGB24 ? Color32{0, 0, 0, 255} : Color32{0, 0, 0, 0};
+  pixels_.assign(size_t(width_) * size_t(height_), blank);
+}
+
+int Texture::mipmapCount() const {
+  if (!mipChain_) return 1;
+  int levels = 1;
+  for (int size = std::max(width_, height_); size > 1; size /= 2) ++levels;
+  return levels;
+}
+
+void Texture::setFilterMode(FilterMode mode) {
+  if (filter_ == mode) return;
+  filter_ = mode;
+  detail::FilterChanged(*this);
+}
+
+// Pixels ----------------------------------------------------------------------------------------
+
+Color32 Texture::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+void Texture::SetPixel(int x, int y, Color32 color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (format_ == TextureFormat::RGB24) color.a = 255;
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] = color;
+}
+
+bool Texture::SetPixels32(const std::vector<Color32>& pixels) {
+  if (pixels.size() != pixels_.size()) {
+    Debug::LogError("Texture: SetPixels32 needs " + std::to_string(pixels_.size()) + " pixels, got " +
+                        std::to_string(pixels.size()),
+                    this);
+    return false;
+  }
+  pixels_ = pixels;
+  if (format_ == TextureFormat::RGB24)
+    for (auto& p : pixels_) p.a = 255;
+  return true;
+}
+
+void Texture::SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels) {
+  if (!pixels) return;
+  for (int row = 0; row < blockHeight; ++row)
+    for (int col = 0; col < blockWidth; ++col) SetPixel(x + col, y + row, pixels[size_t(row) * blockWidth + col]);
+}
+
+void Texture::Apply(bool /*updateMipmaps*/) {
+  ++appliedRevision_;
+  detail::UploadNow(*this);
+}
+
+// Read-back ---------------------------------------------------------------------------------------
+
+void Texture::ReadPixels(float x, float y, float width, float height, int destX, int destY,
+                         bool /*recalculateMipMaps*/) {
+  if (!Display::IsOpen()) {
+    Debug::LogError("ReadPixels: no display is open", this);
+    return;
+  }
+  Display& display = Display::Get();
+  int targetW = display.width(), targetH = display.height();
+  if (RenderTexture* rt = display.renderTarget()) {
+    targetW = rt->width();
+    targetH = rt->height();
+  }
+  int sx = int(std::nearbyint(x)), sy = int(std::nearbyint(y));
+  int sw = int(std::nearbyint(width)), sh = int(std::nearbyint(height));
+  // Cut the source to the target and the destination to this texture, moving both together.
+  int x0 = std::max({sx, 0, sx - destX}), y0 = std::max({sy, 0, sy - destY});
+  int x1 = std::min({sx + sw, targetW, sx + (width_ - destX)});
+  int y1 = std::min({sy + sh, targetH, sy + (height_ - destY)});
+  if (x0 != sx || y0 != sy || x1 != sx + sw || y1 != sy + sh) {
+    Debug::LogWarning("ReadPixels: rectangle (" + std::to_string(sx) + ", " + std::to_string(sy) + ", " +
+                          std::to_string(sw) + ", " + std::to_string(sh) + ") does not fit the " +
+                          std::to_string(targetW) + " x " + std::to_string(targetH) + " target and the " +
+                          std::to_string(width_) + " x " + std::to_string(height_) +
+                          " texture; only the part inside both is read",
+                      this);
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  int w = x1 - x0, h = y1 - y0;
+  std::vector<Color32> rows;
+  if (!display.ReadTargetPixels(x0, targetH - y1, w, h, rows)) {
+    Debug::LogError("ReadPixels: the renderer could not read the target", this);
+    return;
+  }
+  // rows come top first; our rows count from the bottom.
+  for (int row = 0; row < h; ++row) {
+    const Color32* src = rows.data() + size_t(h - 1 - row) * size_t(w);
+    int ty = destY + (y0 - sy) + row;
+    for (int col = 0; col < w; ++col) SetPixel(destX + (x0 - sx) + col, ty, src[col]);
+  }
+}
+
+// PNG ---------------------------------------------------------------------------------------------
+
+std::vector<uint8_t> Texture::EncodeToPNG() const {
+  std::vector<uint8_t> bytes;
+  if (!imageLibraryReady()) {
+    Debug::LogError(std::string("EncodeToPNG: image library unavailable: ") + IMG_GetError(), this);
+    return bytes;
+  }
+  const bool rgb = format_ == TextureFormat::RGB24;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, rgb ? 24 : 32,
+                                                        rgb ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Debug::LogError(std::string("EncodeToPNG: ") + SDL_GetError(), this);
+    return bytes;
+  }
+  for (int row = 0; row < height_; ++row) {
+    auto* dst = static_cast<uint8_t*>(surface->pixels) + size_t(row) * size_t(surface->pitch);
+    const Color32* src = pixels_.data() + size_t(height_ - 1 - row) * size_t(width_);
+    for (int col = 0; col < width_; ++col) {
+      *dst++ = src[col].r;
+      *dst++ = src[col].g;
+      *dst++ = src[col].b;
+      if (!rgb) *dst++ = src[col].a;
+    }
+  }
+  SDL_RWops* stream = VectorStream::Open(bytes);
+  if (!stream || IMG_SavePNG_RW(surface, stream, 1) != 0) {
+    Debug::LogError(std::string("EncodeToPNG: ") + IMG_GetError(), this);
+    bytes.clear();
+  }
+  SDL_FreeSurface(surface);
+  return bytes;
+}
+
+bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
+  if (!bytes || size == 0) {
+    Debug::LogError("LoadImage: no image data", this);
+    return false;
+  }
+  if (!imageLibraryReady()) {
+    Debug::LogError(std::string("LoadImage: image library unavailable: ") + IMG_GetError(), this);
+    return false;
+  }
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes, int(std::min<size_t>(size, INT32_MAX)));
+  SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+  if (!loaded) {
+    Debug::LogError(std::string("LoadImage: not a readable image: ") + IMG_GetError(), this);
+    return false;
+  }
+  const bool hasAlpha = loaded->format->Amask != 0 || loaded->format->palette != nullptr ||
+                        SDL_HasColorKey(loaded);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    Debug::LogError(std::string("LoadImage: ") + SDL_GetError(), this);
+    return false;
+  }
+  bool ok = Reinitialize(rgba->w, rgba->h, hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24, mipChain_);
+  if (ok) {
+    for (int row = 0; row < height_; ++row) {
+      const auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch);
+      Color32* dst = pixels_.data() + size_t(height_ - 1 - row) * size_t(width_);
+      for (int col = 0; col < width_; ++col, src += 4)
+        dst[col] = {src[0], src[1], src[2], format_ == TextureFormat::RGB24 ? uint8_t(255) : src[3]};
+    }
+    Apply();
+  }
+  SDL_FreeSurface(rgba);
+  return ok;
+}
+
+Texture* Texture::LoadFromFile(const std::string& path) {
+  std::string error;
+  auto bytes = FileIO::ReadFile(path, &error);
+  if (!bytes) {
+    Debug::LogError("Texture: " + error);
+    return nullptr;
+  }
+  auto* texture = Object::Create<Texture>(1, 1, TextureFormat::RGBA32, false,
+                                          std::filesystem::path(path).stem().string());
+  if (!texture->LoadImage(*bytes)) {
+    Debug::LogError("Texture: cannot decode " + path);
+    Object::DestroyImmediate(texture);
+    return nullptr;
+  }
+  return texture;
+}
+
+// Memory --------------------------------------------------------------------------------------------
+
+size_t Texture::memoryBytes() const {
+  size_t bytes = 0;
+  int w = width_, h = height_;
+  for (int level = 0; level < mipmapCount(); ++level) {
+    bytes += size_t(w) * size_t(h) * size_t(bytesPerPixel(format_));
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+  }
+  return bytes;
+}
+
+size_t Texture::memoryInUse() {
+  size_t total = 0;
+  for (Texture* t : liveTextures()) total += t->memoryBytes();
+  return total;
+}
+
+int Texture::liveCount() { return int(liveTextures().size()); }
+
+void Texture::ForEachLive(void (*visit)(Texture&)) {
+  for (Texture* t : liveTextures()) visit(*t);
+}
+
+}  // namespace engine

@@ -1,0 +1,267 @@
+#include "engine/text/font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/platform/log.h"
+#include "engine/platform/paths.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kAtlasWidth = 512;
+constexpr int kAtlasStartHeight = 128;
+constexpr int kAtlasMaxHeight = 8192;
+constexpr int kGlyphPadding = 1;  // transparent pixels between glyphs so bilinear sampling never bleeds
+
+bool ttfReady() {
+  static bool ready = [] {
+    if (TTF_WasInit() || TTF_Init() == 0) return true;
+    Debug::LogError(std::string("Font: cannot start the font rasteriser: ") + TTF_GetError());
+    return false;
+  }();
+  return ready;
+}
+
+bool isFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+struct Font::Face {
+  TTF_Font* ttf = nullptr;
+  int size = 0;
+  FontMetrics metrics;
+  std::unique_ptr<Texture> atlas;
+  std::unordered_map<char32_t, GlyphInfo> glyphs;
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;  // packing from the bottom row upwards
+  bool dirty = false;                            // glyphs added since the last upload
+
+  ~Face() {
+    if (ttf) TTF_CloseFont(ttf);
+  }
+};
+
+Font::Font(std::string path, std::string name) : Object(std::move(name)), path_(std::move(path)) {}
+
+Font::~Font() = default;
+
+bool Font::valid() const { return !path_.empty(); }
+
+Font* Font::LoadFromFile(const std::string& path) {
+  if (!ttfReady()) return nullptr;
+  if (!isFile(path)) {
+    Debug::LogError("Font: no font file at " + path);
+    return nullptr;
+  }
+  // Opening once here catches files that are not fonts before anyone lays text out with them.
+  TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
+  if (!probe) {
+    Debug::LogError("Font: cannot read " + path + ": " + TTF_GetError());
+    return nullptr;
+  }
+  TTF_CloseFont(probe);
+  return Object::Create<Font>(path, std::filesystem::path(path).stem().string());
+}
+
+std::string Font::ResolvePath(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return {};
+  std::string file = name;
+  if (name == "Arial" || name == "LegacyRuntime" || name == "Arial.ttf" || name == "LegacyRuntime.ttf")
+    file = "DejaVuSans";
+  const std::filesystem::path res = Paths::ResourcesPath();
+  const bool hasExtension = std::filesystem::path(file).has_extension() &&
+                            (file.ends_with(".ttf") || file.ends_with(".otf"));
+  std::vector<std::filesystem::path> candidates;
+  auto addAll = [&](const std::filesystem::path& dir) {
+    if (hasExtension) {
+      candidates.push_back(dir / file);
+    } else {
+      candidates.push_back(dir / (file + ".ttf"));
+      candidates.push_back(dir / (file + ".otf"));
+    }
+  };
+  if (!res.empty()) {
+    addAll(res / "Fonts");
+    addAll(res);
+  }
+  addAll("/usr/share/fonts/truetype/dejavu");
+  addAll("/usr/share/fonts/truetype/noto");
+  addAll("/usr/share/fonts/opentype/noto");
+  for (auto& c : candidates)
+    if (isFile(c)) return c.string();
+  return {};
+}
+
+Font* Font::Find(const std::string& name) {
+  static std::unordered_map<std::string, Ref<Font>> cache;
+  if (auto it = cache.find(name); it != cache.end() && it->second) return it->second.get();
+  const std::string path = ResolvePath(name);
+  if (path.empty()) {
+    Debug::LogError("Font not found: " + name);
+    return nullptr;
+  }
+  Font* font = LoadFromFile(path);
+  if (!font) return nullptr;
+  font->setName(name);
+  cache[name] = font;
+  return font;
+}
+
+// Faces ---------------------------------------------------------------------------------------------
+
+Font::Face* Font::face(int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  if (auto it = faces_.find(pixelSize); it != faces_.end()) return it->second.get();
+  if (!ttfReady()) return nullptr;
+  auto f = std::make_unique<Face>();
+  f->size = pixelSize;
+  f->ttf = TTF_OpenFont(path_.c_str(), pixelSize);
+  if (!f->ttf) {
+    Debug::LogError("Font: cannot open " + path_ + " at size " + std::to_string(pixelSize) + ": " + TTF_GetError(),
+                    this);
+    return nullptr;
+  }
+  f->metrics.ascent = float(TTF_FontAscent(f->ttf));
+  f->metrics.descent = float(-TTF_FontDescent(f->ttf));
+  f->metrics.lineHeight = float(TTF_FontLineSkip(f->ttf));
+  f->atlas = std::make_unique<Texture>(kAtlasWidth, kAtlasStartHeight, TextureFormat::RGBA32, false,
+                                       name() + " " + std::to_string(pixelSize));
+  f->atlas->setHideFlags(HideFlags::HideAndDontSave);
+  Face* raw = f.get();
+  faces_[pixelSize] = std::move(f);
+  return raw;
+}
+
+FontMetrics Font::metrics(int pixelSize) {
+  Face* f = face(pixelSize);
+  return f ? f->metrics : FontMetrics{};
+}
+
+Texture* Font::atlas(int pixelSize) {
+  auto it = faces_.find(std::clamp(pixelSize, 1, 512));
+  if (it == faces_.end()) return nullptr;
+  Face& f = *it->second;
+  if (f.dirty) {
+    f.dirty = false;
+    f.atlas->Apply();
+  }
+  return f.atlas.get();
+}
+
+bool Font::HasCharacter(char32_t codepoint) {
+  Face* f = face(16);
+  return f && TTF_GlyphIsProvided32(f->ttf, Uint32(codepoint)) != 0;
+}
+
+float Font::kerning(char32_t left, char32_t right, int pixelSize) {
+  Face* f = face(pixelSize);
+  if (!f) return 0;
+  return float(TTF_GetFontKerningSizeGlyphs32(f->ttf, Uint32(left), Uint32(right)));
+}
+
+void Font::RequestCharacters(const std::u32string& text, int pixelSize) {
+  for (char32_t c : text) glyph(c, pixelSize);
+  atlas(pixelSize);  // one upload for all the new glyphs
+}
+
+const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
+  static const GlyphInfo none;
+  Face* f = face(pixelSize);
+  if (!f) return none;
+  if (auto it = f->glyphs.find(codepoint); it != f->glyphs.end()) return it->second;
+
+  GlyphInfo g;
+  g.provided = TTF_GlyphIsProvided32(f->ttf, Uint32(codepoint)) != 0;
+  if (codepoint == U'\n' || codepoint == U'\r' || codepoint < 0x20) {
+    // Line breaks and other controls take no room; a tab is four spaces.
+    if (codepoint == U'\t') g.advance = 4 * glyph(U' ', pixelSize).advance;
+    return f->glyphs[codepoint] = g;
+  }
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(f->ttf, Uint32(codepoint), &minx, &maxx, &miny, &maxy, &advance) == 0)
+    g.advance = float(advance);
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(f->ttf, Uint32(codepoint), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (rendered) SDL_FreeSurface(rendered);
+  if (!surface) return f->glyphs[codepoint] = g;
+
+  // The rasteriser draws into a cell as tall as the font with the baseline at the ascent;
+  // crop to the inked pixels and remember where they sit relative to pen and baseline.
+  int left = surface->w, right = -1, top = surface->h, bottom = -1;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if (row[x * 4 + 3] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < left) {  // blank (a space)
+    SDL_FreeSurface(surface);
+    return f->glyphs[codepoint] = g;
+  }
+  const int w = right - left + 1, h = bottom - top + 1;
+  const int penX = std::max(0, -minx);
+  const bool cellHasBaselineAtAscent = surface->h == TTF_FontHeight(f->ttf);
+  g.minX = float(left - penX);
+  g.maxX = g.minX + float(w);
+  g.maxY = cellHasBaselineAtAscent ? f->metrics.ascent - float(top) : float(maxy);
+  g.minY = g.maxY - float(h);
+
+  // Shelf packing from the bottom up: growing the atlas adds rows at the top, so glyphs
+  // already placed keep their pixel rectangles (only their UVs change).
+  Texture& atlas = *f->atlas;
+  if (f->shelfX + w + kGlyphPadding > atlas.width()) {
+    f->shelfX = 0;
+    f->shelfY += f->shelfHeight + kGlyphPadding;
+    f->shelfHeight = 0;
+  }
+  if (w + kGlyphPadding > atlas.width()) {
+    Debug::LogWarning("Font: glyph wider than the atlas, drawn blank", this);
+    SDL_FreeSurface(surface);
+    return f->glyphs[codepoint] = g;
+  }
+  while (f->shelfY + h + kGlyphPadding > atlas.height()) {
+    if (atlas.height() * 2 > kAtlasMaxHeight) {
+      Debug::LogWarning("Font: glyph atlas full at size " + std::to_string(pixelSize) + ", glyph drawn blank", this);
+      SDL_FreeSurface(surface);
+      return f->glyphs[codepoint] = g;
+    }
+    std::vector<Color32> old = atlas.GetPixels32();
+    const int oldHeight = atlas.height();
+    atlas.Reinitialize(atlas.width(), oldHeight * 2, TextureFormat::RGBA32, false);
+    atlas.SetPixels32(0, 0, atlas.width(), oldHeight, old.data());
+    ++revision_;
+  }
+  g.atlasX = f->shelfX;
+  g.atlasY = f->shelfY;
+  g.atlasWidth = w;
+  g.atlasHeight = h;
+  std::vector<Color32> block(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + size_t(top + y) * size_t(surface->pitch);
+    for (int x = 0; x < w; ++x) {
+      // White ink, coverage in alpha: the vertex colour tints it.
+      block[size_t(h - 1 - y) * size_t(w) + size_t(x)] = {255, 255, 255, row[(left + x) * 4 + 3]};
+    }
+  }
+  atlas.SetPixels32(g.atlasX, g.atlasY, w, h, block.data());
+  f->dirty = true;
+  f->shelfX += w + kGlyphPadding;
+  f->shelfHeight = std::max(f->shelfHeight, h);
+  SDL_FreeSurface(surface);
+  return f->glyphs[codepoint] = g;
+}
+
+}  // namespace engine

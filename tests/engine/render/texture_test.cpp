@@ -1,0 +1,169 @@
+#include "engine/render/texture.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/log.h"
+#include "render_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing_render::kBlue;
+using testing_render::kRed;
+using testing_render::RenderTest;
+
+class TextureTest : public RenderTest {};
+
+TEST_F(TextureTest, FormatDecidesBlankPixelsMipLevelsAndMemory) {
+  struct Case {
+    TextureFormat format;
+    bool mips;
+    int w, h;
+    Color32 blank;
+    int mipCount;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {TextureFormat::RGB24, false, 4, 4, {0, 0, 0, 255}, 1, 48},
+      {TextureFormat::RGBA32, false, 4, 4, {0, 0, 0, 0}, 1, 64},
+      {TextureFormat::RGBA32, true, 4, 4, {0, 0, 0, 0}, 3, 64 + 16 + 4},
+      {TextureFormat::RGB24, true, 8, 2, {0, 0, 0, 255}, 4, (16 + 4 + 2 + 1) * 3},
+  };
+  for (const Case& c : cases) {
+    Texture t(c.w, c.h, c.format, c.mips);
+    EXPECT_EQ(t.GetPixel(1, 1), c.blank);
+    EXPECT_EQ(t.mipmapCount(), c.mipCount) << c.w << "x" << c.h;
+    EXPECT_EQ(t.memoryBytes(), c.bytes) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(TextureTest, MemoryInUseFollowsLiveTextures) {
+  const size_t before = Texture::memoryInUse();
+  auto* t = Object::Create<Texture>(16, 16, TextureFormat::RGBA32, false);
+  EXPECT_EQ(Texture::memoryInUse(), before + 16 * 16 * 4);
+  t->Reinitialize(8, 8, TextureFormat::RGB24, false);
+  EXPECT_EQ(Texture::memoryInUse(), before + 8 * 8 * 3);
+  Object::DestroyImmediate(t);
+  EXPECT_EQ(Texture::memoryInUse(), before);
+}
+
+TEST_F(TextureTest, PixelsRoundTripWithRowZeroAtTheBottom) {
+  Texture t(3, 2, TextureFormat::RGBA32);
+  t.SetPixel(0, 0, {1, 2, 3, 4});
+  t.SetPixel(2, 1, {9, 8, 7, 6});
+  t.SetPixel(5, 5, {1, 1, 1, 1});  // outside: ignored
+  EXPECT_EQ(t.GetPixel(0, 0), (Color32{1, 2, 3, 4}));
+  EXPECT_EQ(t.GetPixels32()[5], (Color32{9, 8, 7, 6}));  // last pixel of the top row
+  EXPECT_EQ(t.GetPixel(7, 9), (Color32{9, 8, 7, 6}));    // clamped to the edge
+
+  Texture rgb(1, 1, TextureFormat::RGB24);
+  rgb.SetPixel(0, 0, {10, 20, 30, 40});
+  EXPECT_EQ(rgb.GetPixel(0, 0), (Color32{10, 20, 30, 255}));
+}
+
+TEST_F(TextureTest, SetPixelsOfTheWrongSizeIsRefused) {
+  LogCapture log;
+  Texture t(2, 2);
+  t.SetPixel(0, 0, kRed);
+  EXPECT_FALSE(t.SetPixels32(std::vector<Color32>(3, kBlue)));
+  EXPECT_TRUE(log.contains("Texture: SetPixels32 needs 4 pixels, got 3"));
+  EXPECT_EQ(t.GetPixel(0, 0), kRed);
+}
+
+TEST_F(TextureTest, PngRoundTripKeepsSizePixelsAndFormat) {
+  for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
+    Texture source(5, 3, format);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) source.SetPixel(x, y, {uint8_t(x * 50), uint8_t(y * 100), 7, uint8_t(40 + x * 40)});
+    std::vector<uint8_t> png = source.EncodeToPNG();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+
+    Texture decoded(2, 2);  // resized by the image
+    ASSERT_TRUE(decoded.LoadImage(png));
+    EXPECT_EQ(decoded.width(), 5);
+    EXPECT_EQ(decoded.height(), 3);
+    EXPECT_EQ(decoded.format(), format);
+    EXPECT_EQ(decoded.GetPixels32(), source.GetPixels32());
+  }
+}
+
+TEST_F(TextureTest, MalformedImageBytesLeaveTheTextureAsItWas) {
+  Texture good(1, 1);
+  std::vector<uint8_t> png = good.EncodeToPNG();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"text", {'h', 'e', 'l', 'l', 'o'}},
+      {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2))},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    Texture t(3, 2);
+    t.SetPixel(1, 1, kRed);
+    EXPECT_FALSE(t.LoadImage(c.bytes)) << c.what;
+    EXPECT_EQ(log.messages(LogLevel::Error).size(), 1u) << c.what;
+    EXPECT_TRUE(log.containsText("LoadImage: ")) << c.what;
+    EXPECT_EQ(t.width(), 3) << c.what;
+    EXPECT_EQ(t.GetPixel(1, 1), kRed) << c.what;
+  }
+}
+
+TEST_F(TextureTest, LoadFromAMissingFileIsNoneWithAnError) {
+  LogCapture log;
+  EXPECT_EQ(Texture::LoadFromFile("/nonexistent/page.png"), nullptr);
+  EXPECT_TRUE(log.containsText("/nonexistent/page.png"));
+}
+
+TEST_F(TextureTest, DrawingShowsPixelsOnlyAfterApply) {
+  auto* t = Object::Create<Texture>(1, 1, TextureFormat::RGB24);
+  t->setFilterMode(FilterMode::Point);
+  t->SetPixel(0, 0, kRed);
+  auto drawFrame = [&] {
+    DrawList list;
+    AddQuad(list, 0, 0, 10, 10, testing_render::kWhite, t);
+    Display::Get().BeginFrame({0, 0, 0, 255});
+    Display::Get().Draw(list);
+    return ScreenPixel(5, 5);
+  };
+  EXPECT_EQ(drawFrame(), kRed);  // never applied: uploaded on first draw
+  t->SetPixel(0, 0, kBlue);
+  EXPECT_EQ(drawFrame(), kRed);  // CPU copy changed, GPU copy not yet
+  t->Apply();
+  EXPECT_EQ(drawFrame(), kBlue);
+}
+
+TEST_F(TextureTest, ReadPixelsCopiesTheScreenIntoTheTextureAtTheDestination) {
+  DrawList list;
+  AddQuad(list, 0, 0, 4, 2, kRed);  // bottom rows of the screen
+  Display::Get().BeginFrame({0, 0, 255, 255});
+  Display::Get().Draw(list);
+
+  Texture t(6, 6, TextureFormat::RGB24);
+  t.ReadPixels(2, 0, 4, 4, 1, 1);  // screen x 2..5, y 0..3 into texture (1,1)
+  EXPECT_EQ(t.GetPixel(1, 1), kRed);   // screen (2,0)
+  EXPECT_EQ(t.GetPixel(2, 2), kRed);   // screen (3,1)
+  EXPECT_EQ(t.GetPixel(3, 1), kBlue);  // screen (4,0): right of the quad
+  EXPECT_EQ(t.GetPixel(1, 3), kBlue);  // screen (2,2): above it
+  EXPECT_EQ(t.GetPixel(0, 0), (Color32{0, 0, 0, 255}));  // untouched
+}
+
+TEST_F(TextureTest, ReadPixelsOutsideTheScreenReadsTheInsideAndWarns) {
+  DrawList list;
+  AddQuad(list, 0, 0, float(testing_render::kScreenW), float(testing_render::kScreenH), kRed);
+  Display::Get().BeginFrame({0, 0, 0, 255});
+  Display::Get().Draw(list);
+  LogCapture log;
+  Texture t(4, 4, TextureFormat::RGBA32);
+  t.ReadPixels(float(testing_render::kScreenW - 2), -2, 4, 4, 0, 0);
+  EXPECT_EQ(log.messages(LogLevel::Warning).size(), 1u);
+  EXPECT_EQ(t.GetPixel(0, 2), kRed);                  // screen (W-2, 0)
+  EXPECT_EQ(t.GetPixel(0, 0), (Color32{0, 0, 0, 0}));  // below the screen: untouched
+  EXPECT_EQ(t.GetPixel(3, 3), (Color32{0, 0, 0, 0}));  // right of it
+}
+
+}  // namespace
+}  // namespace engine
