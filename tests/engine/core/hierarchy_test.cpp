@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/platform/log.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+using engine::SceneObject;
+using engine::Transform;
+using testing_support::EngineTest;
+using testing_support::Recorder;
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << ","
+                                                        << b.y << "," << b.z;
+}
+
+std::vector<std::string> Names(const Transform* t) {
+  std::vector<std::string> out;
+  for (int i = 0; i < t->childCount(); ++i) out.push_back(t->GetChild(i)->gameObject()->name());
+  return out;
+}
+
+class Hierarchy : public EngineTest {
+ protected:
+  // Parent at (10, 0, 0), turned 90° about z, scaled 2.
+  Transform* MakeParent() {
+    auto* p = SceneObject::Create("P")->transform();
+    p->setLocalPosition({10, 0, 0});
+    p->setLocalEulerAngles({0, 0, 90});
+    p->setLocalScale({2, 2, 2});
+    return p;
+  }
+};
+
+TEST_F(Hierarchy, WorldPlacementFollowsTheParentChain) {
+  auto* p = MakeParent();
+  auto* c = SceneObject::Create("C", p)->transform();
+  c->setLocalPosition({1, 0, 0});
+  ExpectNear(c->position(), {10, 2, 0});  // (1,0) scaled 2, turned to (0,2), moved by 10
+  ExpectNear(c->TransformPoint({1, 0, 0}), {10, 4, 0});
+  ExpectNear(c->InverseTransformPoint({10, 4, 0}), {1, 0, 0});
+  ExpectNear(c->lossyScale(), {2, 2, 2});
+  EXPECT_NEAR(c->eulerAngles().z, 90, 1e-3);
+  c->setPosition({10, 0, 0});
+  ExpectNear(c->localPosition(), {0, 0, 0});
+  c->setEulerAngles({0, 0, 180});
+  EXPECT_NEAR(c->localEulerAngles().z, 90, 1e-3);
+}
+
+TEST_F(Hierarchy, SetParentKeepsOrKeepsNotTheWorldPlacement) {
+  struct Case {
+    bool stays;
+    glm::vec3 worldPosition, localPosition;
+    float worldAngle;
+    glm::vec3 worldScale;
+  };
+  for (const Case& k : {Case{true, {1, 2, 0}, {1, 4.5f, 0}, 30, {1, 1, 1}},
+                        Case{false, {10 - 4, 2, 0}, {1, 2, 0}, 120, {2, 2, 2}}}) {
+    SCOPED_TRACE(k.stays ? "stays" : "moves");
+    auto* p = MakeParent();
+    auto* c = SceneObject::Create("C")->transform();
+    c->setLocalPosition({1, 2, 0});
+    c->setLocalEulerAngles({0, 0, 30});
+    c->SetParent(p, k.stays);
+    EXPECT_EQ(c->parent(), p);
+    ExpectNear(c->position(), k.worldPosition);
+    if (k.stays) ExpectNear(c->localPosition(), {1.0f, 4.5f, 0.0f});  // ((1,2)-(10,0)) turned back, halved
+    EXPECT_NEAR(c->eulerAngles().z, k.worldAngle, 1e-3);
+    ExpectNear(c->lossyScale(), k.worldScale);
+    engine::Object::DestroyImmediate(p->gameObject());
+  }
+}
+
+TEST_F(Hierarchy, RefusesCycles) {
+  engine::LogCapture log;
+  auto* a = SceneObject::Create("A")->transform();
+  auto* b = SceneObject::Create("B", a)->transform();
+  a->SetParent(b);
+  a->SetParent(a);
+  EXPECT_EQ(a->parent(), nullptr);
+  EXPECT_EQ(b->parent(), a);
+  EXPECT_EQ(log.messages(engine::LogLevel::Error).size(), 2u);
+  EXPECT_TRUE(b->IsChildOf(a));
+  EXPECT_TRUE(a->IsChildOf(a));
+  EXPECT_FALSE(a->IsChildOf(b));
+  EXPECT_EQ(b->root(), a);
+}
+
+TEST_F(Hierarchy, SiblingOrderCanBeChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(Transform*)> move;  // applied to B of A, B, C, D
+    std::vector<std::string> order;
+    bool notified;
+  };
+  const std::vector<Case> cases = {
+      {"first", [](Transform* t) { t->SetAsFirstSibling(); }, {"B", "A", "C", "D"}, true},
+      {"last", [](Transform* t) { t->SetAsLastSibling(); }, {"A", "C", "D", "B"}, true},
+      {"index 2", [](Transform* t) { t->SetSiblingIndex(2); }, {"A", "C", "B", "D"}, true},
+      {"index 0", [](Transform* t) { t->SetSiblingIndex(0); }, {"B", "A", "C", "D"}, true},
+      {"same place", [](Transform* t) { t->SetSiblingIndex(1); }, {"A", "B", "C", "D"}, false},
+      {"past the end", [](Transform* t) { t->SetSiblingIndex(99); }, {"A", "C", "D", "B"}, true},
+      {"negative", [](Transform* t) { t->SetSiblingIndex(-5); }, {"B", "A", "C", "D"}, true},
+  };
+  Recorder::Only() = {"OnTransformChildrenChanged"};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto* p = SceneObject::Create("P");
+    p->AddComponent<Recorder>();
+    for (const char* n : {"A", "B", "C", "D"}) SceneObject::Create(n, p->transform());
+    Recorder::Journal().clear();
+    Transform* b = p->transform()->GetChild(1);
+    k.move(b);
+    EXPECT_EQ(Names(p->transform()), k.order);
+    EXPECT_EQ(Recorder::Journal().size(), k.notified ? 1u : 0u);
+    EXPECT_EQ(b->GetSiblingIndex(), int(std::find(k.order.begin(), k.order.end(), "B") - k.order.begin()));
+    engine::Object::DestroyImmediate(p);
+  }
+}
+
+TEST_F(Hierarchy, RootsHaveASiblingOrderToo) {
+  auto* a = SceneObject::Create("A");
+  SceneObject::Create("B");
+  a->transform()->SetAsLastSibling();
+  EXPECT_EQ(E().activeScene().roots().back().get(), a);
+}
+
+TEST_F(Hierarchy, ParentHearsOfChildrenJoiningAndLeaving) {
+  Recorder::Only() = {"OnTransformChildrenChanged"};
+  auto* p = SceneObject::Create("P");
+  auto* q = SceneObject::Create("Q");
+  p->AddComponent<Recorder>();
+  q->AddComponent<Recorder>();
+  auto* c = SceneObject::Create("C", p->transform());
+  c->transform()->SetParent(q->transform());
+  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"P.OnTransformChildrenChanged", "P.OnTransformChildrenChanged",
+                                                            "Q.OnTransformChildrenChanged"}));
+}
+
+TEST_F(Hierarchy, FindFollowsPaths) {
+  auto* root = SceneObject::Create("Root")->transform();
+  auto* a = SceneObject::Create("A", root)->transform();
+  auto* b = SceneObject::Create("B", a)->transform();
+  auto* c = SceneObject::Create("C", b)->transform();
+  SceneObject::Create("B", a);  // a second B: the first one wins
+  struct Case {
+    const char* path;
+    Transform* expected;
+  };
+  for (const Case& k : {Case{"A", a}, Case{"A/B", b}, Case{"A/B/C", c}, Case{"A/X", nullptr}, Case{"B", nullptr},
+                        Case{"", nullptr}, Case{"A//B", b}}) {
+    EXPECT_EQ(root->Find(k.path), k.expected) << k.path;
+  }
+}
+
+TEST_F(Hierarchy, VersionChangesWithTheNodeOrAnyAncestor) {
+  auto* p = SceneObject::Create("P")->transform();
+  auto* c = SceneObject::Create("C", p)->transform();
+  auto* other = SceneObject::Create("O")->transform();
+  uint64_t v = c->version();
+  p->setLocalPosition({1, 0, 0});
+  EXPECT_GT(c->version(), v);
+  v = c->version();
+  other->setLocalScale({3, 3, 3});
+  EXPECT_EQ(c->version(), v) << "an unrelated node";
+  c->SetParent(other);
+  EXPECT_GT(c->version(), v);
+}
+
+TEST_F(Hierarchy, ComponentSearches) {
+  class Marker : public engine::Behaviour {};
+  auto* root = SceneObject::Create("Root");
+  auto* hidden = SceneObject::Create("Hidden", root->transform());
+  auto* shown = SceneObject::Create("Shown", root->transform());
+  auto* m1 = hidden->AddComponent<Marker>();
+  auto* m2 = shown->AddComponent<Marker>();
+  hidden->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(), m2);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(true), m1);
+  std::vector<Marker*> all;
+  root->GetComponentsInChildren<Marker>(all, true);
+  EXPECT_EQ(all, (std::vector<Marker*>{m1, m2}));
+  EXPECT_EQ(m2->GetComponentInParent<Transform>(), shown->transform());
+  EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
+  auto* m3 = shown->AddComponent<Marker>();
+  EXPECT_EQ(shown->GetComponents<Marker>(), (std::vector<Marker*>{m2, m3}));
+  EXPECT_EQ(m3->GetComponent<Marker>(), m2);
+}
+
+class FancyNode : public Transform {};
+
+TEST_F(Hierarchy, AddingATransformKindReplacesTheNodeInPlace) {
+  auto* o = SceneObject::Create("O");
+  o->transform()->setLocalPosition({4, 5, 6});
+  auto* child = SceneObject::Create("Child", o->transform());
+  engine::Ref<Transform> old = o->transform();
+  auto* fancy = o->AddComponent<FancyNode>();
+  EXPECT_EQ(o->transform(), fancy);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(o->components().size(), 1u);
+  ExpectNear(fancy->localPosition(), {4, 5, 6});
+  EXPECT_EQ(child->transform()->parent(), fancy);
+  // The reflection layer's route: a component made by kind name.
+  auto* made = o->AddComponent(std::make_unique<FancyNode>());
+  EXPECT_EQ(o->transform(), made);
+}
+
+TEST_F(Hierarchy, CreateUIWithoutAFactoryFallsBackWithAnError) {
+  engine::LogCapture log;
+  auto* o = SceneObject::CreateUI("Panel");
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(o->transform(), nullptr);
+  EXPECT_TRUE(log.contains("No UI node factory installed; \"Panel\" gets a plain Transform"));
+  SceneObject::SetUINodeFactory([]() -> std::unique_ptr<Transform> { return std::make_unique<FancyNode>(); });
+  EXPECT_NE(dynamic_cast<FancyNode*>(SceneObject::CreateUI("Panel2")->transform()), nullptr);
+  SceneObject::SetUINodeFactory(nullptr);
+}
+
+}  // namespace
