@@ -1,8 +1,9 @@
 # Build helpers shared by every folder.
 #
-# Libraries are static and linked whole: kinds register themselves with the reflection
-# registry from static initialisers in their own source files, and a plain static link
-# would drop any object file nothing refers to by symbol.
+# Libraries are shared: kinds register themselves with the reflection registry from static
+# initialisers in their own source files, and a static link would drop every object file
+# that nothing refers to by symbol. A shared library is loaded whole, so registration
+# always runs, and process-wide state (the engine, the registry) exists exactly once.
 
 function(hikaya_find_dependencies)
   find_package(PkgConfig REQUIRED)
@@ -36,23 +37,26 @@ function(hikaya_add_subdirectories parent)
   endforeach()
 endfunction()
 
-# Internal libraries (engine_*, hikaya_*) are linked whole; everything else as usual.
+# Links internal and third-party targets alike (kept as one place to change how).
 function(hikaya_link target scope)
-  foreach(dep ${ARGN})
-    if(dep MATCHES "^(engine_|hikaya_)" AND NOT dep STREQUAL "hikaya_thirdparty")
-      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    else()
-      target_link_libraries(${target} ${scope} ${dep})
-    endif()
-  endforeach()
+  target_link_libraries(${target} ${scope} ${ARGN})
 endfunction()
 
-# hikaya_library(<name> [DEPENDS <targets>...]): a static library of every .cpp below the
-# calling folder.
+# hikaya_library(<name> [SOURCE_DIRS <dirs>...] [DEPENDS <targets>...]): a shared library of
+# every .cpp below the calling folder (and below each extra source folder).
 function(hikaya_library name)
-  cmake_parse_arguments(A "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCE_DIRS;DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${srcs})
+  foreach(dir ${A_SOURCE_DIRS})
+    file(GLOB_RECURSE more CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND srcs ${more})
+  endforeach()
+  if(NOT srcs)
+    # A folder that has only headers so far still makes a library others can link.
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${srcs} "// ${name} has no sources yet.\n")
+  endif()
+  add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC hikaya_thirdparty)
   hikaya_link(${name} PUBLIC ${A_DEPENDS})

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "main/command_line.h"
+#include "main/runner.h"
 
 int main(int argc, char** argv) {
   using hikaya::CommandLine;
@@ -18,7 +19,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Error:
       std::fprintf(stderr, "hikaya: %s\n%s", cmd.error.c_str(), hikaya::Usage());
       return 2;
-    default:
-      return 0;
+    case CommandLine::Action::Shape:
+      std::fprintf(stderr, "hikaya: shape is not available in this build\n");
+      return 1;
+    case CommandLine::Action::Run:
+      break;
   }
+  return hikaya::RunHikaya(cmd);
 }

@@ -1,0 +1,123 @@
+#include "main/runner.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "engine/automation/script_player.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/platform/application.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/settings_store.h"
+#include "engine/render/display.h"
+#include "main/wiring.h"
+
+namespace hikaya {
+
+namespace {
+
+// The scene the engine opens first; its SceneLoader picks the main scene for the screen.
+constexpr const char* kFirstScene = "Start";
+
+extern "C" void OnTerminationSignal(int) { engine::Application::Quit(); }
+
+// Scripts act on the real input queue, screen and scene tree.
+class LiveTarget final : public engine::ScriptTarget {
+ public:
+  void PointerDown(float x, float y) override { engine::Input::InjectPointerDown(x, y); }
+  void PointerMove(float x, float y) override { engine::Input::InjectPointerMove(x, y); }
+  void PointerUp(float x, float y) override { engine::Input::InjectPointerUp(x, y); }
+  void Key(const std::string& name) override { engine::Input::InjectKey(name); }
+  bool Screenshot(const std::string& path) override { return engine::Display::Get().Screenshot(path); }
+  std::string Dump() override { return DumpScene(); }
+  int screenWidth() const override { return engine::Display::Get().width(); }
+  int screenHeight() const override { return engine::Display::Get().height(); }
+};
+
+}  // namespace
+
+int RunHikaya(const CommandLine& cmd) {
+  using namespace engine;
+  if (!cmd.resources.empty()) Paths::SetResourcesOverride(cmd.resources);
+  if (!cmd.dataDir.empty()) Paths::SetDataDirOverride(cmd.dataDir);
+
+  // A script is read before anything starts, so a typo costs no start-up.
+  std::optional<std::vector<ScriptCommand>> script;
+  if (!cmd.script.empty()) {
+    std::string error;
+    auto text = FileIO::ReadFile(cmd.script, &error);
+    if (!text) {
+      std::fprintf(stderr, "hikaya: cannot read script %s: %s\n", cmd.script.c_str(), error.c_str());
+      return 1;
+    }
+    script = ParseScript(*text, cmd.script, &error);
+    if (!script) {
+      std::fprintf(stderr, "hikaya: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  Application::setHeadless(cmd.headless);
+  Debug::OpenFileInDataFolder();
+  Debug::Log("Hikaya " HIKAYA_VERSION " on " + Application::platformName() + (cmd.headless ? " (headless)" : ""));
+  SettingsStore::Get().OpenInDataFolder();
+  ApplyStartOptions(cmd);
+
+  std::signal(SIGINT, OnTerminationSignal);
+  std::signal(SIGTERM, OnTerminationSignal);
+
+  // Headless runs are frame-exact: a manual clock at 60 frames per second.
+  if (cmd.headless) Time::SetClock(std::make_unique<ManualClock>());
+  else Time::SetClock(std::make_unique<SystemClock>());
+
+  DisplayOptions display;
+  display.width = cmd.screenWidth();
+  display.height = cmd.screenHeight();
+  display.headless = cmd.headless;
+  if (!Display::Open(display)) {
+    std::fprintf(stderr, "hikaya: cannot open the display (see the log%s%s)\n",
+                 Debug::filePath().empty() ? "" : " at ", Debug::filePath().c_str());
+    SettingsStore::Get().Close();
+    return 1;
+  }
+  Screen::SetSize(display.width, display.height);
+  if (cmd.orientation == Orientation::Landscape) Screen::ForceOrientation(ScreenOrientation::LandscapeLeft);
+  if (cmd.orientation == Orientation::Portrait) Screen::ForceOrientation(ScreenOrientation::Portrait);
+
+  Engine::Init();
+  AttachSubsystems();
+  Engine::Get().LoadScene(kFirstScene);
+
+  LiveTarget target;
+  std::unique_ptr<ScriptPlayer> player;
+  if (script) player = std::make_unique<ScriptPlayer>(std::move(*script), target);
+
+  long frame = 0;
+  while (!Application::quitRequested()) {
+    if (cmd.frames && frame >= *cmd.frames) break;
+    if (player && !player->BeginFrame()) break;
+    Engine::Get().Step(1.0 / 60.0);
+    ++frame;
+  }
+
+  int exitCode = 0;
+  if (!cmd.screenshot.empty() && !Display::Get().Screenshot(cmd.screenshot)) exitCode = 1;
+  if (player && player->failures() > 0) exitCode = 1;
+
+  // A clean exit saves the settings; the order keeps components able to write them in
+  // their OnDestroy.
+  Engine::Shutdown();
+  Display::Close();
+  SettingsStore::Get().Close();
+  Debug::Log("Hikaya stopped after " + std::to_string(frame) + " frames");
+  Debug::CloseFile();
+  return exitCode;
+}
+
+}  // namespace hikaya

@@ -1,0 +1,18 @@
+#pragma once
+// Where the executable wires the engine's subsystems and the system's start options
+// together. Kept apart from the loop so the loop reads the same whatever is plugged in.
+
+#include <string>
+
+#include "main/command_line.h"
+
+namespace hikaya {
+
+// Options that reach the system before the first scene: language, account, book to open.
+void ApplyStartOptions(const CommandLine& commandLine);
+// Input, UI layout and drawing, audio: each subsystem adds itself to the frame hooks.
+void AttachSubsystems();
+// The scene tree as JSON for the automation scripts' dump command.
+std::string DumpScene();
+
+}  // namespace hikaya
