@@ -1,6 +1,8 @@
 #include "engine/platform/file_io.h"
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +82,29 @@ bool FileIO::WriteFileAtomically(const std::string& path, std::string_view bytes
     setError(error, "cannot write " + path + ": " + std::strerror(savedErrno));
   }
   return ok;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string FileIO::MoveAside(const std::string& path) {
+  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const std::string base = path + ".corrupt-" + stamp;
+  std::string aside = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+  fs::rename(path, aside, ec);
+  if (ec) return {};
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
+  }
+  return aside;
 }
 
 }  // namespace engine

@@ -16,6 +16,12 @@ class FileIO {
   // after a crash the file holds either the old or the new content, never a mix.
   // Creates missing parent folders.
   static bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+  // Renames a damaged file (and the journal files SQLite keeps beside it) to
+  // "<path>.corrupt-<YYYYmmdd-HHMMSS>" (with "-2", "-3"... if that is taken), so a fresh one
+  // can take its place while the old content stays for whoever wants to look. Returns the
+  // new name, or empty text if the file could not be moved.
+  static std::string MoveAside(const std::string& path);
 };
 
 }  // namespace engine

@@ -2,11 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <climits>
-#include <ctime>
 #include <filesystem>
 
+#include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
 #include "engine/platform/paths.h"
 
@@ -36,30 +35,6 @@ bool exec(sqlite3* db, const char* sql, std::string& error) {
   error = message ? message : sqlite3_errmsg(db);
   sqlite3_free(message);
   return false;
-}
-
-std::string timestampForFileName() {
-  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
-// Moves the database and its journal files out of the way; returns the new name of the
-// database, or empty text when it could not be moved.
-std::string moveAside(const std::string& path) {
-  std::string aside = path + ".corrupt-" + timestampForFileName();
-  std::error_code ec;
-  for (int n = 2; fs::exists(aside, ec); ++n) aside = path + ".corrupt-" + timestampForFileName() + "-" + std::to_string(n);
-  fs::rename(path, aside, ec);
-  if (ec) return {};
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    std::error_code ignored;
-    if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
-  }
-  return aside;
 }
 
 }  // namespace
@@ -103,7 +78,7 @@ bool SettingsStore::openLocked(const std::string& path) {
     Debug::LogError("SETTINGS: cannot create " + path + ": " + error + "; settings stay in memory");
     return false;
   }
-  std::string aside = moveAside(path);
+  std::string aside = FileIO::MoveAside(path);
   if (aside.empty()) {
     Debug::LogError("SETTINGS: " + path + " is unreadable (" + error +
                     ") and cannot be moved aside; settings stay in memory");
