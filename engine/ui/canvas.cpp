@@ -1,0 +1,120 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/platform/log.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+glm::vec2 gScreenSize{1280.0f, 800.0f};
+}
+
+glm::vec2 Canvas::screenSize() { return gScreenSize; }
+
+void Canvas::SetScreenSize(glm::vec2 pixels) {
+  if (pixels.x <= 0 || pixels.y <= 0) {
+    Debug::LogError("UI: screen size must be positive");
+    return;
+  }
+  gScreenSize = pixels;
+}
+
+void Canvas::setScaleFactor(float factor) {
+  if (!(factor > 0.0f) || !std::isfinite(factor)) {
+    Debug::LogError("UI: canvas scale factor must be positive", this);
+    return;
+  }
+  scaleFactor_ = factor;
+  UpdateRect();
+}
+
+bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+
+Canvas* Canvas::rootCanvas() const {
+  Canvas* root = const_cast<Canvas*>(this);
+  SceneObject* owner = gameObject();
+  for (SceneObject* o = owner ? owner->parent() : nullptr; o; o = o->parent())
+    if (auto* c = o->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) root = c;
+  return root;
+}
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Canvas::UpdateRect() {
+  RectTransform* rt = rectTransform();
+  if (!rt || !isRootCanvas()) return;
+  glm::vec2 screen = screenSize();
+  rt->setAnchorMin({0, 0});
+  rt->setAnchorMax({0, 0});
+  rt->setPivot({0.5f, 0.5f});
+  rt->setSizeDelta(screen / scaleFactor_);
+  if (rt->localScale() != glm::vec3(scaleFactor_, scaleFactor_, 1.0f))
+    rt->setLocalScale({scaleFactor_, scaleFactor_, 1.0f});
+  if (rt->localRotation() != glm::quat(1, 0, 0, 0)) rt->setLocalRotation(glm::quat(1, 0, 0, 0));
+  // Root canvases are placed in screen pixels whatever sits above them.
+  glm::vec3 centre(screen * 0.5f, 0.0f);
+  if (rt->position() != centre) rt->setPosition(centre);
+}
+
+// CanvasScaler -------------------------------------------------------------------------------
+
+float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  // Blending the logarithms keeps a half-way match symmetric: a screen twice as wide and
+  // half as tall as the reference gets factor 1, not 1.25.
+  float logWidth = std::log2(screen.x / referenceResolution.x);
+  float logHeight = std::log2(screen.y / referenceResolution.y);
+  float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+void CanvasScaler::Apply() {
+  auto* canvas = GetComponent<Canvas>();
+  if (!canvas) return;
+  float factor = ComputeScaleFactor(Canvas::screenSize());
+  if (factor != canvas->scaleFactor()) canvas->setScaleFactor(factor);
+}
+
+// CanvasGroup -----------------------------------------------------------------------------------
+
+void CanvasGroup::setAlpha(float value) { alpha_ = std::clamp(value, 0.0f, 1.0f); }
+
+namespace {
+template <class F>
+void forEachGroup(const SceneObject* object, F&& visit) {
+  for (const SceneObject* o = object; o; o = o->parent()) {
+    bool stop = false;
+    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
+      if (!g->enabled()) continue;
+      visit(*g);
+      if (g->ignoreParentGroups) stop = true;
+    }
+    if (stop) return;
+  }
+}
+}  // namespace
+
+float CanvasGroup::GroupAlpha(const SceneObject* object) {
+  float a = 1.0f;
+  forEachGroup(object, [&](const CanvasGroup& g) { a *= g.alpha(); });
+  return a;
+}
+
+bool CanvasGroup::AllowsInteraction(const SceneObject* object) {
+  bool allowed = true;
+  forEachGroup(object, [&](const CanvasGroup& g) { allowed = allowed && g.interactable; });
+  return allowed;
+}
+
+bool CanvasGroup::BlocksRaycasts(const SceneObject* object) {
+  bool blocks = true;
+  forEachGroup(object, [&](const CanvasGroup& g) { blocks = blocks && g.blocksRaycasts; });
+  return blocks;
+}
+
+}  // namespace engine

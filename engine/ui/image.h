@@ -1,0 +1,57 @@
+#pragma once
+// Image: draws a sprite (or plain colour without one). RawImage: draws a texture, or a
+// part of it chosen by a UV rectangle.
+
+#include "engine/core/object.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Image : public Graphic {
+ public:
+  Sprite* sprite() const { return sprite_.get(); }
+  void setSprite(Sprite* sprite);
+  // Drawn instead of `sprite` while set; buttons swap their state sprites here so the
+  // sprite the scene chose is never lost.
+  Sprite* overrideSprite() const;
+  void setOverrideSprite(Sprite* sprite);
+  // Fit the sprite inside the rectangle with its own proportions (default false); the
+  // spare space is shared out according to the pivot.
+  bool preserveAspect() const { return preserveAspect_; }
+  void setPreserveAspect(bool on);
+  // Makes the rectangle's size the sprite's size in pixels.
+  void SetNativeSize();
+
+  const Texture* mainTexture() const override;
+
+ protected:
+  void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) override;
+
+ private:
+  Ref<Sprite> sprite_;
+  Ref<Sprite> overrideSprite_;
+  bool preserveAspect_ = false;
+};
+
+class RawImage : public Graphic {
+ public:
+  Texture* texture() const { return texture_.get(); }
+  void setTexture(Texture* texture);
+  // The part of the texture shown, in UV units (default 0, 0, 1, 1).
+  Rect uvRect() const { return uvRect_; }
+  void setUvRect(Rect r);
+  void SetNativeSize();
+
+  const Texture* mainTexture() const override { return texture_.get(); }
+
+ protected:
+  void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) override;
+
+ private:
+  Ref<Texture> texture_;
+  Rect uvRect_{0, 0, 1, 1};
+};
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#include "engine/ui/rect_transform.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/platform/log.h"
+#include "engine/ui/ui_dispatch.h"
+
+namespace engine {
+
+namespace {
+// CreateUI asks the core for a UI node; the core cannot know this type, so it is handed
+// over here before main runs.
+std::unique_ptr<Transform> MakeRectTransform() { return std::make_unique<RectTransform>(); }
+const bool kNodeFactoryInstalled = (SceneObject::SetUINodeFactory(&MakeRectTransform), true);
+}  // namespace
+
+// Layout fields ---------------------------------------------------------------------------------
+
+void RectTransform::setAnchorMin(glm::vec2 v) {
+  if (v == anchorMin_) return;
+  anchorMin_ = v;
+  layoutChanged();
+}
+
+void RectTransform::setAnchorMax(glm::vec2 v) {
+  if (v == anchorMax_) return;
+  anchorMax_ = v;
+  layoutChanged();
+}
+
+void RectTransform::setPivot(glm::vec2 v) {
+  if (v == pivot_) return;
+  pivot_ = v;
+  layoutChanged();
+}
+
+void RectTransform::setAnchoredPosition(glm::vec2 v) {
+  if (v == anchoredPosition_) return;
+  anchoredPosition_ = v;
+  layoutChanged();
+}
+
+void RectTransform::setSizeDelta(glm::vec2 v) {
+  if (v == sizeDelta_) return;
+  sizeDelta_ = v;
+  layoutChanged();
+}
+
+glm::vec2 RectTransform::offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+
+glm::vec2 RectTransform::offsetMax() const { return anchoredPosition_ + sizeDelta_ * (glm::vec2(1.0f) - pivot_); }
+
+void RectTransform::setOffsetMin(glm::vec2 v) {
+  glm::vec2 offset = v - offsetMin();
+  sizeDelta_ -= offset;
+  anchoredPosition_ += offset * (glm::vec2(1.0f) - pivot_);
+  layoutChanged();
+}
+
+void RectTransform::setOffsetMax(glm::vec2 v) {
+  glm::vec2 offset = v - offsetMax();
+  sizeDelta_ += offset;
+  anchoredPosition_ += offset * pivot_;
+  layoutChanged();
+}
+
+// Results -------------------------------------------------------------------------------------------
+
+Rect RectTransform::parentRect() const {
+  if (!gameObject()) return {};
+  auto* p = dynamic_cast<const RectTransform*>(parent());
+  return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+  EnsureLaidOut();
+  return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y};
+}
+
+void RectTransform::GetLocalCorners(glm::vec3 (&corners)[4]) const {
+  Rect r = rect();
+  corners[0] = {r.xMin(), r.yMin(), 0.0f};
+  corners[1] = {r.xMin(), r.yMax(), 0.0f};
+  corners[2] = {r.xMax(), r.yMax(), 0.0f};
+  corners[3] = {r.xMax(), r.yMin(), 0.0f};
+}
+
+void RectTransform::GetWorldCorners(glm::vec3 (&corners)[4]) const {
+  GetLocalCorners(corners);
+  if (!gameObject()) return;
+  glm::mat4 m = localToWorldMatrix();
+  for (auto& c : corners) c = glm::vec3(m * glm::vec4(c, 1.0f));
+}
+
+std::array<glm::vec3, 4> RectTransform::worldCorners() const {
+  glm::vec3 c[4];
+  GetWorldCorners(c);
+  return {c[0], c[1], c[2], c[3]};
+}
+
+// Helpers --------------------------------------------------------------------------------------------
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+  int i = int(axis);
+  Rect parent = parentRect();
+  float parentSize = i == 0 ? parent.width : parent.height;
+  glm::vec2 delta = sizeDelta_;
+  delta[i] = size - parentSize * (anchorMax_[i] - anchorMin_[i]);
+  setSizeDelta(delta);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+  int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+  bool end = edge == Edge::Top || edge == Edge::Right;
+  float anchor = end ? 1.0f : 0.0f;
+  anchorMin_[axis] = anchor;
+  anchorMax_[axis] = anchor;
+  sizeDelta_[axis] = size;
+  anchoredPosition_[axis] = end ? -inset - size * (1.0f - pivot_[axis]) : inset + size * pivot_[axis];
+  layoutChanged();
+}
+
+// Layout ----------------------------------------------------------------------------------------------
+
+glm::vec2 RectTransform::anchorReference(const Rect& parent) const {
+  glm::vec2 anchor = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
+  return parent.min() + parent.size() * anchor;
+}
+
+glm::vec2 RectTransform::computeSize(const Rect& parent) const {
+  return parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+}
+
+void RectTransform::EnsureLaidOut() const {
+  if (!gameObject()) return;
+  const Transform* p = parent();
+  Rect pr = parentRect();  // lays the parent out first
+  if (!laidOut_ || p != laidOutParent_ || pr != laidOutParentRect_) applyLayout(false);
+}
+
+void RectTransform::layoutChanged() {
+  if (!gameObject()) {
+    size_ = computeSize({});
+    ++rectVersion_;
+    return;
+  }
+  applyLayout(true);
+}
+
+void RectTransform::applyLayout(bool /*force*/) const {
+  Rect pr = parentRect();
+  glm::vec2 newSize = computeSize(pr);
+  glm::vec2 reference = anchorReference(pr);
+  laidOutParentRect_ = pr;
+  laidOutParent_ = parent();
+  laidOut_ = true;
+  bool sizeChanged = newSize != size_;
+  size_ = newSize;
+  ++rectVersion_;
+
+  auto* self = const_cast<RectTransform*>(this);
+  glm::vec3 local = localPosition();
+  glm::vec3 wanted(reference + anchoredPosition_, local.z);
+  if (wanted != local) {
+    applying_ = true;
+    self->Transform::setLocalPosition(wanted);
+    applying_ = false;
+  }
+  if (sizeChanged) notifyDimensionsChanged();
+
+  // Children hang off this rectangle: lay them out against the new one.
+  SceneObject* owner = gameObject();
+  if (!owner) return;
+  for (auto& child : owner->children()) {
+    if (auto* rt = dynamic_cast<RectTransform*>(child->transform())) rt->applyLayout(false);
+  }
+}
+
+void RectTransform::notifyDimensionsChanged() const {
+  SceneObject* owner = gameObject();
+  if (!owner) return;
+  std::vector<Behaviour*> targets;
+  for (auto& c : owner->components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isDestroyed() && b->isActiveAndEnabled())
+      targets.push_back(b);
+  std::vector<Ref<Behaviour>> live(targets.begin(), targets.end());
+  for (auto& b : live)
+    if (b) ui_detail::CallDimensionsChanged(b.get());
+}
+
+void RectTransform::onLocalPlacementChanged() {
+  if (applying_ || !gameObject()) return;
+  const Transform* p = parent();
+  Rect pr = parentRect();
+  if (laidOut_ && p != laidOutParent_) {
+    // Re-parented keeping the world placement: keep the size too, as the local position
+    // was kept, by moving the size delta against the new parent's anchor area.
+    sizeDelta_ = size_ - pr.size() * (anchorMax_ - anchorMin_);
+  }
+  anchoredPosition_ = glm::vec2(localPosition()) - anchorReference(pr);
+  laidOutParent_ = p;
+  laidOutParentRect_ = pr;
+  laidOut_ = true;
+  size_ = computeSize(pr);
+  ++rectVersion_;
+}
+
+}  // namespace engine

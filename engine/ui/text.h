@@ -1,0 +1,65 @@
+#pragma once
+// Text: a string drawn with a font inside its rectangle, laid out by the text generator
+// (alignment, wrapping, line spacing) at the canvas's pixel scale so glyphs stay sharp.
+
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/text/text_generator.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Font;
+
+class Text : public Graphic {
+ public:
+  const std::string& text() const { return text_; }  // UTF-8
+  void setText(std::string text);
+  Font* font() const;
+  void setFont(Font* font);
+  int fontSize() const { return fontSize_; }  // units; default 14
+  void setFontSize(int size);
+  TextAnchor alignment() const { return alignment_; }  // default UpperLeft
+  void setAlignment(TextAnchor a);
+  float lineSpacing() const { return lineSpacing_; }  // multiple of the line height; default 1
+  void setLineSpacing(float s);
+  HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }  // default Wrap
+  void setHorizontalOverflow(HorizontalWrapMode m);
+  VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }  // default Truncate
+  void setVerticalOverflow(VerticalWrapMode m);
+  bool supportRichText() const { return richText_; }
+  void setSupportRichText(bool on);
+
+  // The layout of the current text as last built (lines, character pens, vertices).
+  TextGenerator& cachedTextGenerator();
+  // Sizes the text would like: the widest line unwrapped, and the height wrapped to the
+  // current width.
+  float preferredWidth();
+  float preferredHeight();
+  // The settings the text lays out with for a rectangle size.
+  TextGenerationSettings GetGenerationSettings(glm::vec2 extents) const;
+
+  const Texture* mainTexture() const override;
+
+ protected:
+  void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) override;
+  bool meshStale() const override;
+
+ private:
+  float pixelScale() const;
+
+  std::string text_;
+  Ref<Font> font_;
+  int fontSize_ = 14;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+  float lineSpacing_ = 1.0f;
+  HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+  bool richText_ = true;
+  TextGenerator generator_;
+  TextGenerator measure_;
+  float builtScale_ = 1.0f;
+};
+
+}  // namespace engine

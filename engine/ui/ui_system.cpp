@@ -1,0 +1,77 @@
+#include "engine/ui/ui_system.h"
+
+#include <functional>
+#include <utility>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/display.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/layout_rebuilder.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_renderer.h"
+
+namespace engine {
+
+namespace {
+
+UIRenderer& renderer() {
+  static UIRenderer r;
+  return r;
+}
+
+DrawList& drawList() {
+  static DrawList list;
+  return list;
+}
+
+std::function<void()> chain(std::function<void()> before, std::function<void()> step) {
+  if (!before) return step;
+  return [before = std::move(before), step = std::move(step)] {
+    before();
+    step();
+  };
+}
+
+void ensureSubtree(SceneObject* o) {
+  if (auto* rt = dynamic_cast<RectTransform*>(o->transform())) rt->EnsureLaidOut();
+  for (auto& child : o->children()) ensureSubtree(child.get());
+}
+
+}  // namespace
+
+void UISystem::AttachToEngine() {
+  FrameHooks& hooks = Engine::Get().hooks();
+  hooks.input = chain(std::move(hooks.input), &UISystem::ProcessInput);
+  hooks.layout = chain(std::move(hooks.layout), &UISystem::RunLayout);
+  hooks.draw = chain(std::move(hooks.draw), &UISystem::Draw);
+}
+
+void UISystem::ProcessInput() { EventSystem::ProcessFrame(); }
+
+void UISystem::RunLayout() {
+  if (!Engine::IsRunning()) return;
+  if (Display::IsOpen()) {
+    Display& d = Display::Get();
+    glm::vec2 size(float(d.width()), float(d.height()));
+    if (size != Canvas::screenSize() && size.x > 0 && size.y > 0) Canvas::SetScreenSize(size);
+  }
+  for (CanvasScaler* s : Engine::Get().FindObjectsOfType<CanvasScaler>()) s->Apply();
+  static std::vector<Canvas*> canvases;
+  UIRenderer::RootCanvases(canvases);
+  for (Canvas* c : canvases) {
+    c->UpdateRect();
+    ensureSubtree(c->gameObject());
+  }
+  LayoutRebuilder::RunPending();
+}
+
+void UISystem::Draw() {
+  renderer().Build(drawList());
+  if (Display::IsOpen()) Display::Get().Draw(drawList());
+}
+
+const DrawList& UISystem::lastDrawList() { return drawList(); }
+
+}  // namespace engine

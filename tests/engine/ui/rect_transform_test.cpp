@@ -1,0 +1,173 @@
+#include "engine/ui/rect_transform.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+#include "engine/ui/canvas.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+using engine::RectTransform;
+using ui_test::Placement;
+
+void ExpectNear(glm::vec3 actual, glm::vec2 expected, const std::string& what) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+  EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+}
+
+class RectTransformTest : public ui_test::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    // A 200 × 100 panel whose bottom-left corner sits at screen (400, 300).
+    panel = Make("Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 100}});
+  }
+  engine::SceneObject* panel = nullptr;
+};
+
+struct LayoutCase {
+  const char* name;
+  Placement placement;
+  glm::vec2 worldMin, worldMax;  // bottom-left and top-right world corners
+};
+
+TEST_F(RectTransformTest, LaysChildrenOutInsideTheParentRect) {
+  const LayoutCase cases[] = {
+      {"centred point", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 20}}, {475, 340}, {525, 360}},
+      {"full stretch", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, {400, 300}, {600, 400}},
+      {"stretch with insets", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}}, {410, 305}, {590, 395}},
+      {"bottom-left corner", {{0, 0}, {0, 0}, {0, 0}, {10, 5}, {30, 40}}, {410, 305}, {440, 345}},
+      {"top-right corner", {{1, 1}, {1, 1}, {1, 1}, {-10, -5}, {30, 40}}, {560, 355}, {590, 395}},
+      {"horizontal stretch", {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 10}, {0, 20}}, {400, 350}, {600, 370}},
+      {"pivot at bottom-right", {{0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {0, 0}, {40, 20}}, {460, 350}, {500, 370}},
+      {"anchor area off centre", {{0.25f, 0}, {0.75f, 0.5f}, {0, 0}, {5, 0}, {10, 0}}, {455, 300}, {565, 350}},
+  };
+  for (const auto& c : cases) {
+    auto* rt = Rt(Make(c.name, panel, c.placement));
+    glm::vec3 corners[4];
+    rt->GetWorldCorners(corners);
+    ExpectNear(corners[0], c.worldMin, std::string(c.name) + " bottom-left");
+    ExpectNear(corners[1], {c.worldMin.x, c.worldMax.y}, std::string(c.name) + " top-left");
+    ExpectNear(corners[2], c.worldMax, std::string(c.name) + " top-right");
+    ExpectNear(corners[3], {c.worldMax.x, c.worldMin.y}, std::string(c.name) + " bottom-right");
+    // The local rectangle hangs off the pivot.
+    engine::Rect r = rt->rect();
+    EXPECT_NEAR(r.width, c.worldMax.x - c.worldMin.x, 1e-3f) << c.name;
+    EXPECT_NEAR(r.x, -c.placement.pivot.x * r.width, 1e-3f) << c.name;
+  }
+}
+
+TEST_F(RectTransformTest, WorldCornersFollowRotationAndScaleOfTheNodeAndItsParents) {
+  auto* child = Rt(Make("Child", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 20}}));
+  child->setLocalEulerAngles({0, 0, 90});
+  glm::vec3 c[4];
+  child->GetWorldCorners(c);
+  // Centre (500, 350); a quarter turn counter-clockwise.
+  ExpectNear(c[0], {510, 330}, "bottom-left");
+  ExpectNear(c[1], {490, 330}, "top-left");
+  ExpectNear(c[2], {490, 370}, "top-right");
+  ExpectNear(c[3], {510, 370}, "bottom-right");
+
+  child->setLocalEulerAngles({0, 0, 0});
+  Rt(panel)->setLocalScale({2, 2, 1});  // scales about the panel's pivot at (400, 300)
+  child->GetWorldCorners(c);
+  ExpectNear(c[0], {400 + 2 * 80, 300 + 2 * 40}, "scaled bottom-left");
+  ExpectNear(c[2], {400 + 2 * 120, 300 + 2 * 60}, "scaled top-right");
+}
+
+TEST_F(RectTransformTest, NestedStretchingFollowsEveryAncestorsResize) {
+  auto* inner = Make("Inner", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}});
+  auto* leaf = Rt(Make("Leaf", inner, {{0, 0}, {0.5f, 1}, {0, 0}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(leaf->rect().width, 90);
+  Rt(panel)->setSizeDelta({400, 100});
+  EXPECT_EQ(leaf->rect().width, 190);
+  EXPECT_EQ(leaf->rect().height, 80);
+  glm::vec3 c[4];
+  leaf->GetWorldCorners(c);
+  ExpectNear(c[0], {410, 310}, "leaf bottom-left after resize");
+}
+
+TEST_F(RectTransformTest, LocalPositionAndAnchoredPositionStayInStep) {
+  auto* rt = Rt(Make("Child", panel, {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {30, 30}}));
+  EXPECT_EQ(rt->localPosition(), glm::vec3(10, 20, 0));
+  rt->setLocalPosition({50, 60, 0});
+  EXPECT_EQ(rt->anchoredPosition(), glm::vec2(50, 60));
+  rt->setAnchorMin({1, 1});
+  rt->setAnchorMax({1, 1});
+  // The anchored position is kept; the node moves to the new anchor.
+  EXPECT_EQ(rt->localPosition(), glm::vec3(250, 160, 0));
+  rt->setPosition({400, 300, 0});  // world: the panel's bottom-left corner
+  EXPECT_EQ(rt->anchoredPosition(), glm::vec2(-200, -100));
+}
+
+TEST_F(RectTransformTest, OffsetsAndSizeHelpersKeepTheAnchors) {
+  auto* rt = Rt(Make("Child", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+  rt->setOffsetMin({10, 5});
+  rt->setOffsetMax({-30, -15});
+  engine::Rect r = rt->rect();
+  EXPECT_EQ(r.width, 160);
+  EXPECT_EQ(r.height, 80);
+  EXPECT_EQ(rt->offsetMin(), glm::vec2(10, 5));
+  EXPECT_EQ(rt->offsetMax(), glm::vec2(-30, -15));
+
+  rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 50);
+  EXPECT_EQ(rt->rect().width, 50);
+  EXPECT_EQ(rt->anchorMax(), glm::vec2(1, 1));
+
+  rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 10, 30);
+  glm::vec3 c[4];
+  rt->GetWorldCorners(c);
+  EXPECT_NEAR(c[2].y, 390, 1e-3f);
+  EXPECT_NEAR(c[0].y, 360, 1e-3f);
+  rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 20, 40);
+  rt->GetWorldCorners(c);
+  EXPECT_NEAR(c[0].x, 420, 1e-3f);
+  EXPECT_NEAR(c[2].x, 460, 1e-3f);
+}
+
+TEST_F(RectTransformTest, ReparentingKeepsTheWorldRectangle) {
+  auto* other = Make("Other", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {800, 600}});
+  auto* rt = Rt(Make("Child", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+  rt->SetParent(other->transform(), true);
+  glm::vec3 c[4];
+  rt->GetWorldCorners(c);
+  ExpectNear(c[0], {400, 300}, "bottom-left kept");
+  ExpectNear(c[2], {600, 400}, "top-right kept");
+  // Now it stretches with its new parent.
+  Rt(other)->setSizeDelta({900, 600});
+  EXPECT_EQ(rt->rect().width, 300);
+}
+
+// Counts the notifications its object gets.
+class SizeWatcher : public engine::Behaviour {
+ public:
+  int calls = 0;
+
+ protected:
+  void OnRectTransformDimensionsChange() override { ++calls; }
+};
+
+TEST_F(RectTransformTest, NotifiesBehavioursWhenTheSizeChangesOnly) {
+  auto* stretched = Make("Stretched", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  auto* fixed = Make("Fixed", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}});
+  auto* onPanel = panel->AddComponent<SizeWatcher>();
+  auto* onStretched = stretched->AddComponent<SizeWatcher>();
+  auto* onFixed = fixed->AddComponent<SizeWatcher>();
+
+  Rt(panel)->setAnchoredPosition({5, 5});  // moves, same size
+  EXPECT_EQ(onPanel->calls, 0);
+  Rt(panel)->setSizeDelta({300, 100});
+  EXPECT_EQ(onPanel->calls, 1);
+  EXPECT_EQ(onStretched->calls, 1);  // stretches with it
+  EXPECT_EQ(onFixed->calls, 0);      // point anchors: same size
+  Rt(fixed)->setSizeDelta({10, 10});  // no change
+  EXPECT_EQ(onFixed->calls, 0);
+
+  onStretched->setEnabled(false);
+  Rt(panel)->setSizeDelta({200, 100});
+  EXPECT_EQ(onStretched->calls, 1);  // disabled behaviours are not told
+}
+
+}  // namespace

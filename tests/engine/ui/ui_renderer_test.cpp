@@ -1,0 +1,153 @@
+#include "engine/ui/ui_renderer.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/display.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/ui_system.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+using engine::DrawList;
+using ui_test::At;
+
+class UIRendererTest : public ui_test::UITest {
+ protected:
+  engine::Image* Image(const std::string& name, engine::SceneObject* parent, ui_test::Placement p,
+                       engine::Color color = engine::Color::white()) {
+    auto* img = Make(name, parent, p)->AddComponent<engine::Image>();
+    img->setColor(color);
+    return img;
+  }
+  DrawList Build() {
+    DrawList list;
+    renderer.Build(list);
+    return list;
+  }
+  static float Area(const DrawList& list) {
+    float area = 0;
+    for (size_t i = 0; i + 2 < list.indices.size(); i += 3) {
+      glm::vec2 a = list.vertices[list.indices[i]].position, b = list.vertices[list.indices[i + 1]].position,
+                c = list.vertices[list.indices[i + 2]].position;
+      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    return area;
+  }
+  engine::UIRenderer renderer;
+};
+
+TEST_F(UIRendererTest, DrawsInSiblingOrderAndSkipsWhatIsHidden) {
+  Image("First", nullptr, At(0, 0, 10, 10), {1, 0, 0, 1});
+  Image("Second", nullptr, At(0, 0, 10, 10), {0, 1, 0, 1});
+  Image("Inactive", nullptr, At(0, 0, 10, 10), {0, 0, 1, 1})->gameObject()->SetActive(false);
+  Image("Disabled", nullptr, At(0, 0, 10, 10), {0, 0, 1, 1})->setEnabled(false);
+  auto* faded = Make("Faded", At(0, 0, 10, 10));
+  faded->AddComponent<engine::CanvasGroup>()->setAlpha(0);
+  Image("UnderFaded", faded, At(0, 0, 10, 10), {0, 0, 1, 1});
+
+  DrawList list = Build();
+  ASSERT_EQ(list.vertices.size(), 8u);
+  EXPECT_EQ(list.vertices[0].color.r, 255);
+  EXPECT_EQ(list.vertices[4].color.g, 255);
+  EXPECT_EQ(list.vertices[0].position, glm::vec2(0, 0));
+  EXPECT_EQ(list.vertices[2].position, glm::vec2(10, 10));
+}
+
+TEST_F(UIRendererTest, MultipliesColourRendererAlphaTintAndGroupAlphas) {
+  auto* outer = Make("Outer", At(0, 0, 100, 100));
+  outer->AddComponent<engine::CanvasGroup>()->setAlpha(0.5f);
+  auto* inner = Make("Inner", outer, At(0, 0, 100, 100));
+  inner->AddComponent<engine::CanvasGroup>()->setAlpha(0.5f);
+  auto* img = Image("Image", inner, At(0, 0, 10, 10), {1, 0.5f, 1, 0.8f});
+  img->canvasRenderer()->SetAlpha(0.5f);
+  img->canvasRenderer()->SetColor({0.5f, 1, 1, 1});  // a button's tint
+
+  DrawList list = Build();
+  ASSERT_EQ(list.vertices.size(), 4u);
+  engine::Color32 c = list.vertices[0].color;
+  EXPECT_EQ(c.r, 128);                            // 1 × 0.5
+  EXPECT_EQ(c.g, 128);                            // 0.5 × 1
+  EXPECT_EQ(c.a, std::lround(0.8f * 0.125f * 255));  // 0.8 × 0.5 × 0.5 × 0.5
+}
+
+TEST_F(UIRendererTest, RotatedMaskClipsEveryDescendantToItsDiamond) {
+  auto* maskObject = Make("Mask", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}});
+  maskObject->AddComponent<engine::Mask>()->setShowMaskGraphic(false);
+  maskObject->AddComponent<engine::Image>();
+  Rt(maskObject)->setLocalEulerAngles({0, 0, 45});
+  auto* holder = Make("Holder", maskObject, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  auto* content = Image("Content", holder, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
+  Rt(content->gameObject())->setLocalEulerAngles({0, 0, -45});  // axis-aligned on screen again
+
+  DrawList list = Build();
+  ASSERT_FALSE(list.vertices.empty());
+  // Everything drawn lies inside the diamond |x − 400| + |y − 300| ≤ 50√2; nothing else.
+  for (const auto& v : list.vertices)
+    EXPECT_LE(std::abs(v.position.x - 400) + std::abs(v.position.y - 300), 50 * std::sqrt(2.0f) + 1e-2f);
+  EXPECT_NEAR(Area(list), 100 * 100, 1.0f);
+
+  // A nested axis-aligned mask intersects with the rotated one.
+  holder->AddComponent<engine::Mask>();
+  Rt(holder)->setAnchorMax({0.5f, 1});  // the left half of the diamond (in its own frame)
+  list = Build();
+  EXPECT_NEAR(Area(list), 100 * 100 / 2, 1.0f);
+}
+
+TEST_F(UIRendererTest, HorizontalMirrorFlipsTheGraphicAboutItsCentre) {
+  auto* texture = engine::Object::Create<engine::Texture>(2, 2);
+  auto* raw = Make("Raw", At(100, 100, 40, 20))->AddComponent<engine::RawImage>();
+  raw->setTexture(texture);
+  raw->setUvRect({0, 0, 0.5f, 1});
+  DrawList plain = Build();
+  auto* mirror = raw->gameObject()->AddComponent<engine::HorizontalMirror>();
+  DrawList flipped = Build();
+  ASSERT_EQ(flipped.vertices.size(), 4u);
+  for (const auto& v : flipped.vertices) {
+    // The left edge now shows the right of the uv rectangle.
+    if (v.position.x == 100) {
+      EXPECT_EQ(v.uv.x, 0.5f);
+    } else {
+      EXPECT_EQ(v.position.x, 140);
+      EXPECT_EQ(v.uv.x, 0.0f);
+    }
+  }
+  EXPECT_EQ(flipped.commands[0].texture, texture);
+  mirror->setEnabled(false);
+  DrawList back = Build();
+  for (size_t i = 0; i < back.vertices.size(); ++i) EXPECT_EQ(back.vertices[i].uv, plain.vertices[i].uv);
+}
+
+TEST_F(UIRendererTest, ReadBackShowsTheDrawnUIHeadless) {
+  engine::DisplayOptions options;
+  options.width = 800;
+  options.height = 600;
+  options.headless = true;
+  ASSERT_TRUE(engine::Display::Open(options));
+  auto* maskObject = Make("Mask", At(100, 100, 200, 200));
+  maskObject->AddComponent<engine::Mask>()->setShowMaskGraphic(false);
+  maskObject->AddComponent<engine::Image>();
+  Image("Red", maskObject, At(-50, -50, 400, 400), {1, 0, 0, 1});
+
+  auto& display = engine::Display::Get();
+  display.BeginFrame({0, 0, 0, 255});
+  engine::UISystem::Draw();
+  std::vector<engine::Color32> pixels;
+  // Top-left origin for read-back: screen y 200 (inside) is row 399; y 50 (outside) row 549.
+  ASSERT_TRUE(display.ReadTargetPixels(200, 399, 1, 1, pixels));
+  EXPECT_EQ(pixels[0].r, 255);
+  EXPECT_EQ(pixels[0].g, 0);
+  ASSERT_TRUE(display.ReadTargetPixels(200, 549, 1, 1, pixels));
+  EXPECT_EQ(pixels[0].r, 0);
+  ASSERT_TRUE(display.ReadTargetPixels(50, 399, 1, 1, pixels));
+  EXPECT_EQ(pixels[0].r, 0);
+  engine::Display::Close();
+}
+
+}  // namespace
