@@ -1,0 +1,76 @@
+#include "src/localization/shape_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/log.h"
+
+namespace hikaya {
+namespace {
+
+// Input lines: "مرحبا", an empty line, "abc 12", "سلام (عليكم)?" with a CRLF ending.
+const std::string kInput =
+    "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7\n"
+    "\n"
+    "abc 12\n"
+    "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 (\xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85)?\r\n";
+
+TEST(ShapeCommand, WritesDisplayStringsLineByLine) {
+  std::istringstream in(kInput);
+  std::ostringstream out;
+  EXPECT_EQ(RunShapeCommand(in, out, false), 0);
+  EXPECT_EQ(out.str(),
+            "\xEF\xBA\x8E\xEF\xBA\x92\xEF\xBA\xA3\xEF\xBA\xAE\xEF\xBB\xA3\n"
+            "\n"
+            "abc 12\n"
+            "\xD8\x9F(\xEF\xBB\xA2\xEF\xBB\x9C\xEF\xBB\xB4\xEF\xBB\xA0\xEF\xBB\x8B) "
+            "\xEF\xBB\xA1\xEF\xBB\xBC\xEF\xBA\xB3\n");
+}
+
+TEST(ShapeCommand, WritesCodePoints) {
+  std::istringstream in(kInput);
+  std::ostringstream out;
+  EXPECT_EQ(RunShapeCommand(in, out, true), 0);
+  EXPECT_EQ(out.str(),
+            "U+FE8E U+FE92 U+FEA3 U+FEAE U+FEE3\n"
+            "\n"
+            "U+0061 U+0062 U+0063 U+0020 U+0031 U+0032\n"
+            "U+061F U+0028 U+FEE2 U+FEDC U+FEF4 U+FEE0 U+FECB U+0029 U+0020 U+FEE1 U+FEFC U+FEB3\n");
+}
+
+TEST(ShapeCommand, InvalidUtf8IsReplacedAndReported) {
+  // A lone continuation byte before beh, and a last line without a line break.
+  std::istringstream in("ok\n\x80\xD8\xA8");
+  std::ostringstream out;
+  engine::LogCapture log;
+  EXPECT_EQ(RunShapeCommand(in, out, true), 0);
+  EXPECT_EQ(out.str(), "U+006F U+006B\nU+FE8F U+FFFD\n");
+  EXPECT_EQ(log.messages(engine::LogLevel::Warning),
+            std::vector<std::string>{"shape: line 2 is not valid UTF-8; its invalid bytes are read as U+FFFD"});
+}
+
+TEST(ShapeCommand, FailedOutputIsAnError) {
+  std::istringstream in("abc\n");
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  engine::LogCapture log;
+  EXPECT_EQ(RunShapeCommand(in, out, false), 1);
+  EXPECT_TRUE(log.contains("shape: could not write the output"));
+}
+
+TEST(ShapeCommand, CommandLineGlue) {
+  int code = -1;
+  char prog[] = "hikaya", shape[] = "shape", bad[] = "--bogus", other[] = "--help";
+  char* notShape[] = {prog, other, nullptr};
+  EXPECT_FALSE(RunShapeCommandLine(2, notShape, code));
+  EXPECT_EQ(code, -1);
+  char* unknown[] = {prog, shape, bad, nullptr};
+  EXPECT_TRUE(RunShapeCommandLine(3, unknown, code));
+  EXPECT_EQ(code, 2);
+}
+
+}  // namespace
+}  // namespace hikaya
