@@ -30,6 +30,7 @@ struct Display::Backend {
   RenderTexture* target = nullptr;
   Ref<RenderTexture> targetRef;
   std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
   std::vector<uint8_t> upload;
 
   void dropAllTextures() {
@@ -47,6 +48,38 @@ std::unique_ptr<Display>& instance() {
 SDL_Renderer* liveRenderer() {
   auto& d = instance();
   return d ? d->backend().renderer : nullptr;
+}
+
+// SDL 2.26's software renderer turns two triangles that form an axis-aligned rectangle into
+// a plain copy, and gets the texture rectangle wrong when their shared edge runs from the
+// top-right to the bottom-left corner: the whole quad shows one texel. Splitting such quads
+// along the other diagonal draws the same rectangle and avoids that.
+void splitQuadsAlongTheMainDiagonal(std::vector<int>& idx, const std::vector<SDL_Vertex>& v) {
+  auto pos = [&](int i) { return v[size_t(i)].position; };
+  for (size_t t = 0; t + 6 <= idx.size(); t += 6) {
+    int* a = &idx[t];
+    int* b = &idx[t + 3];
+    int shared[2], sharedCount = 0, onlyA = -1, onlyB = -1;
+    for (int i = 0; i < 3; ++i) {
+      bool inB = a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+      if (inB && sharedCount < 2)
+        shared[sharedCount++] = a[i];
+      else if (!inB)
+        onlyA = a[i];
+    }
+    if (sharedCount != 2 || onlyA < 0) continue;
+    for (int i = 0; i < 3; ++i)
+      if (b[i] != shared[0] && b[i] != shared[1]) onlyB = b[i];
+    if (onlyB < 0) continue;
+    const SDL_FPoint p = pos(shared[0]), q = pos(shared[1]), r = pos(onlyA), s = pos(onlyB);
+    // An axis-aligned rectangle: the two corners off the diagonal sit at its other ends.
+    const bool rect = ((r.x == p.x && r.y == q.y && s.x == q.x && s.y == p.y) ||
+                       (r.x == q.x && r.y == p.y && s.x == p.x && s.y == q.y));
+    if (!rect || (p.x - q.x) * (p.y - q.y) >= 0) continue;  // already along the main diagonal
+    const int p0 = shared[0], q0 = shared[1];
+    a[0] = onlyA, a[1] = p0, a[2] = onlyB;
+    b[0] = onlyA, b[1] = onlyB, b[2] = q0;
+  }
 }
 
 SDL_ScaleMode scaleModeOf(const Texture& t) {
@@ -316,7 +349,9 @@ void Display::Draw(const DrawList& list) {
       Debug::LogError("Renderer: a draw command refers to a missing vertex; skipped");
       continue;
     }
-    SDL_RenderGeometry(b.renderer, texture, b.vertices.data(), vertexCount, indices, int(command.indexCount));
+    b.indices.assign(indices, indices + command.indexCount);
+    if (texture) splitQuadsAlongTheMainDiagonal(b.indices, b.vertices);
+    SDL_RenderGeometry(b.renderer, texture, b.vertices.data(), vertexCount, b.indices.data(), int(b.indices.size()));
   }
 }
 

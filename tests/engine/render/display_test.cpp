@@ -1,0 +1,206 @@
+#include "engine/render/display.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
+#include "render_fixture.h"
+#include "tests/support/scratch_dir.h"
+
+namespace engine {
+namespace {
+
+using namespace testing_render;
+
+class DisplayTest : public RenderTest {};
+
+TEST_F(DisplayTest, AQuadLandsWherePositionsSayWithTheOriginAtTheBottomLeft) {
+  DrawList list;
+  AddQuad(list, 10, 5, 10, 8, kRed);  // x 10..20, y 5..13 from the bottom
+  Display& d = Display::Get();
+  d.BeginFrame(kBlack);
+  d.Draw(list);
+
+  struct Probe {
+    int x, y;
+    Color32 expected;
+  };
+  const Probe probes[] = {
+      {10, 5, kRed}, {19, 12, kRed}, {15, 9, kRed},       // corners and middle inside
+      {9, 9, kBlack}, {20, 9, kBlack}, {15, 4, kBlack}, {15, 13, kBlack},  // just outside
+  };
+  for (const Probe& p : probes) EXPECT_EQ(ScreenPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+
+  // The same pixel through the top-left read of the renderer: row H-1-y.
+  std::vector<Color32> row;
+  ASSERT_TRUE(d.ReadTargetPixels(10, kScreenH - 1 - 5, 1, 1, row));
+  EXPECT_EQ(row[0], kRed);
+}
+
+TEST_F(DisplayTest, TranslucentColourBlendsOverWhatIsDrawn) {
+  DrawList list;
+  AddQuad(list, 0, 0, 8, 8, {0, 0, 0, 128});
+  Display::Get().BeginFrame(kWhite);
+  Display::Get().Draw(list);
+  Color32 c = ScreenPixel(4, 4);
+  EXPECT_NEAR(c.r, 127, 2);
+  EXPECT_NEAR(c.g, 127, 2);
+  EXPECT_EQ(ScreenPixel(10, 10), kWhite);
+}
+
+TEST_F(DisplayTest, TexturesAreSampledWithUvOriginAtTheBottomLeftWhateverCornerTheQuadStartsAt) {
+  auto* t = Object::Create<Texture>(2, 2, TextureFormat::RGBA32);
+  t->setFilterMode(FilterMode::Point);
+  t->SetPixel(0, 0, kRed);    // bottom-left
+  t->SetPixel(1, 0, kGreen);  // bottom-right
+  t->SetPixel(0, 1, kBlue);   // top-left
+  t->SetPixel(1, 1, kWhite);
+  t->Apply();
+  const DrawVertex corners[4] = {{{0, 0}, {0, 0}, kWhite}, {{0, 20}, {0, 1}, kWhite},
+                                 {{20, 20}, {1, 1}, kWhite}, {{20, 0}, {1, 0}, kWhite}};
+  for (int start = 0; start < 4; ++start) {
+    DrawVertex quad[4];
+    for (int k = 0; k < 4; ++k) quad[k] = corners[(start + k) % 4];
+    DrawList list;
+    list.addPolygon(quad, 4, t, nullptr);
+    Display::Get().BeginFrame(kBlack);
+    Display::Get().Draw(list);
+    EXPECT_EQ(ScreenPixel(5, 5), kRed) << "fan from corner " << start;
+    EXPECT_EQ(ScreenPixel(15, 5), kGreen) << "fan from corner " << start;
+    EXPECT_EQ(ScreenPixel(5, 15), kBlue) << "fan from corner " << start;
+    EXPECT_EQ(ScreenPixel(15, 15), kWhite) << "fan from corner " << start;
+  }
+}
+
+TEST_F(DisplayTest, VertexColourTintsTheTexture) {
+  auto* t = Object::Create<Texture>(1, 1, TextureFormat::RGB24);
+  t->SetPixel(0, 0, kWhite);
+  DrawList list;
+  AddQuad(list, 0, 0, 8, 8, {255, 0, 0, 255}, t);
+  Display::Get().BeginFrame(kBlack);
+  Display::Get().Draw(list);
+  EXPECT_EQ(ScreenPixel(4, 4), kRed);
+}
+
+TEST_F(DisplayTest, GuiDrawsInCallOrderWithTheOriginAtTheTopLeft) {
+  auto* red = Object::Create<Texture>(1, 1, TextureFormat::RGB24);
+  red->SetPixel(0, 0, kRed);
+  auto* blue = Object::Create<Texture>(1, 1, TextureFormat::RGB24);
+  blue->SetPixel(0, 0, kBlue);
+  Display::Get().BeginFrame(kBlack);
+  GUI::DrawTexture(0, 0, 10, 10, red);   // top-left corner of the screen
+  GUI::DrawTexture(5, 0, 10, 10, blue);  // overlaps it, drawn later: on top
+  EXPECT_EQ(ScreenPixel(2, kScreenH - 2), kRed);
+  EXPECT_EQ(ScreenPixel(7, kScreenH - 2), kBlue);
+  EXPECT_EQ(ScreenPixel(2, kScreenH - 12), kBlack);  // below the 10-pixel band
+}
+
+TEST_F(DisplayTest, RenderTextureReceivesDrawsAndCanBeDrawnAndReadBack) {
+  auto* target = Object::Create<RenderTexture>(16, 16);
+  DrawList inner;
+  AddQuad(inner, 0, 0, 8, 16, kGreen);  // left half
+  Display& d = Display::Get();
+  d.BeginFrame(kBlack);
+  d.DrawInto(target, inner, {0, 0, 255, 255});
+  EXPECT_EQ(d.renderTarget(), nullptr);
+
+  // Read back while it is the target.
+  d.SetRenderTarget(target);
+  Texture copy(16, 16, TextureFormat::RGB24);
+  copy.ReadPixels(0, 0, 16, 16, 0, 0);
+  d.SetRenderTarget(nullptr);
+  EXPECT_EQ(copy.GetPixel(2, 2), kGreen);
+  EXPECT_EQ(copy.GetPixel(12, 12), kBlue);
+
+  // And drawn on the screen like any texture.
+  DrawList outer;
+  AddQuad(outer, 0, 0, 16, 16, kWhite, target);
+  d.Draw(outer);
+  EXPECT_EQ(ScreenPixel(2, 8), kGreen);
+  EXPECT_EQ(ScreenPixel(12, 8), kBlue);
+}
+
+TEST_F(DisplayTest, DestroyingTheActiveRenderTextureFallsBackToTheScreen) {
+  auto* target = Object::Create<RenderTexture>(8, 8);
+  Display& d = Display::Get();
+  d.BeginFrame(kBlack);
+  d.SetRenderTarget(target);
+  Object::DestroyImmediate(target);
+  EXPECT_EQ(d.renderTarget(), nullptr);
+  DrawList list;
+  AddQuad(list, 0, 0, 4, 4, kRed);
+  d.Draw(list);
+  EXPECT_EQ(ScreenPixel(1, 1), kRed);
+}
+
+TEST_F(DisplayTest, ScreenshotWritesTheLastFrameTopRowFirst) {
+  testing_support::ScratchDir dir;
+  DrawList list;
+  AddQuad(list, 0, 0, float(kScreenW), 4, kRed);  // the bottom band
+  Display& d = Display::Get();
+  d.BeginFrame(kBlue);
+  d.Draw(list);
+  d.Present();
+  const std::string path = dir.str() + "/shots/frame.png";
+  ASSERT_TRUE(d.Screenshot(path));
+  auto bytes = FileIO::ReadFile(path);
+  ASSERT_TRUE(bytes);
+  Texture loaded(1, 1);
+  ASSERT_TRUE(loaded.LoadImage(*bytes));
+  EXPECT_EQ(loaded.width(), kScreenW);
+  EXPECT_EQ(loaded.height(), kScreenH);
+  EXPECT_EQ(loaded.GetPixel(3, 1), kRed);
+  EXPECT_EQ(loaded.GetPixel(3, kScreenH - 1), kBlue);
+}
+
+TEST_F(DisplayTest, ScreenshotIntoAnUnwritablePlaceFailsWithAnError) {
+  LogCapture log;
+  Display::Get().Present();
+  EXPECT_FALSE(Display::Get().Screenshot("/proc/no/such/place.png"));
+  EXPECT_EQ(log.messages(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(DisplayTest, ResizeChangesTheScreenAndTexturesStillDraw) {
+  auto* t = Object::Create<Texture>(1, 1, TextureFormat::RGB24);
+  t->SetPixel(0, 0, kGreen);
+  Display& d = Display::Get();
+  DrawList list;
+  AddQuad(list, 0, 0, 4, 4, kWhite, t);
+  d.Draw(list);  // uploaded to the old renderer
+  int seenW = 0, seenH = 0;
+  d.onResized = [&](int w, int h) { seenW = w, seenH = h; };
+  d.Resize(100, 30);
+  EXPECT_EQ(d.width(), 100);
+  EXPECT_EQ(d.height(), 30);
+  EXPECT_EQ(seenW, 100);
+  EXPECT_EQ(seenH, 30);
+  d.BeginFrame(kBlack);
+  d.Draw(list);
+  EXPECT_EQ(ScreenPixel(1, 1), kGreen);
+  EXPECT_EQ(ScreenPixel(99, 29), kBlack);
+}
+
+TEST_F(DisplayTest, BadDrawCommandsAreSkippedNotFollowed) {
+  LogCapture log;
+  DrawList list;
+  AddQuad(list, 0, 0, 4, 4, kRed);
+  list.commands.push_back({nullptr, nullptr, 0, 600});  // past the index list
+  list.indices.push_back(99);                           // a vertex that does not exist
+  list.commands.push_back({nullptr, nullptr, uint32_t(list.indices.size() - 1), 1});
+  Display::Get().BeginFrame(kBlack);
+  Display::Get().Draw(list);
+  EXPECT_EQ(ScreenPixel(1, 1), kRed);
+  EXPECT_EQ(log.messages(LogLevel::Error).size(), 2u);
+}
+
+TEST_F(DisplayTest, TheEngineFramePresentsTheDisplay) {
+  Display::AttachToEngine();
+  const auto before = Display::Get().presentedFrames();
+  Engine::Get().Step();
+  Engine::Get().Step();
+  EXPECT_EQ(Display::Get().presentedFrames(), before + 2);
+}
+
+}  // namespace
+}  // namespace engine
