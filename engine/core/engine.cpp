@@ -409,7 +409,9 @@ void Engine::Step(double manualDelta) {
   s.inFrame = true;
   if (auto* manual = dynamic_cast<ManualClock*>(&Time::clock())) manual->advance(manualDelta);
   Time::BeginFrame();
-  MainThread::Drain();
+  // Drain builds a fresh queue each call; skipping it when nothing waits keeps a quiet
+  // frame free of heap traffic. Work posted right after the check runs next frame.
+  if (MainThread::pendingCount() > 0) MainThread::Drain();
   RunHook(hooks_.input, "input");
   CoreAccess::RunStarts(s);
   Dispatch(s.updateList, &CoreAccess::CallUpdate, "Update");
