@@ -46,4 +46,16 @@ void Behaviour::StopRoutine(const RoutineHandle& handle) {
 
 void Behaviour::StopAllRoutines() { Routines::StopAllOf(this); }
 
+void Behaviour::SendRectTransformDimensionsChange(SceneObject* object) {
+  if (!object || CoreAccess::TearingDown(object)) return;
+  std::vector<std::shared_ptr<detail::Liveness>> snapshot;
+  for (auto& c : object->components())
+    if (c->hasEnabledSwitch()) snapshot.push_back(c->liveness());
+  for (auto& live : snapshot) {
+    auto* b = static_cast<Behaviour*>(live->target);
+    if (b && b->isActiveAndEnabled())
+      CoreAccess::Guarded("OnRectTransformDimensionsChange", b, [&] { b->OnRectTransformDimensionsChange(); });
+  }
+}
+
 }  // namespace engine

@@ -61,6 +61,10 @@ class Behaviour : public Component {
   void StopRoutine(const RoutineHandle& handle);  // only routines started on this behaviour
   void StopAllRoutines();
 
+  // For the UI layout: tells the active and enabled behaviours of `object` that its
+  // rectangle changed size (OnRectTransformDimensionsChange), exceptions logged.
+  static void SendRectTransformDimensionsChange(SceneObject* object);
+
  protected:
   Behaviour() = default;
 

@@ -59,6 +59,12 @@ SceneObject* SceneObject::CreateUI(std::string name, Transform* parent) {
   return MakeSceneObject(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))), std::move(node), parent);
 }
 
+void SceneObject::setName(std::string name) {
+  for (auto& c : components_)
+    if (c->name() == this->name()) c->setName(name);
+  Object::setName(std::move(name));
+}
+
 bool SceneObject::activeInHierarchy() const {
   const SceneObject* o = this;
   for (; o; o = o->parent_) {

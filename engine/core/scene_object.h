@@ -28,6 +28,8 @@ class SceneObject final : public Object {
   // Without one, CreateUI logs an error and falls back to a plain Transform.
   static void SetUINodeFactory(std::unique_ptr<Transform> (*factory)());
   ~SceneObject() override;
+  // Renames the object and the components that carried its old name.
+  void setName(std::string name);
 
   // Activity -----------------------------------------------------------------------------
   bool activeSelf() const { return activeSelf_; }

@@ -63,6 +63,7 @@ class Recorder : public engine::Behaviour {
   void OnDestroy() override { record("OnDestroy"); }
   void OnLevelWasLoaded(int level) override { record("OnLevelWasLoaded(" + std::to_string(level) + ")"); }
   void OnTransformChildrenChanged() override { record("OnTransformChildrenChanged"); }
+  void OnRectTransformDimensionsChange() override { record("OnRectTransformDimensionsChange"); }
 
  private:
   void record(const std::string& call) {

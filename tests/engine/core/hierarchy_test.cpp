@@ -223,4 +223,24 @@ TEST_F(Hierarchy, CreateUIWithoutAFactoryFallsBackWithAnError) {
   SceneObject::SetUINodeFactory(nullptr);
 }
 
+TEST_F(Hierarchy, RectSizeNoticeReachesActiveEnabledBehavioursOnly) {
+  Recorder::Only() = {"OnRectTransformDimensionsChange"};
+  auto* o = SceneObject::Create("Panel");
+  o->AddComponent<Recorder>();
+  o->AddComponent<Recorder>()->setEnabled(false);
+  engine::Behaviour::SendRectTransformDimensionsChange(o);
+  o->SetActive(false);
+  engine::Behaviour::SendRectTransformDimensionsChange(o);
+  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"Panel.OnRectTransformDimensionsChange"}));
+}
+
+TEST_F(Hierarchy, RenamingCarriesTheComponentsAlong) {
+  auto* o = SceneObject::Create("Old");
+  auto* r = o->AddComponent<Recorder>();
+  o->setName("New");
+  EXPECT_EQ(o->name(), "New");
+  EXPECT_EQ(o->transform()->name(), "New");
+  EXPECT_EQ(r->name(), "New");
+}
+
 }  // namespace
