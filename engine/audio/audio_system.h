@@ -1,0 +1,31 @@
+#pragma once
+// Where sound goes. Until StartMixer succeeds the silent backend is in use: sources keep
+// their timing (a clip "plays" for its length) and nothing is heard. That is the state of
+// headless runs and tests. With a display, main calls StartMixer, which opens the device
+// through SDL_mixer; a machine without a sound device stays silent, with one warning.
+
+namespace engine {
+
+class AudioClip;
+
+class AudioSystem {
+ public:
+  static bool StartMixer();
+  // Stops every voice, frees every decoded clip and closes the device.
+  static void Shutdown();
+  static bool mixerActive();
+
+  // Voices, for AudioSource --------------------------------------------------------------
+  // Starts `clip` (decoding it for the device on first use); -1 when silent (no mixer, a
+  // generated clip, or data the device cannot decode: the last is logged once per clip).
+  static int StartVoice(AudioClip& clip, float volume, bool loop);
+  // Only stops the voice while it still plays this clip: a channel that finished may
+  // already carry another sound.
+  static void StopVoice(int voice, const AudioClip* clip);
+  static void SetVoiceVolume(int voice, const AudioClip* clip, float volume);
+  static void PauseVoice(int voice, const AudioClip* clip, bool paused);
+  // Frees what the device holds for `clip` (stopping its voices first).
+  static void ReleaseClip(AudioClip& clip);
+};
+
+}  // namespace engine
