@@ -1,10 +1,12 @@
 // The hikaya executable: command line, engine start, first scene.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "main/command_line.h"
 #include "main/runner.h"
+#include "src/localization/shape_command.h"
 
 int main(int argc, char** argv) {
   using hikaya::CommandLine;
@@ -20,8 +22,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hikaya: %s\n%s", cmd.error.c_str(), hikaya::Usage());
       return 2;
     case CommandLine::Action::Shape:
-      std::fprintf(stderr, "hikaya: shape is not available in this build\n");
-      return 1;
+      return hikaya::RunShapeCommand(std::cin, std::cout, cmd.codepoints);
     case CommandLine::Action::Run:
       break;
   }

@@ -25,3 +25,14 @@ TEST(HikayaExecutable, UnknownOptionIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HikayaExecutable, ShapesStandardInputLineByLine) {
+  // "لا" is one lam-alef ligature; a Latin line passes through unchanged.
+  auto r = RunHikaya({"shape", "--codepoints"}, "\xD9\x84\xD8\xA7\nabc\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "U+FEFB\nU+0061 U+0062 U+0063\n");
+}
+
+}  // namespace
