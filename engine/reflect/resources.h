@@ -77,6 +77,8 @@ class Resources {
   static int UnloadUnusedAssets();
   // True when `path` has a cached asset of exactly this object.
   static bool IsCached(const Object* asset);
+  // The resource path an asset was loaded from; empty when it did not come from a loader.
+  static std::string PathOf(const Object* asset);
   // Forgets the whole cache without destroying anything (the engine shuts down).
   static void ClearCache();
 

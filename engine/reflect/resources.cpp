@@ -1,0 +1,287 @@
+#include "engine/reflect/resources.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unordered_set>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/json.h"
+#include "engine/platform/log.h"
+#include "engine/platform/paths.h"
+#include "engine/reflect/data_file.h"
+#include "engine/reflect/registry.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LoaderEntry {
+  const std::type_info* kind;
+  std::string extension;  // lower case, with the dot
+  Resources::Loader load;
+};
+
+struct CacheEntry {
+  std::string path;  // resource path, no extension
+  std::string extension;
+  const std::type_info* loaderKind;
+  Ref<Object> asset;
+};
+
+struct State {
+  std::vector<LoaderEntry> loaders;
+  std::vector<CacheEntry> cache;
+  std::set<std::string> warned;    // "<kind>|<path>": one warning each
+  std::set<std::string> loading;   // files being loaded right now (a file that refers to itself)
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+
+std::string KindName(const std::type_info& kind) {
+  if (const KindInfo* k = Registry::Find(kind)) return k->name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status),
+                                                  std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : kind.name();
+  if (name.rfind("engine::", 0) == 0) name = name.substr(8);
+  return name;
+}
+
+bool Matches(const LoaderEntry& loader, const std::type_info& requested) {
+  return *loader.kind == requested || requested == typeid(Object) || *loader.kind == typeid(Object) ||
+         Registry::IsA(*loader.kind, requested);
+}
+
+// The cached assets of one file, or the freshly loaded ones (then cached).
+std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path) {
+  auto& s = state();
+  std::vector<Object*> out;
+  bool cached = false;
+  for (auto& e : s.cache)
+    if (e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind) {
+      cached = true;
+      if (Object* o = e.asset.get()) out.push_back(o);
+    }
+  if (cached && !out.empty()) return out;
+  std::erase_if(s.cache, [&](const CacheEntry& e) {
+    return e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind;
+  });
+  const std::string file = Resources::FilePath(path, loader.extension);
+  std::error_code ec;
+  if (file.empty() || !fs::is_regular_file(file, ec)) return out;
+  if (!s.loading.insert(file).second) {
+    Debug::LogError("Resources: '" + path + loader.extension + "' refers to itself while loading");
+    return out;
+  }
+  std::vector<Object*> made;
+  try {
+    made = loader.load(file);
+  } catch (const std::exception& e) {
+    Debug::LogError("Resources: loading '" + path + loader.extension + "' failed: " + e.what());
+  } catch (...) {
+    Debug::LogError("Resources: loading '" + path + loader.extension + "' failed");
+  }
+  state().loading.erase(file);
+  for (Object* o : made)
+    if (o) {
+      state().cache.push_back({path, loader.extension, loader.kind, Ref<Object>(o)});
+      out.push_back(o);
+    }
+  return out;
+}
+
+void WarnMissing(const std::type_info& kind, const std::string& path) {
+  const std::string name = KindName(kind);
+  if (state().warned.insert(name + "|" + path).second)
+    Debug::LogWarning("Resources: no " + name + " at '" + path + "'");
+}
+
+// ".json" in the resource folder: data assets ("kind") and templates ("object"/"objects").
+// Arrays are other subsystems' sidecar lists, not assets.
+std::vector<Object*> LoadJson(const std::string& file) {
+  std::string error;
+  auto text = FileIO::ReadFile(file, &error);
+  if (!text) {
+    Debug::LogError("Resources: " + error);
+    return {};
+  }
+  const std::string root = Paths::ResourcesPath();
+  std::string source = file;
+  if (source.rfind(root, 0) == 0) source = source.substr(root.size() + (root.empty() || root.back() == '/' ? 0 : 1));
+  rapidjson::Document doc;
+  if (!Json::Parse(*text, doc, source, &error)) {
+    Debug::LogError("Resources: " + error);
+    return {};
+  }
+  if (doc.IsArray()) return {};
+  if (doc.IsObject() && doc.HasMember("kind")) {
+    Object* asset = DataFile::LoadAsset(*text, source, fs::path(file).stem().string(), &error);
+    if (!asset) {
+      Debug::LogError("Resources: " + error);
+      return {};
+    }
+    return {asset};
+  }
+  SceneObject* holder = Engine::Get().templateHolder();
+  std::vector<SceneObject*> roots = DataFile::LoadObjects(*text, source, holder ? holder->transform() : nullptr, &error);
+  if (roots.empty()) {
+    if (!error.empty()) Debug::LogError("Resources: " + error);
+    return {};
+  }
+  return std::vector<Object*>(roots.begin(), roots.end());
+}
+
+[[maybe_unused]] const bool g_jsonRegistered = (Resources::RegisterLoader(typeid(Object), ".json", &LoadJson), true);
+
+}  // namespace
+
+bool Resources::IsSafePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part(path.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string Resources::FilePath(const std::string& path, const std::string& extension) {
+  if (!IsSafePath(path)) return {};
+  return (fs::path(Paths::ResourcesPath()) / (path + extension)).string();
+}
+
+void Resources::RegisterLoader(const std::type_info& kind, const std::string& extension, Loader loader) {
+  auto& loaders = state().loaders;
+  const std::string ext = Lower(extension);
+  for (auto& l : loaders)
+    if (*l.kind == kind && l.extension == ext) {
+      l.load = std::move(loader);
+      return;
+    }
+  loaders.push_back({&kind, ext, std::move(loader)});
+}
+
+Object* Resources::LoadKind(const std::type_info& kind, const std::string& path, Caster cast) {
+  if (!IsSafePath(path)) {
+    Debug::LogWarning("Resources: refused the path '" + path + "': it must stay inside the resource folder");
+    return nullptr;
+  }
+  if (!Engine::IsRunning()) {
+    Debug::LogError("Resources: '" + path + "' cannot be loaded before Engine::Init");
+    return nullptr;
+  }
+  // Copy: a loader may register another loader or load other assets meanwhile.
+  const std::vector<LoaderEntry> loaders = state().loaders;
+  for (const LoaderEntry& loader : loaders) {
+    if (!Matches(loader, kind)) continue;
+    for (Object* o : AssetsOf(loader, path))
+      if (cast(o)) return o;
+  }
+  WarnMissing(kind, path);
+  return nullptr;
+}
+
+std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const std::string& path, Caster cast) {
+  std::vector<Object*> out;
+  if (!path.empty() && !IsSafePath(path)) {
+    Debug::LogWarning("Resources: refused the path '" + path + "': it must stay inside the resource folder");
+    return out;
+  }
+  if (!Engine::IsRunning()) return out;
+  const std::vector<LoaderEntry> loaders = state().loaders;
+  auto take = [&](const LoaderEntry& loader, const std::string& resourcePath) {
+    for (Object* o : AssetsOf(loader, resourcePath))
+      if (cast(o) && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+  };
+  // A path that names a file: that file's assets.
+  std::error_code ec;
+  bool named = false;
+  if (!path.empty())
+    for (const LoaderEntry& loader : loaders)
+      if (Matches(loader, kind) && fs::is_regular_file(FilePath(path, loader.extension), ec)) {
+        named = true;
+        take(loader, path);
+      }
+  if (named) return out;
+  // Else a folder: every file below it, by path.
+  const fs::path root = fs::path(Paths::ResourcesPath());
+  const fs::path folder = path.empty() ? root : root / path;
+  if (!fs::is_directory(folder, ec)) return out;
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const std::string ext = Lower(file.extension().string());
+    fs::path relative = fs::relative(file, root, ec);
+    if (ec) continue;
+    relative.replace_extension();
+    const std::string resourcePath = relative.generic_string();
+    if (!IsSafePath(resourcePath)) continue;
+    for (const LoaderEntry& loader : loaders)
+      if (loader.extension == ext && Matches(loader, kind)) take(loader, resourcePath);
+  }
+  return out;
+}
+
+int Resources::UnloadUnusedAssets() {
+  auto& s = state();
+  int destroyed = 0;
+  // Unloading a sprite can leave its texture unused: repeat until nothing more goes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::erase_if(s.cache, [](const CacheEntry& e) { return !e.asset; });
+    std::vector<Object*> unused;
+    for (auto& e : s.cache) {
+      Object* o = e.asset.get();
+      if (hasFlag(o->hideFlags(), HideFlags::DontUnloadUnusedAsset)) continue;
+      // Held by the object itself and by this entry: nobody else uses it.
+      if (o->liveness().use_count() <= 2) unused.push_back(o);
+    }
+    for (Object* o : unused) {
+      std::erase_if(s.cache, [&](const CacheEntry& e) { return e.asset.get() == o; });
+      Object::DestroyImmediate(o);
+      ++destroyed;
+      changed = true;
+    }
+  }
+  return destroyed;
+}
+
+bool Resources::IsCached(const Object* asset) { return !PathOf(asset).empty(); }
+
+std::string Resources::PathOf(const Object* asset) {
+  if (!asset) return {};
+  for (auto& e : state().cache)
+    if (e.asset.get() == asset) return e.path;
+  return {};
+}
+
+void Resources::ClearCache() {
+  state().cache.clear();
+  state().warned.clear();
+}
+
+}  // namespace engine
