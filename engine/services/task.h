@@ -46,7 +46,8 @@ class Task {
   // The value of a succeeded task; a default value otherwise. Read it after completion.
   const T& result() const;
 
-  // True once ended; false when `timeout` passed first (or for an invalid task).
+  // True once ended and its continuations have run (so work they posted to the main thread
+  // is queued); false when `timeout` passed first, or for an invalid task.
   bool Wait(std::chrono::milliseconds timeout) const;
 
   void ContinueWith(Continuation continuation) const;
@@ -66,6 +67,7 @@ class Task {
     std::mutex mutex;
     std::condition_variable ended;
     TaskStatus status = TaskStatus::Pending;
+    bool settled = false;  // the continuations present at completion have run
     T value{};
     std::string error;
     std::vector<Continuation> continuations;
@@ -98,9 +100,15 @@ class TaskSource {
       state_->error = std::move(error);
       run.swap(state_->continuations);
     }
-    state_->ended.notify_all();
     Task<T> task(state_);
     for (auto& continuation : run) runGuarded(continuation, task);
+    // Waiters wake only now: whoever waited and then drains the main thread finds the
+    // continuations' posted work already queued.
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->settled = true;
+    }
+    state_->ended.notify_all();
     return true;
   }
   static void runGuarded(const typename Task<T>::Continuation& continuation, const Task<T>& task) {
@@ -145,7 +153,7 @@ template <class T>
 bool Task<T>::Wait(std::chrono::milliseconds timeout) const {
   if (!state_) return false;
   std::unique_lock lock(state_->mutex);
-  return state_->ended.wait_for(lock, timeout, [&] { return state_->status != TaskStatus::Pending; });
+  return state_->ended.wait_for(lock, timeout, [&] { return state_->settled; });
 }
 
 template <class T>

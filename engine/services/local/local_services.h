@@ -91,6 +91,9 @@ class LocalSignInClient final : public SignInClient {
   std::string idToken_;
   int avatarDrains_ = 1;
   int serverCodeDrains_ = 3;
+  // Main-thread work of this client holds a weak view of this: work drained after the
+  // client is gone (services shut down mid-sign-in) finds it expired and does nothing.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 class LocalCloudAuth final : public CloudAuth {

@@ -124,7 +124,9 @@ void LocalSignInClient::deliverLater(int drains, uint64_t session, std::function
     if (session_ == session) deliver();
     return;
   }
-  MainThread::Post([this, drains, session, deliver = std::move(deliver)] { deliverLater(drains - 1, session, deliver); });
+  MainThread::Post([this, alive = std::weak_ptr<int>(lifetime_), drains, session, deliver = std::move(deliver)] {
+    if (!alive.expired()) deliverLater(drains - 1, session, deliver);
+  });
 }
 
 Task<bool> LocalSignInClient::Authenticate(std::function<void(bool success)> onDone, bool silent) {
@@ -159,7 +161,9 @@ Task<bool> LocalSignInClient::Authenticate(std::function<void(bool success)> onD
     return true;
   });
 
-  grant.ContinueWithOnMainThread([this, onDone, startedIn, debug](const Task<Grant>& done) {
+  grant.ContinueWithOnMainThread([this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn,
+                                  debug](const Task<Grant>& done) {
+    if (alive.expired()) return;
     bool success = false;
     if (done.isFaulted())
       Debug::LogError("SIGNIN: sign-in failed: " + done.error());

@@ -19,12 +19,14 @@ Task<T> RunOnWorker(WorkerQueue& queue, ServiceFaults& faults, std::string opera
                     std::function<bool(T& out, std::string& error)> work) {
   TaskSource<T> source;
   Task<T> task = source.task();
-  queue.Post([source, &faults, operation = std::move(operation), work = std::move(work)](bool stopping) mutable {
+  // The plan is taken when the call is made, not when the worker reaches it: "the next
+  // call fails" then means the next call, however many are queued before it.
+  ServiceFaults::Outcome planned = faults.take(operation);
+  queue.Post([source, planned, operation = std::move(operation), work = std::move(work)](bool stopping) mutable {
     if (stopping) {
       source.SetCancelled("the service stopped before the task ran");
       return;
     }
-    ServiceFaults::Outcome planned = faults.take(operation);
     if (planned.gate) {
       planned.gate->Arrive();
       planned.gate->WaitOpen();
