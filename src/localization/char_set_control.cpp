@@ -63,17 +63,23 @@ class LineBuilder {
   std::vector<int> tree_;
 };
 
-// Per-thread scratch, so shaping a word does not allocate its working arrays every time.
+// Scratch kept between calls, so shaping a word does not allocate its working arrays every
+// time. Shaping runs on the main thread only, like the cache.
+// What the indexed finder knows about one position of a line.
+struct PosInfo {
+  int32_t row;        // row matched here, or -1
+  int32_t next;       // first matched position at or after here
+  int32_t pastMarks;  // first position at or after here that is not a mark
+};
+
 struct Scratch {
-  std::vector<int16_t> rowAt;
-  std::vector<int> next;
-  std::vector<int> pastMarks;
+  std::vector<PosInfo> pos;
   LineBuilder builder;
   std::vector<Seg> segs;
   std::u32string text;
 };
 Scratch& scratch() {
-  thread_local Scratch s;
+  static Scratch s;
   return s;
 }
 
@@ -215,23 +221,48 @@ void CharSetControl::buildIndex() {
       candidates_[fill[row.sChar[0]]++] = static_cast<uint8_t>(r);
   }
   ligatureRow_ = 0;
+
+  fast_.clear();
+  for (const arCharSet& row : mCharSet_)
+    fast_.push_back({{row.nChar, row.rChar, row.lChar, row.rlChar}, row.cls(), row.charSize});
+  // Most code points have one one-character row or none: answer those from a byte table.
+  single_.assign(0x10000, 0);
+  for (size_t c = 0; c < 0x10000; ++c) {
+    const int begin = candidateStart_[c], end = candidateStart_[c + 1];
+    if (begin == end) continue;
+    const int r = candidates_[begin];
+    single_[c] = (end - begin == 1 && mCharSet_[r].charSize == 1 && r != ligatureRow_)
+                     ? static_cast<uint8_t>(r + 1)
+                     : kSeveralRows;
+  }
 }
+
+// The lookup itself, kept inline for the shaper's per-character loop.
+struct CharSetIndex {
+  static int find(const CharSetControl& c, std::u32string_view text, int p, int after) {
+    const char32_t ch = text[p];
+    if (ch > 0xFFFF) return -1;
+    const uint8_t one = c.single_[ch];
+    if (one != CharSetControl::kSeveralRows) return static_cast<int>(one) - 1;
+    const int begin = c.candidateStart_[ch], end = c.candidateStart_[ch + 1];
+    for (int k = begin; k < end; ++k) {
+      const int r = c.candidates_[k];
+      const arCharSet& row = c.mCharSet_[r];
+      if (row.charSize > 1 &&
+          (p + row.charSize > static_cast<int>(text.size()) ||
+           text.compare(p, row.sChar.size(), row.sChar) != 0))
+        continue;
+      if (r == c.ligatureRow_ && after >= 0 && (c.mCharSet_[after].cls() & kRight)) continue;
+      return r;
+    }
+    return -1;
+  }
+  static const std::vector<CharSetControl::FastRow>& rows(const CharSetControl& c) { return c.fast_; }
+};
 
 int CharSetControl::indexedChar(std::u32string_view text, int p, int after) const {
   if (p < 0 || p >= static_cast<int>(text.size())) return -1;
-  const char32_t c = text[p];
-  if (c > 0xFFFF) return -1;
-  for (int k = candidateStart_[c]; k < candidateStart_[c + 1]; ++k) {
-    const int r = candidates_[k];
-    const arCharSet& row = mCharSet_[r];
-    if (row.charSize > 1 &&
-        (p + row.charSize > static_cast<int>(text.size()) ||
-         text.compare(p, row.sChar.size(), row.sChar) != 0))
-      continue;
-    if (r == ligatureRow_ && after >= 0 && (mCharSet_[after].cls() & kRight)) continue;
-    return r;
-  }
-  return -1;
+  return CharSetIndex::find(*this, text, p, after);
 }
 
 // ============================================================================ [scans]
@@ -358,66 +389,65 @@ class ScanFinder {
 class IndexedFinder {
  public:
   IndexedFinder(const CharSetControl& c, std::u32string_view line, Scratch& s)
-      : rows_(c.mCharSet()), n_(static_cast<int>(line.size())), rowAt_(s.rowAt), next_(s.next),
-        pastMarks_(s.pastMarks) {
-    rowAt_.assign(n_ + 1, -1);
-    next_.assign(n_ + 1, n_);
-    pastMarks_.assign(n_ + 1, n_);
+      : rows_(CharSetIndex::rows(c)), n_(static_cast<int>(line.size())), at_(s.pos) {
+    at_.resize(n_ + 1);
+    at_[n_] = {-1, n_, n_};
     for (int p = n_ - 1; p >= 0; --p) {
-      const int after = p + 4 <= n_ ? rowAt_[p + 4] : -1;
-      const int r = c.indexedChar(line, p, after);
-      rowAt_[p] = static_cast<int16_t>(r);
-      next_[p] = r >= 0 ? p : next_[p + 1];
-      if (r >= 0 && (rows_[r].cls() & kMark) == kMark)
-        pastMarks_[p] = pastMarks_[std::min(n_, p + rows_[r].charSize)];
-      else
-        pastMarks_[p] = p;
+      const int after = p + 4 <= n_ ? at_[p + 4].row : -1;
+      const int r = CharSetIndex::find(c, line, p, after);
+      PosInfo& here = at_[p];
+      here.row = r;
+      if (r >= 0) {
+        here.next = p;
+        here.pastMarks = rows_[r].cls == kMark ? at_[std::min(n_, p + rows_[r].size)].pastMarks : p;
+      } else {
+        here.next = at_[p + 1].next;
+        here.pastMarks = p;
+      }
     }
   }
   CharSetControl::FirstChar first(int s) const {
     if (s < 0 || s >= n_) return {};
-    const int q = next_[s];
+    const int q = at_[s].next;
     if (q >= n_) return {};
-    return {rowAt_[q], q};
+    return {at_[q].row, q};
   }
   int32_t nextClass(int s, int32_t mask) const {
-    if (mask == kMark && s >= 0 && s <= n_) s = pastMarks_[s];
+    if (mask == kMark && s >= 0 && s <= n_) s = at_[s].pastMarks;
     while (s >= 0 && s <= n_) {
-      const int r = rowAt_[s];
+      const int r = at_[s].row;
       if (r < 0) return 0;
-      const int32_t cls = rows_[r].cls();
+      const int32_t cls = rows_[r].cls;
       if ((cls & mask) != mask) return cls;
-      s += rows_[r].charSize;
+      s += rows_[r].size;
     }
     return 0;
   }
   int neutralLength(int p) const {
     int total = 0;
-    while (p >= 0 && p < n_ && rowAt_[p] >= 0 && (rows_[rowAt_[p]].cls() & kNeutral)) {
-      total += rows_[rowAt_[p]].charSize;
-      p += rows_[rowAt_[p]].charSize;
+    while (p >= 0 && p < n_ && at_[p].row >= 0 && (rows_[at_[p].row].cls & kNeutral)) {
+      total += rows_[at_[p].row].size;
+      p += rows_[at_[p].row].size;
     }
     return total;
   }
-  int rowAt(int p) const { return p >= 0 && p < n_ ? rowAt_[p] : -1; }
+  int rowAt(int p) const { return p >= 0 && p < n_ ? at_[p].row : -1; }
 
  private:
-  const std::vector<arCharSet>& rows_;
+  const std::vector<CharSetControl::FastRow>& rows_;
   int n_;
-  std::vector<int16_t>& rowAt_;
-  std::vector<int>& next_;
-  std::vector<int>& pastMarks_;
+  std::vector<PosInfo>& at_;
 };
 
 template <class Finder>
-bool EnglishOnly(const std::vector<arCharSet>& rows, const Finder& f) {
+bool EnglishOnly(const std::vector<CharSetControl::FastRow>& rows, const Finder& f) {
   int p = 0;
   for (;;) {
     const CharSetControl::FirstChar fc = f.first(p);
     if (fc.row < 0) return true;
-    const int32_t cls = rows[fc.row].cls();
+    const int32_t cls = rows[fc.row].cls;
     if (cls != kMark && !(cls & kNeutral)) return false;
-    p = fc.pos + rows[fc.row].charSize;
+    p = fc.pos + rows[fc.row].size;
   }
 }
 
@@ -448,8 +478,8 @@ Seg CharSeg(char32_t ch, bool leftToRight, int orginalSize, int strPos) {
 // behind the left-to-right block being built at the front of the list. `offset` is the
 // line's position in the whole text; segment positions are in whole-text indexes.
 template <class Finder>
-void ParseLine(const std::vector<arCharSet>& rows, const Finder& f, std::u32string_view line,
-               int offset, bool rightToLeft, LineBuilder& b) {
+void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f,
+               std::u32string_view line, int offset, bool rightToLeft, LineBuilder& b) {
   const int len = static_cast<int>(line.size());
   if (EnglishOnly(rows, f)) {
     b.insert(0, SliceSeg(offset, len, true, len, len, offset));
@@ -460,13 +490,13 @@ void ParseLine(const std::vector<arCharSet>& rows, const Finder& f, std::u32stri
   for (;;) {
     const CharSetControl::FirstChar fc = f.first(P);
     if (fc.row < 0) break;
-    const arCharSet& R = rows[fc.row];
+    const CharSetControl::FastRow& R = rows[fc.row];
     const int Q = fc.pos;
-    const int32_t rc = R.cls();
+    const int32_t rc = R.cls;
     if (Q > P) J = 0;  // foreign text breaks joining
 
     // Marks are transparent when a letter looks ahead; a neutral looks at its neighbour.
-    const int32_t next = f.nextClass(Q + R.charSize, (rc & kNeutral) | kMark);
+    const int32_t next = f.nextClass(Q + R.size, (rc & kNeutral) | kMark);
     const bool nextJoinsBack = (next & kRight) != 0;
     int32_t F;
     if (rc == kMark)
@@ -491,16 +521,13 @@ void ParseLine(const std::vector<arCharSet>& rows, const Finder& f, std::u32stri
       A = true;
     const int I = (A != rightToLeft && Bn != 0) ? Bn : 0;
 
-    if (F == 0 || F == 2 || F == 4 || F == 6 || F == kMark) {
-      Seg s;
-      if (F == kMark) {
-        s = SliceSeg(offset + Q, R.charSize, false, R.charSize, 1, offset + Q);
-      } else {
-        const char32_t form = F == 0 ? R.nChar : F == 2 ? R.rChar : F == 4 ? R.lChar : R.rlChar;
-        s = CharSeg(form, false, R.charSize, offset + Q);
-      }
-      b.insert(I, s);
-      P = Q + R.charSize;
+    if (F == kMark) {
+      b.insert(I, SliceSeg(offset + Q, R.size, false, R.size, 1, offset + Q));
+      P = Q + R.size;
+    } else if (!(F & kNeutral)) {
+      // F is 0, 2, 4 or 6: isolated, final, initial or medial
+      b.insert(I, CharSeg(R.form[(F >> 1) & 3], false, R.size, offset + Q));
+      P = Q + R.size;
     } else {
       // A neutral run: characters left to right unless they stand in Arabic context, in
       // which case they are reversed like letters and take their Arabic form; digits
@@ -515,8 +542,8 @@ void ParseLine(const std::vector<arCharSet>& rows, const Finder& f, std::u32stri
         char32_t out = own;
         bool leftToRight = base;
         if (row >= 0) {
-          if (rightToLeft && A && rows[row].nChar != 0) out = rows[row].nChar;
-          leftToRight = base || (rows[row].cls() & kDigit);
+          if (rightToLeft && A && rows[row].form[0] != 0) out = rows[row].form[0];
+          leftToRight = base || (rows[row].cls & kDigit);
         }
         int index;
         if (leftToRight) {
@@ -547,10 +574,10 @@ void ShapeLineWith(const CharSetControl& c, std::u32string_view line, int offset
   s.builder.reset();
   if constexpr (std::is_same_v<Finder, IndexedFinder>) {
     IndexedFinder f(c, line, s);
-    ParseLine(c.mCharSet(), f, line, offset, rightToLeft, s.builder);
+    ParseLine(CharSetIndex::rows(c), f, line, offset, rightToLeft, s.builder);
   } else {
     ScanFinder f(c, line);
-    ParseLine(c.mCharSet(), f, line, offset, rightToLeft, s.builder);
+    ParseLine(CharSetIndex::rows(c), f, line, offset, rightToLeft, s.builder);
   }
   s.builder.resolveInto(out);
 }
@@ -700,7 +727,7 @@ std::vector<strIndex> CharSetControl::referenceSegments(std::u32string_view line
 bool CharSetControl::englishOnly(const std::string& in_String) const {
   const std::u32string text = utf8::Decode(in_String);
   IndexedFinder f(*this, text, scratch());
-  return EnglishOnly(mCharSet_, f);
+  return EnglishOnly(fast_, f);
 }
 
 void CharSetControl::getCharsPoss(csRes& res) const {
@@ -742,7 +769,7 @@ void CharSetControl::fixArabicSymbols(const std::string& in_String, csRes& out_S
 
 void CharSetControl::iFixArabicSymbols(const std::string& in_String, std::string& out_String,
                                        bool /*charsIndexs*/, bool rightToLeft) {
-  if (auto hit = cached(in_String, rightToLeft)) {
+  if (const csRes* hit = cached(in_String, rightToLeft)) {
     out_String = hit->convStr;
     return;
   }
@@ -751,17 +778,17 @@ void CharSetControl::iFixArabicSymbols(const std::string& in_String, std::string
 
 void CharSetControl::iFixArabicSymbols(const std::string& in_String, csRes& out_String,
                                        bool /*charsIndexs*/, bool rightToLeft) {
-  if (auto hit = cached(in_String, rightToLeft)) {
+  if (const csRes* hit = cached(in_String, rightToLeft)) {
     out_String = *hit;
     return;
   }
   out_String = *shapeAndCache(in_String, rightToLeft);
 }
 
-std::shared_ptr<const csRes> CharSetControl::cached(std::string_view text, bool rightToLeft) const {
+const csRes* CharSetControl::cached(std::string_view text, bool rightToLeft) const {
   const Table& table = arabicTable_[rightToLeft ? 1 : 0];
   auto it = table.find(text);
-  return it == table.end() ? nullptr : it->second;
+  return it == table.end() ? nullptr : it->second.get();
 }
 
 std::shared_ptr<const csRes> CharSetControl::shapeAndCache(const std::string& text,

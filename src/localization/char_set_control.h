@@ -149,6 +149,14 @@ class CharSetControl {
   // Segments of one line as the plain scans give them; tests compare it with parsingSegments.
   std::vector<strIndex> referenceSegments(std::u32string_view line, bool rightToLeft) const;
 
+  // A row reduced to what the line algorithm reads; forms indexed by joining state / 2
+  // (isolated, final, initial, medial).
+  struct FastRow {
+    char32_t form[4];
+    int32_t cls;
+    int32_t size;
+  };
+
   // Cache --------------------------------------------------------------------------------
   size_t cacheSize() const { return order_.size(); }
   void clearCache();
@@ -157,11 +165,12 @@ class CharSetControl {
   CharSetControl& operator=(const CharSetControl&) = delete;
 
  private:
+  friend struct CharSetIndex;
   CharSetControl();
   void buildTable();
   void buildIndex();
 
-  std::shared_ptr<const csRes> cached(std::string_view text, bool rightToLeft) const;
+  const csRes* cached(std::string_view text, bool rightToLeft) const;
   std::shared_ptr<const csRes> shapeAndCache(const std::string& text, bool rightToLeft);
   void shapeInto(std::u32string_view text, bool rightToLeft, csRes& res) const;
 
@@ -172,6 +181,9 @@ class CharSetControl {
   std::vector<uint16_t> candidateStart_;  // 0x10001 offsets into candidates_
   std::vector<uint8_t> candidates_;
   uint8_t ligatureRow_ = 0;
+  std::vector<FastRow> fast_;
+  static constexpr uint8_t kSeveralRows = 0xFF;
+  std::vector<uint8_t> single_;  // per BMP code point: row + 1, 0 for none, or kSeveralRows
 
   // Cache, one map per reading direction, and the insertion order for trimming.
   struct Hash {
