@@ -1,4 +1,5 @@
 #include "engine/ui/canvas.h"
+#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,36 @@ bool CanvasGroup::BlocksRaycasts(const SceneObject* object) {
   bool blocks = true;
   forEachGroup(object, [&](const CanvasGroup& g) { blocks = blocks && g.blocksRaycasts; });
   return blocks;
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+HIKAYA_REFLECT(Canvas, Behaviour) {
+  kind.field("scaleFactor", &Canvas::scaleFactor, &Canvas::setScaleFactor)
+      .field("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder);
+}
+
+using CanvasScaleMode = CanvasScaler::ScaleMode;
+HIKAYA_REFLECT_ENUM(CanvasScaleMode, {"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                    {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize});
+
+HIKAYA_REFLECT(CanvasScaler, Behaviour) {
+  kind.field("uiScaleMode", &CanvasScaler::uiScaleMode)
+      .field("scaleFactor", &CanvasScaler::scaleFactor)
+      .field("referenceResolution", &CanvasScaler::referenceResolution)
+      .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+}
+
+HIKAYA_REFLECT(CanvasGroup, Behaviour) {
+  kind.field("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha)
+      .field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+HIKAYA_REFLECT(CanvasRenderer, Component) {
+  kind.property("alpha", &CanvasRenderer::GetAlpha, &CanvasRenderer::SetAlpha)
+      .property("color", &CanvasRenderer::GetColor, &CanvasRenderer::SetColor);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/ui/event_system.h"
+#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <string>
@@ -266,6 +267,13 @@ void EventSystem::handleEnterExit(PointerEventData& d, SceneObject* over) {
     ExecuteEvents::Execute<IPointerExitHandler>(o.get(), [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
   for (auto it = enters.rbegin(); it != enters.rend(); ++it)
     ExecuteEvents::Execute<IPointerEnterHandler>(it->get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+HIKAYA_REFLECT(EventSystem, Behaviour) {
+  kind.field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
+      .field("doubleClickTime", &EventSystem::doubleClickTime);
 }
 
 }  // namespace engine

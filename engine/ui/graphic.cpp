@@ -1,4 +1,5 @@
 #include "engine/ui/graphic.h"
+#include "engine/reflect/registry.h"
 
 #include <utility>
 
@@ -79,5 +80,15 @@ void HorizontalMirror::ModifyMesh(std::vector<UIQuad>& quads, const Rect& rect) 
     std::swap(q.v[1], q.v[2]);
   }
 }
+
+// Data files ---------------------------------------------------------------------------------------
+
+HIKAYA_REFLECT(Graphic, Behaviour) {
+  kind.field("color", &Graphic::color, &Graphic::setColor)
+      .field("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
+      .field("material", &Graphic::material_);
+}
+
+HIKAYA_REFLECT(HorizontalMirror, Behaviour) {}
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/rect.h"
 
 namespace engine {
@@ -78,6 +79,7 @@ class Graphic : public Behaviour {
   static UIQuad MakeQuad(const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax, Color color = Color::white());
 
  private:
+  HIKAYA_REFLECT_FRIEND(Graphic);
   Color color_ = Color::white();
   bool raycastTarget_ = true;
   Ref<Material> material_;

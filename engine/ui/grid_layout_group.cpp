@@ -1,4 +1,5 @@
 #include "engine/ui/grid_layout_group.h"
+#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,36 @@ void GridLayoutGroup::layoutAxis(int axis) {
     c->setSizeDelta(size);
     c->setAnchoredPosition(pos);
   }
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+using GridCorner = GridLayoutGroup::Corner;
+using GridAxis = GridLayoutGroup::Axis;
+using GridConstraint = GridLayoutGroup::Constraint;
+HIKAYA_REFLECT_ENUM(GridCorner, {"UpperLeft", GridCorner::UpperLeft}, {"UpperRight", GridCorner::UpperRight},
+                    {"LowerLeft", GridCorner::LowerLeft}, {"LowerRight", GridCorner::LowerRight});
+HIKAYA_REFLECT_ENUM(GridAxis, {"Horizontal", GridAxis::Horizontal}, {"Vertical", GridAxis::Vertical});
+HIKAYA_REFLECT_ENUM(GridConstraint, {"Flexible", GridConstraint::Flexible},
+                    {"FixedColumnCount", GridConstraint::FixedColumnCount},
+                    {"FixedRowCount", GridConstraint::FixedRowCount});
+
+HIKAYA_REFLECT_RECORD(RectOffset) {
+  kind.field("left", &RectOffset::left)
+      .field("right", &RectOffset::right)
+      .field("top", &RectOffset::top)
+      .field("bottom", &RectOffset::bottom);
+}
+
+HIKAYA_REFLECT(GridLayoutGroup, Behaviour) {
+  kind.field("padding", &GridLayoutGroup::padding, &GridLayoutGroup::setPadding)
+      .field("cellSize", &GridLayoutGroup::cellSize, &GridLayoutGroup::setCellSize)
+      .field("spacing", &GridLayoutGroup::spacing, &GridLayoutGroup::setSpacing)
+      .field("startCorner", &GridLayoutGroup::startCorner, &GridLayoutGroup::setStartCorner)
+      .field("startAxis", &GridLayoutGroup::startAxis, &GridLayoutGroup::setStartAxis)
+      .field("childAlignment", &GridLayoutGroup::childAlignment, &GridLayoutGroup::setChildAlignment)
+      .field("constraint", &GridLayoutGroup::constraint, &GridLayoutGroup::setConstraint)
+      .field("constraintCount", &GridLayoutGroup::constraintCount, &GridLayoutGroup::setConstraintCount);
 }
 
 }  // namespace engine

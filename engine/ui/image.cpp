@@ -1,4 +1,5 @@
 #include "engine/ui/image.h"
+#include "engine/reflect/registry.h"
 
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -44,6 +45,7 @@ const Texture* Image::mainTexture() const {
 
 void Image::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
   Sprite* s = overrideSprite();
+  builtSprite_ = s;
   if (!s) {
     out.push_back(MakeQuad(rect, {0, 0}, {1, 1}));
     return;
@@ -87,8 +89,21 @@ void RawImage::SetNativeSize() {
   rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, t->height() * uvRect_.height);
 }
 
+bool Image::meshStale() const { return overrideSprite() != builtSprite_; }
+
 void RawImage::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
+  builtUv_ = uvRect_;
   out.push_back(MakeQuad(rect, uvRect_.min(), uvRect_.max()));
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+HIKAYA_REFLECT(Image, Graphic) {
+  kind.field("sprite", &Image::sprite_).field("preserveAspect", &Image::preserveAspect, &Image::setPreserveAspect);
+}
+
+HIKAYA_REFLECT(RawImage, Graphic) {
+  kind.field("texture", &RawImage::texture_).field("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
 }
 
 }  // namespace engine

@@ -29,10 +29,15 @@ class Image : public Graphic {
  protected:
   void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) override;
 
+ protected:
+  bool meshStale() const override;
+
  private:
+  HIKAYA_REFLECT_FRIEND(Image);
   Ref<Sprite> sprite_;
   Ref<Sprite> overrideSprite_;
   bool preserveAspect_ = false;
+  const Sprite* builtSprite_ = nullptr;  // compared only, never followed
 };
 
 class RawImage : public Graphic {
@@ -49,9 +54,14 @@ class RawImage : public Graphic {
  protected:
   void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) override;
 
+ protected:
+  bool meshStale() const override { return uvRect_ != builtUv_; }
+
  private:
+  HIKAYA_REFLECT_FRIEND(RawImage);
   Ref<Texture> texture_;
   Rect uvRect_{0, 0, 1, 1};
+  Rect builtUv_{0, 0, 1, 1};
 };
 
 }  // namespace engine

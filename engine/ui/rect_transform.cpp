@@ -1,4 +1,5 @@
 #include "engine/ui/rect_transform.h"
+#include "engine/reflect/registry.h"
 
 #include <exception>
 #include <memory>
@@ -207,6 +208,23 @@ void RectTransform::onLocalPlacementChanged() {
   laidOut_ = true;
   size_ = computeSize(pr);
   ++rectVersion_;
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+HIKAYA_REFLECT_RECORD(Rect) {
+  kind.field("x", &Rect::x).field("y", &Rect::y).field("width", &Rect::width).field("height", &Rect::height);
+}
+
+HIKAYA_REFLECT(RectTransform, Transform) {
+  kind.field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+      .field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+      .field("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+      .field("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+      .field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+      .property("offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin)
+      .property("offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax)
+      .property("rect", &RectTransform::rect);
 }
 
 }  // namespace engine

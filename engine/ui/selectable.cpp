@@ -1,4 +1,5 @@
 #include "engine/ui/selectable.h"
+#include "engine/reflect/registry.h"
 
 #include <algorithm>
 
@@ -147,5 +148,38 @@ void Button::Press() {
   if (!isActiveAndEnabled() || !IsInteractable()) return;
   onClick_.Invoke();
 }
+
+// Data files ---------------------------------------------------------------------------------------
+
+using SelectableTransition = Selectable::Transition;
+HIKAYA_REFLECT_ENUM(SelectableTransition, {"None", SelectableTransition::None},
+                    {"ColorTint", SelectableTransition::ColorTint}, {"SpriteSwap", SelectableTransition::SpriteSwap});
+
+HIKAYA_REFLECT_RECORD(ColorBlock) {
+  kind.field("normalColor", &ColorBlock::normalColor)
+      .field("highlightedColor", &ColorBlock::highlightedColor)
+      .field("pressedColor", &ColorBlock::pressedColor)
+      .field("selectedColor", &ColorBlock::selectedColor)
+      .field("disabledColor", &ColorBlock::disabledColor)
+      .field("colorMultiplier", &ColorBlock::colorMultiplier)
+      .field("fadeDuration", &ColorBlock::fadeDuration);
+}
+
+HIKAYA_REFLECT_RECORD(SpriteState) {
+  kind.field("highlightedSprite", &SpriteState::highlightedSprite)
+      .field("pressedSprite", &SpriteState::pressedSprite)
+      .field("selectedSprite", &SpriteState::selectedSprite)
+      .field("disabledSprite", &SpriteState::disabledSprite);
+}
+
+HIKAYA_REFLECT(Selectable, Behaviour) {
+  kind.field("interactable", &Selectable::interactable, &Selectable::setInteractable)
+      .field("transition", &Selectable::transition, &Selectable::setTransition)
+      .field("targetGraphic", &Selectable::targetGraphic_)
+      .field("colors", &Selectable::colors, &Selectable::setColors)
+      .field("spriteState", &Selectable::spriteState, &Selectable::setSpriteState);
+}
+
+HIKAYA_REFLECT(Button, Selectable) { kind.field("onClick", &Button::onClick_); }
 
 }  // namespace engine

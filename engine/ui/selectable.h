@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/event_system.h"
 
 namespace engine {
@@ -77,6 +78,7 @@ class Selectable : public Behaviour,
   void LateUpdate() override;
 
  private:
+  HIKAYA_REFLECT_FRIEND(Selectable);
   void applyState(SelectionState state);
 
   bool interactable_ = true;
@@ -99,6 +101,7 @@ class Button : public Selectable, public IPointerClickHandler {
   void Press();
 
  private:
+  HIKAYA_REFLECT_FRIEND(Button);
   UIEvent<> onClick_;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/ui/slider.h"
+#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,16 @@ void Slider::updateFromPointer(const PointerEventData& e) {
   setNormalizedValue(reversed() ? 1.0f - n : n);
 }
 
+void Slider::OnEnable() {
+  Selectable::OnEnable();
+  updateVisuals();
+}
+
+void Slider::LateUpdate() {
+  Selectable::LateUpdate();
+  updateVisuals();
+}
+
 void Slider::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
   if (e.button != PointerEventData::InputButton::Left || !IsInteractable()) return;
@@ -128,6 +139,27 @@ void Slider::OnPointerDown(PointerEventData& e) {
 void Slider::OnDrag(PointerEventData& e) {
   if (e.button != PointerEventData::InputButton::Left || !IsInteractable()) return;
   updateFromPointer(e);
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+using SliderDirection = Slider::Direction;
+HIKAYA_REFLECT_ENUM(SliderDirection, {"LeftToRight", SliderDirection::LeftToRight},
+                    {"RightToLeft", SliderDirection::RightToLeft}, {"BottomToTop", SliderDirection::BottomToTop},
+                    {"TopToBottom", SliderDirection::TopToBottom});
+
+// The range and value are stored as they are written and kept within each other when read,
+// so the order a file lists them in does not matter.
+HIKAYA_REFLECT(Slider, Selectable) {
+  kind.field("minValue", &Slider::minValue_)
+      .field("maxValue", &Slider::maxValue_)
+      .field("wholeNumbers", &Slider::wholeNumbers_)
+      .field("value", &Slider::value_)
+      .field("direction", &Slider::direction_)
+      .field("fillRect", &Slider::fillRect_)
+      .field("handleRect", &Slider::handleRect_)
+      .field("onValueChanged", &Slider::onValueChanged_)
+      .property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue);
 }
 
 }  // namespace engine

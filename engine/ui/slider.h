@@ -45,7 +45,14 @@ class Slider : public Selectable, public IDragHandler {
   void OnPointerDown(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
 
+ protected:
+  // Data files store the raw fields; the fill catches up when the slider comes alive and
+  // after every frame's updates.
+  void OnEnable() override;
+  void LateUpdate() override;
+
  private:
+  HIKAYA_REFLECT_FRIEND(Slider);
   void set(float v, bool notify);
   float clampValue(float v) const;
   void updateVisuals();

@@ -1,4 +1,5 @@
 #include "engine/ui/text.h"
+#include "engine/reflect/registry.h"
 
 #include <utility>
 
@@ -81,12 +82,12 @@ TextGenerator& Text::cachedTextGenerator() {
   return generator_;
 }
 
-float Text::preferredWidth() {
+float Text::preferredWidth() const {
   if (!font_) return 0.0f;
   return measure_.GetPreferredWidth(text_, GetGenerationSettings({0, 0}));
 }
 
-float Text::preferredHeight() {
+float Text::preferredHeight() const {
   if (!font_) return 0.0f;
   RectTransform* rt = rectTransform();
   glm::vec2 extents(rt ? rt->rect().width : 0.0f, 0.0f);
@@ -98,11 +99,13 @@ const Texture* Text::mainTexture() const { return generator_.texture(); }
 bool Text::meshStale() const {
   if (pixelScale() != builtScale_) return true;
   Font* f = font_.get();
+  if (f != builtFont_) return true;
   return f && generator_.vertexCount() > 0 && f->textureRevision() != generator_.textureRevision();
 }
 
 void Text::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
   builtScale_ = pixelScale();
+  builtFont_ = font_.get();
   if (!font_ || text_.empty()) return;
   if (!generator_.Populate(text_, GetGenerationSettings(rect.size()))) return;
   const auto& v = generator_.verts();
@@ -117,6 +120,32 @@ void Text::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
     for (int k = 0; k < 4; ++k) q.v[k] = {order[k]->position, order[k]->uv, toColor(order[k]->color)};
     out.push_back(q);
   }
+}
+
+// Data files ---------------------------------------------------------------------------------------
+
+// The layout enums belong to the text generator, which has no kinds of its own to register;
+// the text component is where data files meet them.
+HIKAYA_REFLECT_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
+                    {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
+                    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+                    {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
+                    {"LowerRight", TextAnchor::LowerRight});
+HIKAYA_REFLECT_ENUM(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow});
+HIKAYA_REFLECT_ENUM(VerticalWrapMode, {"Truncate", VerticalWrapMode::Truncate},
+                    {"Overflow", VerticalWrapMode::Overflow});
+
+HIKAYA_REFLECT(Text, Graphic) {
+  kind.field("text", &Text::text, &Text::setText)
+      .field("font", &Text::font_)
+      .field("fontSize", &Text::fontSize, &Text::setFontSize)
+      .field("alignment", &Text::alignment, &Text::setAlignment)
+      .field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+      .field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
+      .field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow)
+      .field("supportRichText", &Text::supportRichText, &Text::setSupportRichText)
+      .property("preferredWidth", &Text::preferredWidth)
+      .property("preferredHeight", &Text::preferredHeight);
 }
 
 }  // namespace engine

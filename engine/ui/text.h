@@ -35,8 +35,8 @@ class Text : public Graphic {
   TextGenerator& cachedTextGenerator();
   // Sizes the text would like: the widest line unwrapped, and the height wrapped to the
   // current width.
-  float preferredWidth();
-  float preferredHeight();
+  float preferredWidth() const;
+  float preferredHeight() const;
   // The settings the text lays out with for a rectangle size.
   TextGenerationSettings GetGenerationSettings(glm::vec2 extents) const;
 
@@ -47,6 +47,7 @@ class Text : public Graphic {
   bool meshStale() const override;
 
  private:
+  HIKAYA_REFLECT_FRIEND(Text);
   float pixelScale() const;
 
   std::string text_;
@@ -58,8 +59,9 @@ class Text : public Graphic {
   VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
   bool richText_ = true;
   TextGenerator generator_;
-  TextGenerator measure_;
+  mutable TextGenerator measure_;  // sizing queries, kept apart from the drawn layout
   float builtScale_ = 1.0f;
+  const Font* builtFont_ = nullptr;  // compared only, never followed
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -41,7 +42,24 @@ void ensureSubtree(SceneObject* o) {
 
 }  // namespace
 
+void UISystem::InputPointers(std::vector<PointerSample>& out) {
+  // Touches when there are any (the mouse's held button is touch 0 too, so taking both
+  // would press twice); otherwise the mouse, which also hovers.
+  int touches = Input::touchCount();
+  if (touches > 0) {
+    for (int i = 0; i < touches; ++i) {
+      Touch t = Input::GetTouch(i);
+      bool held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+      out.push_back({t.fingerId, t.position, held, PointerEventData::InputButton::Left});
+    }
+    return;
+  }
+  glm::vec3 mouse = Input::mousePosition();
+  out.push_back({-1, glm::vec2(mouse), Input::GetMouseButton(0), PointerEventData::InputButton::Left});
+}
+
 void UISystem::AttachToEngine() {
+  EventSystem::SetPointerSource(&UISystem::InputPointers);
   FrameHooks& hooks = Engine::Get().hooks();
   hooks.input = chain(std::move(hooks.input), &UISystem::ProcessInput);
   hooks.layout = chain(std::move(hooks.layout), &UISystem::RunLayout);

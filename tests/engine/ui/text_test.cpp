@@ -1,0 +1,60 @@
+#include "engine/ui/text.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/text/font.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+class TextTest : public ui_test::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    font = engine::Font::Find("DejaVuSans");
+    if (!font) GTEST_SKIP() << "DejaVuSans is not installed";
+    text = Make("Label", ui_test::At(100, 100, 300, 60))->AddComponent<engine::Text>();
+    text->setFont(font);
+    text->setFontSize(20);
+  }
+  glm::vec2 XRange() {
+    glm::vec2 range(1e9f, -1e9f);
+    for (const auto& q : text->quads())
+      for (const auto& v : q.v) {
+        range.x = std::min(range.x, v.position.x);
+        range.y = std::max(range.y, v.position.x);
+      }
+    return range;
+  }
+  engine::Font* font = nullptr;
+  engine::Text* text = nullptr;
+};
+
+TEST_F(TextTest, BuildsOneQuadPerVisibleCharacterInsideItsRectangle) {
+  text->setText("Hi there");
+  EXPECT_EQ(text->quads().size(), 7u);  // the space draws nothing
+  EXPECT_NE(text->mainTexture(), nullptr);
+  engine::Rect r = Rt(text->gameObject())->rect();
+  glm::vec2 left = XRange();
+  EXPECT_GE(left.x, r.xMin() - 1);
+
+  text->setAlignment(engine::TextAnchor::UpperRight);
+  glm::vec2 right = XRange();
+  EXPECT_LE(right.y, r.xMax() + 1);
+  EXPECT_GT(right.x, left.x + 50);  // moved over to the right edge
+}
+
+TEST_F(TextTest, WrapsToItsWidthAndReportsItsPreferredSize) {
+  text->setText("Hello wide world");
+  EXPECT_EQ(text->cachedTextGenerator().lineCount(), 1);
+  float width = text->preferredWidth();
+  EXPECT_GT(width, 100);
+  Rt(text->gameObject())->setSizeDelta({width / 2, 60});
+  EXPECT_GE(text->cachedTextGenerator().lineCount(), 2);  // the new size rebuilt the layout
+  EXPECT_GT(text->preferredHeight(), 20);
+
+  text->setText("");
+  EXPECT_TRUE(text->quads().empty());
+}
+
+}  // namespace
