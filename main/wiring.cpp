@@ -1,8 +1,10 @@
 #include "main/wiring.h"
 
+#include "engine/automation/scene_dump.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/display.h"
+#include "engine/ui/ui_system.h"
 
 namespace hikaya {
 
@@ -15,9 +17,10 @@ void AttachSubsystems() {
     engine::Input::PumpEvents();
     if (previous) previous();
   };
+  engine::UISystem::AttachToEngine();
   engine::Display::AttachToEngine();
 }
 
-std::string DumpScene() { return "{\"objects\":[]}"; }
+std::string DumpScene() { return engine::DumpSceneJson(engine::Display::Get().height()); }
 
 }  // namespace hikaya

@@ -1,0 +1,148 @@
+#include "engine/automation/scene_dump.h"
+
+#include <cxxabi.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+bool HiddenFromHierarchy(const SceneObject* o) {
+  for (; o; o = o->parent())
+    if (hasFlag(o->hideFlags(), HideFlags::HideInHierarchy)) return true;
+  return false;
+}
+
+std::string PathOf(const SceneObject* o) {
+  std::string path = o->name();
+  for (const SceneObject* p = o->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void WireList(Writer& w, const std::string& event, const std::vector<PersistentListener>& listeners,
+              bool& open) {
+  for (const PersistentListener& l : listeners) {
+    if (!open) {
+      w.Key("wired");
+      w.StartArray();
+      open = true;
+    }
+    std::string target = "none";
+    if (Object* t = l.target.get()) {
+      if (auto* c = dynamic_cast<Component*>(t); c && c->gameObject())
+        target = PathOf(c->gameObject()) + "." + KindName(*c);
+      else if (auto* so = dynamic_cast<SceneObject*>(t))
+        target = PathOf(so);
+      else
+        target = t->name();
+    }
+    w.String(event + " -> " + target + "." + l.method);
+  }
+}
+
+const char* TriggerName(EventTriggerType t) {
+  switch (t) {
+    case EventTriggerType::PointerEnter: return "PointerEnter";
+    case EventTriggerType::PointerExit: return "PointerExit";
+    case EventTriggerType::PointerDown: return "PointerDown";
+    case EventTriggerType::PointerUp: return "PointerUp";
+    case EventTriggerType::PointerClick: return "PointerClick";
+    case EventTriggerType::Drag: return "Drag";
+    case EventTriggerType::Drop: return "Drop";
+    case EventTriggerType::BeginDrag: return "BeginDrag";
+    case EventTriggerType::EndDrag: return "EndDrag";
+  }
+  return "Unknown";
+}
+
+}  // namespace
+
+std::string KindName(const Object& object) {
+  const char* mangled = typeid(object).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::string DumpSceneJson(int screenHeight) {
+  rapidjson::StringBuffer buffer;
+  Writer w(buffer);
+  w.StartObject();
+  w.Key("scene");
+  w.String(Engine::Get().activeScene().name());
+  w.Key("objects");
+  w.StartArray();
+  for (SceneObject* o : Engine::Get().AllSceneObjects()) {
+    if (!alive(o) || HiddenFromHierarchy(o)) continue;
+    w.StartObject();
+    w.Key("path");
+    w.String(PathOf(o));
+    w.Key("active");
+    w.Bool(o->activeInHierarchy());
+    if (auto* rt = dynamic_cast<RectTransform*>(o->transform())) {
+      glm::vec3 corners[4];
+      rt->GetWorldCorners(corners);
+      float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+      for (const auto& c : corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+      }
+      w.Key("rect");
+      w.StartArray();
+      w.Double(std::round(minX * 10) / 10);
+      w.Double(std::round((screenHeight - maxY) * 10) / 10);
+      w.Double(std::round((maxX - minX) * 10) / 10);
+      w.Double(std::round((maxY - minY) * 10) / 10);
+      w.EndArray();
+    }
+    w.Key("components");
+    w.StartArray();
+    for (const auto& c : o->components())
+      if (alive(c.get())) w.String(KindName(*c));
+    w.EndArray();
+    if (auto* text = o->GetComponent<Text>()) {
+      w.Key("text");
+      w.String(text->text());
+    }
+    if (auto* image = o->GetComponent<Image>(); image && image->sprite()) {
+      w.Key("sprite");
+      w.String(image->sprite()->name());
+    }
+    if (auto* raw = o->GetComponent<RawImage>(); raw && raw->texture()) {
+      w.Key("texture");
+      w.String(raw->texture()->name());
+    }
+    bool open = false;
+    if (auto* button = o->GetComponent<Button>()) WireList(w, "onClick", button->onClick().persistentListeners(), open);
+    if (auto* trigger = o->GetComponent<EventTrigger>())
+      for (const auto& entry : trigger->triggers)
+        WireList(w, TriggerName(entry.eventID), entry.callback.persistentListeners(), open);
+    if (open) w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return buffer.GetString();
+}
+
+}  // namespace engine
