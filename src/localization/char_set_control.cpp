@@ -26,25 +26,31 @@ constexpr int32_t kMark = ToInt(C::WidthLess);
 constexpr int32_t kNeutral = ToInt(C::noDirection);
 constexpr int32_t kDigit = ToInt(C::numbers);
 
-// A segment while a line is being ordered. Its output is either a slice of the input text
-// or one character; only the final assembly turns it into UTF-8.
+// A segment while a line is being ordered: 16 bytes, since every line builds and moves
+// one per character. Its output is one character, or for a slice the input it covers
+// (text[strPos, strPos + orginalSize)); only the final assembly turns it into UTF-8.
 struct Seg {
-  int outPos = 0;   // slice start in the whole text (slice only)
-  int outLen = 0;   // slice length (slice only)
-  char32_t ch = 0;  // the one output character (not a slice)
-  bool slice = false;
-  bool leftToRight = false;
-  int orginalSize = 0;
-  int strSize = 0;
-  int strPos = 0;
+  static constexpr uint32_t kSlice = 1u << 30, kLeftToRight = 1u << 31, kChar = kSlice - 1;
+  uint32_t bits = 0;  // the output character, and the two flags above
+  int32_t strPos = 0;
+  int32_t orginalSize = 0;
+  int32_t strSize = 0;
+
+  bool slice() const { return (bits & kSlice) != 0; }
+  bool leftToRight() const { return (bits & kLeftToRight) != 0; }
+  char32_t ch() const { return bits & kChar; }
 };
+bool IsLeftToRight(const Seg& s) { return s.leftToRight(); }
+bool IsLeftToRight(const strIndex& s) { return s.leftToRight; }
 
 // Segments arrive as "insert at index i"; the order is resolved once the line is done.
 class LineBuilder {
  public:
-  void reset() {
+  void reset(size_t expected) {
     segs_.clear();
     at_.clear();
+    segs_.reserve(expected);
+    at_.reserve(expected);
   }
   void insert(int index, const Seg& s) {
     at_.push_back(std::clamp(index, 0, static_cast<int>(segs_.size())));
@@ -451,12 +457,10 @@ bool EnglishOnly(const std::vector<CharSetControl::FastRow>& rows, const Finder&
   }
 }
 
-Seg SliceSeg(int pos, int len, bool leftToRight, int orginalSize, int strSize, int strPos) {
+// A slice's output is the input it covers: strPos and orginalSize, in whole-text indexes.
+Seg SliceSeg(bool leftToRight, int orginalSize, int strSize, int strPos) {
   Seg s;
-  s.slice = true;
-  s.outPos = pos;
-  s.outLen = len;
-  s.leftToRight = leftToRight;
+  s.bits = Seg::kSlice | (leftToRight ? Seg::kLeftToRight : 0);
   s.orginalSize = orginalSize;
   s.strSize = strSize;
   s.strPos = strPos;
@@ -465,8 +469,7 @@ Seg SliceSeg(int pos, int len, bool leftToRight, int orginalSize, int strSize, i
 
 Seg CharSeg(char32_t ch, bool leftToRight, int orginalSize, int strPos) {
   Seg s;
-  s.ch = ch;
-  s.leftToRight = leftToRight;
+  s.bits = (static_cast<uint32_t>(ch) & Seg::kChar) | (leftToRight ? Seg::kLeftToRight : 0);
   s.orginalSize = orginalSize;
   s.strSize = 1;
   s.strPos = strPos;
@@ -482,7 +485,7 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
                std::u32string_view line, int offset, bool rightToLeft, LineBuilder& b) {
   const int len = static_cast<int>(line.size());
   if (EnglishOnly(rows, f)) {
-    b.insert(0, SliceSeg(offset, len, true, len, len, offset));
+    b.insert(0, SliceSeg(true, len, len, offset));
     return;
   }
   int P = 0, J = 0, B = 0;
@@ -508,7 +511,7 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
 
     int Bn;
     if (Q > P) {
-      b.insert(A != rightToLeft ? B : 0, SliceSeg(offset + P, Q - P, true, Q - P, Q - P, offset + P));
+      b.insert(A != rightToLeft ? B : 0, SliceSeg(true, Q - P, Q - P, offset + P));
       Bn = B + 1;
       A = false;
       P = Q;
@@ -522,7 +525,7 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
     const int I = (A != rightToLeft && Bn != 0) ? Bn : 0;
 
     if (F == kMark) {
-      b.insert(I, SliceSeg(offset + Q, R.size, false, R.size, 1, offset + Q));
+      b.insert(I, SliceSeg(false, R.size, 1, offset + Q));
       P = Q + R.size;
     } else if (!(F & kNeutral)) {
       // F is 0, 2, 4 or 6: isolated, final, initial or medial
@@ -564,14 +567,14 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
   }
   if (P < len)
     b.insert(A != rightToLeft ? B : 0,
-             SliceSeg(offset + P, len - P, true, len - P, len - P, offset + P));
+             SliceSeg(true, len - P, len - P, offset + P));
 }
 
 template <class Finder>
 void ShapeLineWith(const CharSetControl& c, std::u32string_view line, int offset,
                    bool rightToLeft, std::vector<Seg>& out) {
   Scratch& s = scratch();
-  s.builder.reset();
+  s.builder.reset(line.size() + 1);
   if constexpr (std::is_same_v<Finder, IndexedFinder>) {
     IndexedFinder f(c, line, s);
     ParseLine(CharSetIndex::rows(c), f, line, offset, rightToLeft, s.builder);
@@ -611,16 +614,16 @@ void ShapeText(const CharSetControl& c, std::u32string_view text, bool rightToLe
 // ============================================================================ [assembly]
 
 void AppendOutput(const Seg& s, std::u32string_view text, std::string& out) {
-  if (s.slice)
-    utf8::Encode(text.substr(s.outPos, s.outLen), out);
+  if (s.slice())
+    utf8::Encode(text.substr(s.strPos, s.orginalSize), out);
   else
-    utf8::Append(s.ch, out);
+    utf8::Append(s.ch(), out);
 }
 
 strIndex ToStrIndex(const Seg& s, std::u32string_view text) {
   strIndex si;
   AppendOutput(s, text, si.str);
-  si.leftToRight = s.leftToRight;
+  si.leftToRight = s.leftToRight();
   si.orginalSize = s.orginalSize;
   si.strSize = s.strSize;
   si.strPos = s.strPos;
@@ -641,7 +644,7 @@ std::vector<float> CaretPlaces(const Segments& segs, size_t length) {
       if (idx < 0 || idx >= static_cast<long>(length) || placed[idx]) continue;
       const float step = static_cast<float>(i) * static_cast<float>(seg.strSize) /
                          static_cast<float>(seg.orginalSize);
-      places[idx] = seg.leftToRight ? S + step : S + 1 - step;
+      places[idx] = IsLeftToRight(seg) ? S + step : S + 1 - step;
       placed[idx] = true;
     }
     S += static_cast<float>(seg.strSize);
@@ -681,10 +684,10 @@ std::u32string CharSetControl::displayString(std::u32string_view text, bool righ
   std::u32string out;
   out.reserve(text.size());
   for (const Seg& s : segs) {
-    if (s.slice)
-      out.append(text.substr(s.outPos, s.outLen));
+    if (s.slice())
+      out.append(text.substr(s.strPos, s.orginalSize));
     else
-      out.push_back(s.ch);
+      out.push_back(s.ch());
   }
   return out;
 }
