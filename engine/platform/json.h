@@ -12,7 +12,10 @@ namespace engine {
 
 class Json {
  public:
-  static constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
+  // Iterative parsing: a file nested a million levels deep (a damaged or hostile download)
+  // is an error like any other instead of overflowing the stack.
+  static constexpr unsigned kParseFlags =
+      rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseIterativeFlag;
 
   // Parsing ------------------------------------------------------------------------------------
   // On failure `error` is "<sourceName>:<line>:<column>: <what is wrong>" (both 1-based, the
