@@ -101,6 +101,7 @@ CharSetControl& CharSetControl::control() {
 CharSetControl::CharSetControl() {
   buildTable();
   buildIndex();
+  built_ = true;
 }
 
 void CharSetControl::ADD_CHAR(std::u32string_view text, charLinkAndDirection cls) {
@@ -123,6 +124,16 @@ void CharSetControl::ADD_CHAR(std::u32string_view text, charLinkAndDirection cls
 
 int CharSetControl::addNewChar(std::u32string_view text, char32_t nChar, char32_t rChar,
                                char32_t lChar, char32_t rlChar, charLinkAndDirection cls) {
+  // An empty input would match everywhere without moving the scan on; the index covers the
+  // BMP and numbers rows in a byte.
+  if (text.empty() || text[0] > 0xFFFF) {
+    engine::Debug::LogError("Arabic shaping table: a row needs a text starting in the BMP");
+    return -1;
+  }
+  if (mCharSet_.size() >= kSeveralRows) {
+    engine::Debug::LogError("Arabic shaping table is full");
+    return -1;
+  }
   arCharSet row;
   row.sChar = std::u32string(text);
   row.nChar = nChar;
@@ -132,6 +143,11 @@ int CharSetControl::addNewChar(std::u32string_view text, char32_t nChar, char32_
   row.Direction = cls;
   row.charSize = static_cast<int>(text.size());
   mCharSet_.push_back(std::move(row));
+  if (built_) {
+    // A row added later changes what texts shape to.
+    buildIndex();
+    clearCache();
+  }
   return static_cast<int>(mCharSet_.size()) - 1;
 }
 

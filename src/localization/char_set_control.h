@@ -120,6 +120,9 @@ class CharSetControl {
   // Table ------------------------------------------------------------------------------
   const std::vector<arCharSet>& mCharSet() const { return mCharSet_; }
   void ADD_CHAR(std::u32string_view text, charLinkAndDirection cls);
+  // Returns the new row's index, or -1 (logged) for an empty text, one that starts outside
+  // the BMP, or a full table. Rows added after construction take effect at once and empty
+  // the cache.
   int addNewChar(std::u32string_view text, char32_t nChar, char32_t rChar, char32_t lChar,
                  char32_t rlChar, charLinkAndDirection cls);
 
@@ -176,6 +179,7 @@ class CharSetControl {
 
   std::vector<arCharSet> mCharSet_;
   char32_t uniindex = 0;  // running code point while the table is built
+  bool built_ = false;    // rows added after construction rebuild the index
 
   // Index: for each BMP code point, the rows whose input starts with it, in table order.
   std::vector<uint16_t> candidateStart_;  // 0x10001 offsets into candidates_

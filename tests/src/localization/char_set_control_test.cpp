@@ -409,6 +409,17 @@ TEST(CharSetTable, IndexedShapingEqualsTheScanOnRandomLines) {
   }
 }
 
+TEST(CharSetTable, RowsThatCouldNotBeMatchedAreRefused) {
+  CharSetControl& c = CharSetControl::control();
+  engine::LogCapture log;
+  const CP astral = U"\U0001F600";
+  EXPECT_EQ(c.addNewChar(U"", 0x41, 0, 0, 0, charLinkAndDirection::NotLinkable), -1);
+  EXPECT_EQ(c.addNewChar(astral, 0x41, 0, 0, 0, charLinkAndDirection::NotLinkable), -1);
+  EXPECT_EQ(log.messages(engine::LogLevel::Error),
+            std::vector<std::string>(2, "Arabic shaping table: a row needs a text starting in the BMP"));
+  EXPECT_EQ(c.mCharSet().size(), static_cast<size_t>(CharSetControl::kRowCount));
+}
+
 TEST(CharSetTable, PrimitivesOnSmallTexts) {
   const CharSetControl& c = CharSetControl::control();
   const CP text = U"ab\u0644\u0627\u064E\u0628 12";
