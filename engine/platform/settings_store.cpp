@@ -71,9 +71,16 @@ bool SettingsStore::openLocked(const std::string& path) {
 
   std::string error;
   if (loadLocked(error)) return true;
+  const int code = db_ ? (sqlite3_errcode(db_) & 0xff) : SQLITE_CANTOPEN;
   closeDbLocked();
   values_.clear();
 
+  // A file another program holds locked is not damaged: moving it aside would split the
+  // settings in two. Work from memory and leave the file alone.
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    Debug::LogError("SETTINGS: " + path + " is in use by another program (" + error + "); settings stay in memory");
+    return false;
+  }
   if (!fs::exists(path, ec)) {
     Debug::LogError("SETTINGS: cannot create " + path + ": " + error + "; settings stay in memory");
     return false;

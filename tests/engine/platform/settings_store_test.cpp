@@ -228,6 +228,34 @@ TEST(SettingsStore, AFolderThatCannotBeCreatedKeepsTheStoreInMemoryAndSaysSo) {
   EXPECT_TRUE(log.containsText("SETTINGS: cannot create " + path + ": "));
 }
 
+TEST(SettingsStore, AFileLockedByAnotherProgramIsLeftAlone) {
+  testing_support::ScratchDir dir;
+  const std::string path = (dir.path() / SettingsStore::kFileName).string();
+  {
+    SettingsStore first;
+    ASSERT_TRUE(first.Open(path));
+    first.SetInt("kept", 1);
+    ASSERT_TRUE(first.Save());
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  LogCapture log;
+  SettingsStore store;
+  EXPECT_FALSE(store.Open(path));  // waits out the busy timeout, then gives up
+  EXPECT_TRUE(log.containsText("SETTINGS: " + path + " is in use by another program ("));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u);  // nothing moved aside
+  SettingsStore again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.GetInt("kept"), 1);
+}
+
 TEST(SettingsStore, AnotherConnectionSeesOnlySavedValues) {
   testing_support::ScratchDir dir;
   const std::string path = (dir.path() / SettingsStore::kFileName).string();
