@@ -245,7 +245,15 @@ void CoreAccess::DestroySceneObjectNow(SceneObject* o) {
 
 void CoreAccess::DestroyNow(Object* object) {
   if (!object || object->tearingDown_) return;
-  if (auto* so = dynamic_cast<SceneObject*>(object)) return DestroySceneObjectNow(so);
+  if (auto* so = dynamic_cast<SceneObject*>(object)) {
+    if (g_engine && so == g_engine->state_->holder && !g_engine->state_->shuttingDown) {
+      // Everything loaded as a template hangs here; the holder lives as long as the engine.
+      Debug::LogError("The template holder cannot be destroyed; destroy the templates in it instead");
+      so->destroyRequested_ = false;
+      return;
+    }
+    return DestroySceneObjectNow(so);
+  }
   if (auto* c = dynamic_cast<Component*>(object)) return DestroyComponentNow(c);
   object->destroyRequested_ = true;
   object->tearingDown_ = true;

@@ -69,6 +69,10 @@ void Object::Destroy(Object* object) {
     DestroyImmediate(object);
     return;
   }
+  if (object == detail::CoreAccess::state().holder) {
+    detail::CoreAccess::DestroyNow(object);  // refused there, with the error
+    return;
+  }
   object->destroyRequested_ = true;
   detail::CoreAccess::state().destroyQueue.push_back(object->liveness());
 }

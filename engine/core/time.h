@@ -43,7 +43,7 @@ class Time {
   static int64_t frameCount();           // frames begun since start
 
   // Clock ------------------------------------------------------------------------------
-  static void SetClock(std::unique_ptr<Clock> clock);  // resets all times to 0
+  static void SetClock(std::unique_ptr<Clock> clock);  // resets times and frame count to 0, scale to 1
   static Clock& clock();
   // The frame loop samples once at the start of each frame.
   static void BeginFrame();

@@ -18,7 +18,7 @@
 namespace testing_support {
 
 class Recorder;
-void ClearRecorders();
+inline void ClearRecorders();
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -162,6 +162,16 @@ TEST_F(ObjectLiveness, DestroyingAParentFromAChildsOnDestroyIsSafe) {
   EXPECT_TRUE(E().activeScene().roots().empty());
 }
 
+TEST_F(ObjectLiveness, TheTemplateHolderStays) {
+  engine::LogCapture log;
+  Object::Destroy(E().templateHolder());
+  Step();
+  Object::DestroyImmediate(E().templateHolder());
+  ASSERT_NE(E().templateHolder(), nullptr);
+  EXPECT_TRUE(engine::Ref<SceneObject>(E().templateHolder()));
+  EXPECT_EQ(log.messages(engine::LogLevel::Error).size(), 2u);
+}
+
 TEST_F(ObjectLiveness, ShutdownDeliversDisableAndDestroyToEverything) {
   Recorder::Only() = {"OnDisable", "OnDestroy"};
   auto* a = SceneObject::Create("A");
