@@ -37,6 +37,7 @@ class Material : public Object {
   // The effect drawn: "Default", "Dissolve" or "ProgressiveReveal".
   const std::string& effect() const { return effect_; }
   void setEffect(std::string effect) { effect_ = std::move(effect); }
+  std::string effectName() const { return effect_; }  // by value, for data files
 
   // Float properties ----------------------------------------------------------------------
   void SetFloat(const std::string& property, float value);
@@ -52,6 +53,7 @@ class Material : public Object {
   // In the order they were enabled.
   const std::vector<std::string>& shaderKeywords() const { return keywords_; }
   void setShaderKeywords(std::vector<std::string> keywords);
+  std::vector<std::string> keywordList() const { return keywords_; }  // by value, for data files
 
   // The texture a raw image draws when it has none of its own (may be none).
   Texture* mainTexture() const { return mainTexture_.get(); }
