@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "engine/platform/file_io.h"
 #include "engine/platform/paths.h"
 
 namespace engine {
@@ -48,6 +49,20 @@ RuntimePlatform Application::platform() {
 }
 
 std::string Application::platformName() { return SDL_GetPlatform(); }
+
+std::string Application::ReadMachineId(const std::vector<std::string>& candidates) {
+  for (const auto& path : candidates) {
+    auto text = FileIO::ReadFile(path);
+    if (!text) continue;
+    std::string line = text->substr(0, text->find('\n'));
+    const char* blanks = " \t\r";
+    size_t first = line.find_first_not_of(blanks);
+    if (first != std::string::npos) return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+  }
+  return {};
+}
+
+std::string Application::machineId() { return ReadMachineId({"/etc/machine-id", "/var/lib/dbus/machine-id"}); }
 
 bool Application::isHeadless() { return g_headless; }
 void Application::setHeadless(bool headless) { g_headless = headless; }

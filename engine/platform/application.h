@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -20,6 +21,11 @@ class Application {
   static RuntimePlatform platform();
   // The platform's own name as SDL reports it: "Linux", "Android", "iOS", "Windows", "Mac OS X".
   static std::string platformName();
+  // A stable text per machine for the device identifier: the first line of
+  // /etc/machine-id (else /var/lib/dbus/machine-id), trimmed; empty when neither is readable.
+  static std::string machineId();
+  // The same from a chosen list of files, for tests.
+  static std::string ReadMachineId(const std::vector<std::string>& candidates);
   // There is no scene editor: scenes are data files written by hand or by tools.
   static bool isEditor() { return false; }
 
