@@ -23,8 +23,8 @@ namespace {
 using hikaya::CharSetControl;
 
 struct Corpus {
-  std::vector<std::string> words, lines;              // UTF-8, for Hikaya
-  std::vector<std::u16string> words16, lines16;       // UTF-16, for ICU
+  std::vector<std::string> words, lines;         // UTF-8, for Hikaya
+  std::vector<std::u16string> words16, lines16;  // UTF-16, for ICU
   size_t wordChars = 0, lineChars = 0;
 };
 
@@ -143,8 +143,8 @@ size_t IcuDisplay(IcuShaper& icu, const std::vector<std::u16string>& texts) {
 
 void SetRate(benchmark::State& state, size_t texts, size_t chars) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts));
-  state.counters["chars_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * chars), benchmark::Counter::kIsRate);
+  state.counters["chars_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * chars), benchmark::Counter::kIsRate);
 }
 
 // Uncached display strings (what every cache miss costs, minus the record).

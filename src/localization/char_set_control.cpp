@@ -69,8 +69,6 @@ class LineBuilder {
   std::vector<int> tree_;
 };
 
-// Scratch kept between calls, so shaping a word does not allocate its working arrays every
-// time. Shaping runs on the main thread only, like the cache.
 // What the indexed finder knows about one position of a line.
 struct PosInfo {
   int32_t row;        // row matched here, or -1
@@ -78,6 +76,8 @@ struct PosInfo {
   int32_t pastMarks;  // first position at or after here that is not a mark
 };
 
+// Scratch kept between calls, so shaping a word does not allocate its working arrays every
+// time. Shaping runs on the main thread only, like the cache.
 struct Scratch {
   std::vector<PosInfo> pos;
   LineBuilder builder;
@@ -122,8 +122,8 @@ void CharSetControl::ADD_CHAR(std::u32string_view text, charLinkAndDirection cls
   }
 }
 
-int CharSetControl::addNewChar(std::u32string_view text, char32_t nChar, char32_t rChar,
-                               char32_t lChar, char32_t rlChar, charLinkAndDirection cls) {
+int CharSetControl::addNewChar(std::u32string_view text, char32_t nChar, char32_t rChar, char32_t lChar,
+                               char32_t rlChar, charLinkAndDirection cls) {
   // An empty input would match everywhere without moving the scan on; the index covers the
   // BMP and numbers rows in a byte.
   if (text.empty() || text[0] > 0xFFFF) {
@@ -169,12 +169,11 @@ void CharSetControl::buildTable() {
   // Basic letters U+0622..U+064A, whose forms run through U+FE81..U+FEF4 in this order.
   uniindex = 0xFE81;
   const std::pair<char32_t, C> basic[] = {
-      {0x0622, right}, {0x0623, right}, {0x0624, right}, {0x0625, right}, {0x0626, both},
-      {0x0627, right}, {0x0628, both},  {0x0629, right}, {0x062A, both},  {0x062B, both},
-      {0x062C, both},  {0x062D, both},  {0x062E, both},  {0x062F, right}, {0x0630, right},
-      {0x0631, right}, {0x0632, right}, {0x0633, both},  {0x0634, both},  {0x0635, both},
-      {0x0636, both},  {0x0637, both},  {0x0638, both},  {0x0639, both},  {0x063A, both},
-      {0x0641, both},  {0x0642, both},  {0x0643, both},  {0x0644, both},  {0x0645, both},
+      {0x0622, right}, {0x0623, right}, {0x0624, right}, {0x0625, right}, {0x0626, both},  {0x0627, right},
+      {0x0628, both},  {0x0629, right}, {0x062A, both},  {0x062B, both},  {0x062C, both},  {0x062D, both},
+      {0x062E, both},  {0x062F, right}, {0x0630, right}, {0x0631, right}, {0x0632, right}, {0x0633, both},
+      {0x0634, both},  {0x0635, both},  {0x0636, both},  {0x0637, both},  {0x0638, both},  {0x0639, both},
+      {0x063A, both},  {0x0641, both},  {0x0642, both},  {0x0643, both},  {0x0644, both},  {0x0645, both},
       {0x0646, both},  {0x0647, both},  {0x0648, right}, {0x0649, right}, {0x064A, both},
   };
   for (const auto& [c, cls] : basic) ADD_CHAR(one(c), cls);
@@ -183,12 +182,11 @@ void CharSetControl::buildTable() {
   // own isolated form, which is how texts typed with those forms arrive.
   uniindex = 0xFB50;
   const std::pair<char32_t, C> extended[] = {
-      {0xFB50, right}, {0xFB52, both},  {0x067E, both},  {0xFB5A, both},  {0xFB5E, both},
-      {0xFB62, both},  {0x0679, both},  {0xFB6A, both},  {0xFB6E, both},  {0xFB72, both},
-      {0xFB76, both},  {0x0686, both},  {0xFB7E, both},  {0xFB82, right}, {0xFB84, right},
-      {0xFB86, right}, {0x0688, right}, {0x0698, right}, {0x0691, right}, {0x06A9, both},
-      {0x06AF, both},  {0xFB96, both},  {0xFB9A, both},  {0x06BA, right}, {0xFBA0, right},
-      {0xFBA0, right}, {0x06C0, right}, {0x06C1, both},  {0x06BE, both},
+      {0xFB50, right}, {0xFB52, both},  {0x067E, both},  {0xFB5A, both},  {0xFB5E, both},  {0xFB62, both},
+      {0x0679, both},  {0xFB6A, both},  {0xFB6E, both},  {0xFB72, both},  {0xFB76, both},  {0x0686, both},
+      {0xFB7E, both},  {0xFB82, right}, {0xFB84, right}, {0xFB86, right}, {0x0688, right}, {0x0698, right},
+      {0x0691, right}, {0x06A9, both},  {0x06AF, both},  {0xFB96, both},  {0xFB9A, both},  {0x06BA, right},
+      {0xFBA0, right}, {0xFBA0, right}, {0x06C0, right}, {0x06C1, both},  {0x06BE, both},
   };
   for (const auto& [c, cls] : extended) ADD_CHAR(one(c), cls);
   uniindex = 0xFBAE;
@@ -270,9 +268,8 @@ struct CharSetIndex {
     for (int k = begin; k < end; ++k) {
       const int r = c.candidates_[k];
       const arCharSet& row = c.mCharSet_[r];
-      if (row.charSize > 1 &&
-          (p + row.charSize > static_cast<int>(text.size()) ||
-           text.compare(p, row.sChar.size(), row.sChar) != 0))
+      if (row.charSize > 1 && (p + row.charSize > static_cast<int>(text.size()) ||
+                               text.compare(p, row.sChar.size(), row.sChar) != 0))
         continue;
       if (r == c.ligatureRow_ && after >= 0 && (c.mCharSet_[after].cls() & kRight)) continue;
       return r;
@@ -348,8 +345,7 @@ int CharSetControl::dStrpos(std::u32string_view text, int row, int s, int n) con
   return at;
 }
 
-CharSetControl::FirstChar CharSetControl::checkFirstChar(std::u32string_view text, int n,
-                                                         int s) const {
+CharSetControl::FirstChar CharSetControl::checkFirstChar(std::u32string_view text, int n, int s) const {
   FirstChar best;
   for (int r = 0; r < static_cast<int>(mCharSet_.size()); ++r) {
     const int q = dStrpos(text, r, s, n);
@@ -361,8 +357,7 @@ CharSetControl::FirstChar CharSetControl::checkFirstChar(std::u32string_view tex
   return best;
 }
 
-int32_t CharSetControl::checkNextChar(std::u32string_view text, int n, int s,
-                                      int32_t ignoreType) const {
+int32_t CharSetControl::checkNextChar(std::u32string_view text, int n, int s, int32_t ignoreType) const {
   while (s <= n) {
     const int r = getChar(text, s);
     if (r < 0) return 0;
@@ -497,8 +492,8 @@ Seg CharSeg(char32_t ch, bool leftToRight, int orginalSize, int strPos) {
 // behind the left-to-right block being built at the front of the list. `offset` is the
 // line's position in the whole text; segment positions are in whole-text indexes.
 template <class Finder>
-void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f,
-               std::u32string_view line, int offset, bool rightToLeft, LineBuilder& b) {
+void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f, std::u32string_view line,
+               int offset, bool rightToLeft, LineBuilder& b) {
   const int len = static_cast<int>(line.size());
   if (EnglishOnly(rows, f)) {
     b.insert(0, SliceSeg(true, len, len, offset));
@@ -581,14 +576,12 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
     if (rc != kMark) J = rc & kLeft;  // a mark leaves the joining state as it was
     if (P > len) break;
   }
-  if (P < len)
-    b.insert(A != rightToLeft ? B : 0,
-             SliceSeg(true, len - P, len - P, offset + P));
+  if (P < len) b.insert(A != rightToLeft ? B : 0, SliceSeg(true, len - P, len - P, offset + P));
 }
 
 template <class Finder>
-void ShapeLineWith(const CharSetControl& c, std::u32string_view line, int offset,
-                   bool rightToLeft, std::vector<Seg>& out) {
+void ShapeLineWith(const CharSetControl& c, std::u32string_view line, int offset, bool rightToLeft,
+                   std::vector<Seg>& out) {
   Scratch& s = scratch();
   s.builder.reset(line.size() + 1);
   if constexpr (std::is_same_v<Finder, IndexedFinder>) {
@@ -599,11 +592,16 @@ void ShapeLineWith(const CharSetControl& c, std::u32string_view line, int offset
     ParseLine(CharSetIndex::rows(c), f, line, offset, rightToLeft, s.builder);
   }
   s.builder.resolveInto(out);
+  // One very long line should not pin its working memory for the rest of the run.
+  constexpr size_t kKeep = 1 << 16;
+  if (s.pos.capacity() > kKeep) {
+    s.pos = {};
+    s.builder = {};
+  }
 }
 
 // Whole text: line by line, each line reordered on its own, the breaks kept in place.
-void ShapeText(const CharSetControl& c, std::u32string_view text, bool rightToLeft,
-               std::vector<Seg>& out) {
+void ShapeText(const CharSetControl& c, std::u32string_view text, bool rightToLeft, std::vector<Seg>& out) {
   out.clear();
   const size_t len = text.size();
   size_t a = text.find(CharSetControl::nlChar);
@@ -613,8 +611,7 @@ void ShapeText(const CharSetControl& c, std::u32string_view text, bool rightToLe
   }
   size_t off = 0;
   while (off < len) {
-    ShapeLineWith<IndexedFinder>(c, text.substr(off, a - off), static_cast<int>(off), rightToLeft,
-                                 out);
+    ShapeLineWith<IndexedFinder>(c, text.substr(off, a - off), static_cast<int>(off), rightToLeft, out);
     off = a;
     while (off < len && text[off] == CharSetControl::nlChar) {
       out.push_back(CharSeg(CharSetControl::nlChar, false, 1, static_cast<int>(off)));
@@ -658,8 +655,8 @@ std::vector<float> CaretPlaces(const Segments& segs, size_t length) {
     for (int i = 0; i < seg.orginalSize; ++i) {
       const long idx = static_cast<long>(seg.strPos) + i;
       if (idx < 0 || idx >= static_cast<long>(length) || placed[idx]) continue;
-      const float step = static_cast<float>(i) * static_cast<float>(seg.strSize) /
-                         static_cast<float>(seg.orginalSize);
+      const float step =
+          static_cast<float>(i) * static_cast<float>(seg.strSize) / static_cast<float>(seg.orginalSize);
       places[idx] = IsLeftToRight(seg) ? S + step : S + 1 - step;
       placed[idx] = true;
     }
@@ -721,8 +718,7 @@ std::string CharSetControl::displayString(std::string_view text, bool rightToLef
   return out;
 }
 
-void CharSetControl::parsingSegments(const std::string& in_String, csRes& res,
-                                     bool rightToLeft) const {
+void CharSetControl::parsingSegments(const std::string& in_String, csRes& res, bool rightToLeft) const {
   const std::u32string text = utf8::Decode(in_String);
   std::vector<Seg> segs;
   ShapeLineWith<IndexedFinder>(*this, text, 0, rightToLeft, segs);
@@ -734,8 +730,7 @@ void CharSetControl::parsingSegments(const std::string& in_String, csRes& res) c
   parsingSegments(in_String, res, false);
 }
 
-std::vector<strIndex> CharSetControl::referenceSegments(std::u32string_view line,
-                                                        bool rightToLeft) const {
+std::vector<strIndex> CharSetControl::referenceSegments(std::u32string_view line, bool rightToLeft) const {
   std::vector<Seg> segs;
   ShapeLineWith<ScanFinder>(*this, line, 0, rightToLeft, segs);
   std::vector<strIndex> out;
@@ -771,18 +766,17 @@ void CharSetControl::fixArabicSymbols(const std::string& in_String, std::string&
   control().iFixArabicSymbols(in_String, out_String, false, rightToLeft);
 }
 
-void CharSetControl::fixArabicSymbols(const std::string& in_String, std::string& out_String,
-                                      bool charsIndexs, bool rightToLeft) {
+void CharSetControl::fixArabicSymbols(const std::string& in_String, std::string& out_String, bool charsIndexs,
+                                      bool rightToLeft) {
   control().iFixArabicSymbols(in_String, out_String, charsIndexs, rightToLeft);
 }
 
-void CharSetControl::fixArabicSymbols(const std::string& in_String, csRes& out_String,
-                                      bool rightToLeft) {
+void CharSetControl::fixArabicSymbols(const std::string& in_String, csRes& out_String, bool rightToLeft) {
   control().iFixArabicSymbols(in_String, out_String, false, rightToLeft);
 }
 
-void CharSetControl::fixArabicSymbols(const std::string& in_String, csRes& out_String,
-                                      bool charsIndexs, bool rightToLeft) {
+void CharSetControl::fixArabicSymbols(const std::string& in_String, csRes& out_String, bool charsIndexs,
+                                      bool rightToLeft) {
   control().iFixArabicSymbols(in_String, out_String, charsIndexs, rightToLeft);
 }
 
@@ -795,8 +789,8 @@ void CharSetControl::iFixArabicSymbols(const std::string& in_String, std::string
   out_String = shapeAndCache(in_String, rightToLeft)->convStr;
 }
 
-void CharSetControl::iFixArabicSymbols(const std::string& in_String, csRes& out_String,
-                                       bool /*charsIndexs*/, bool rightToLeft) {
+void CharSetControl::iFixArabicSymbols(const std::string& in_String, csRes& out_String, bool /*charsIndexs*/,
+                                       bool rightToLeft) {
   if (const csRes* hit = cached(in_String, rightToLeft)) {
     out_String = *hit;
     return;
@@ -810,13 +804,11 @@ const csRes* CharSetControl::cached(std::string_view text, bool rightToLeft) con
   return it == table.end() ? nullptr : it->second.get();
 }
 
-std::shared_ptr<const csRes> CharSetControl::shapeAndCache(const std::string& text,
-                                                           bool rightToLeft) {
+std::shared_ptr<const csRes> CharSetControl::shapeAndCache(const std::string& text, bool rightToLeft) {
   auto rec = std::make_shared<csRes>(shape(text, rightToLeft));
   if (text.size() > kCacheMaxTextBytes) return rec;
   const size_t bytes = text.size() + rec->convStr.size();
-  while (!order_.empty() &&
-         (order_.size() >= kCacheCapacity || cacheBytes_ + bytes > kCacheBudgetBytes)) {
+  while (!order_.empty() && (order_.size() >= kCacheCapacity || cacheBytes_ + bytes > kCacheBudgetBytes)) {
     const Order& oldest = order_.front();
     cacheBytes_ -= oldest.record->orginalStr.size() + oldest.record->convStr.size();
     arabicTable_[oldest.rightToLeft ? 1 : 0].erase(oldest.record->orginalStr);

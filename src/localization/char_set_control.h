@@ -42,13 +42,13 @@ constexpr int32_t ToInt(charLinkAndDirection c) { return static_cast<int32_t>(c)
 // One row of the character table. A form the row does not have is U+0000.
 class arCharSet {
  public:
-  std::u32string sChar;   // the input the row matches (1, 2 or 4 characters)
-  char32_t lChar = 0;     // initial form
-  char32_t rChar = 0;     // final form
-  char32_t rlChar = 0;    // medial form
-  char32_t nChar = 0;     // isolated form
+  std::u32string sChar;  // the input the row matches (1, 2 or 4 characters)
+  char32_t lChar = 0;    // initial form
+  char32_t rChar = 0;    // final form
+  char32_t rlChar = 0;   // medial form
+  char32_t nChar = 0;    // isolated form
   charLinkAndDirection Direction = charLinkAndDirection::NotLinkable;
-  int charSize = 0;       // length of sChar
+  int charSize = 0;  // length of sChar
 
   int32_t cls() const { return ToInt(Direction); }
 };
@@ -88,10 +88,9 @@ class CharSetControl {
   static std::string fixArabicSymbols(const std::string& in_String);
   static void fixArabicSymbols(const std::string& in_String, std::string& out_String,
                                bool rightToLeft = true);
-  static void fixArabicSymbols(const std::string& in_String, std::string& out_String,
-                               bool charsIndexs, bool rightToLeft);
-  static void fixArabicSymbols(const std::string& in_String, csRes& out_String,
-                               bool rightToLeft = true);
+  static void fixArabicSymbols(const std::string& in_String, std::string& out_String, bool charsIndexs,
+                               bool rightToLeft);
+  static void fixArabicSymbols(const std::string& in_String, csRes& out_String, bool rightToLeft = true);
   static void fixArabicSymbols(const std::string& in_String, csRes& out_String, bool charsIndexs,
                                bool rightToLeft);
   // The input text whose display string is `in_String`, looked up in the cache; the
@@ -107,8 +106,7 @@ class CharSetControl {
   // Instance entries -------------------------------------------------------------------
   void iFixArabicSymbols(const std::string& in_String, std::string& out_String, bool charsIndexs,
                          bool rightToLeft);
-  void iFixArabicSymbols(const std::string& in_String, csRes& out_String, bool charsIndexs,
-                         bool rightToLeft);
+  void iFixArabicSymbols(const std::string& in_String, csRes& out_String, bool charsIndexs, bool rightToLeft);
   void iFixArabicSymbolsML(const std::string& in_String, csRes& out_String, bool charsIndexs,
                            bool rightToLeft) const;
   // One line: fills res.strIndexs (replacing what was there).
@@ -123,8 +121,8 @@ class CharSetControl {
   // Returns the new row's index, or -1 (logged) for an empty text, one that starts outside
   // the BMP, or a full table. Rows added after construction take effect at once and empty
   // the cache.
-  int addNewChar(std::u32string_view text, char32_t nChar, char32_t rChar, char32_t lChar,
-                 char32_t rlChar, charLinkAndDirection cls);
+  int addNewChar(std::u32string_view text, char32_t nChar, char32_t rChar, char32_t lChar, char32_t rlChar,
+                 charLinkAndDirection cls);
 
   // Matching primitives, as plain scans over every row (positions are code-point indexes).
   // Shaping itself uses an index over the table that gives the same first match; these
@@ -132,7 +130,7 @@ class CharSetControl {
   bool dStrCmp(std::u32string_view text, int row, int p) const;
   // Stand-alone test of the ligature; p is the position right behind an occurrence.
   bool dStrNext(std::u32string_view text, int p) const;
-  int getChar(std::u32string_view text, int p) const;    // row index or -1
+  int getChar(std::u32string_view text, int p) const;  // row index or -1
   int dStrpos(std::u32string_view text, int row, int s, int n) const;
   struct FirstChar {
     int row = -1;  // -1: none found

@@ -4,8 +4,7 @@
 
 namespace hikaya {
 
-void ResolveInsertionOrder(const std::vector<int>& at, std::vector<int>& order,
-                           std::vector<int>& tree) {
+void ResolveInsertionOrder(const std::vector<int>& at, std::vector<int>& order, std::vector<int>& tree) {
   const int n = static_cast<int>(at.size());
   order.assign(n, 0);
   if (n <= kDirectInsertionLimit) {

@@ -10,8 +10,7 @@ namespace hikaya {
 
 // at[k] is the index item k was inserted at, into a list of k items (clamped to 0..k).
 // Fills `order` with the item numbers in final list order. `tree` is scratch space.
-void ResolveInsertionOrder(const std::vector<int>& at, std::vector<int>& order,
-                           std::vector<int>& tree);
+void ResolveInsertionOrder(const std::vector<int>& at, std::vector<int>& order, std::vector<int>& tree);
 
 // Above this many items the order is resolved over a Fenwick tree instead of by replaying
 // the insertions on a small index array.

@@ -27,9 +27,7 @@ std::string Hex(const CP& text) {
 
 // Display string of a text through the entry the system uses, compared as code points so
 // a failure names the characters.
-CP Shape(const CP& text) {
-  return utf8::Decode(CharSetControl::fixArabicSymbols(utf8::Encode(text)));
-}
+CP Shape(const CP& text) { return utf8::Decode(CharSetControl::fixArabicSymbols(utf8::Encode(text))); }
 
 const CP kMarhaba = U"\u0645\u0631\u062D\u0628\u0627";  // the five letters of the first example
 const CP kMarhabaShaped = U"\uFE8E\uFE92\uFEA3\uFEAE\uFEE3";
@@ -55,8 +53,7 @@ TEST_F(ShapingTest, WorkedExamplesComeOutExactly) {
       {"lam-alef ligature", U"\u0644\u0627", U"\uFEFB"},
       {"final lam-alef, isolated meem after it", kSalam, U"\uFEE1\uFEFC\uFEB3"},
       {"allah alone", kAllah, U"\uFDF2"},
-      {"allah followed by a joining letter", kAllah + U"\u0645",
-       U"\uFEE2\uFEEC\uFEE0\uFEDF\uFE8D"},
+      {"allah followed by a joining letter", kAllah + U"\u0645", U"\uFEE2\uFEEC\uFEE0\uFEDF\uFE8D"},
       {"allah after latin", U"abc" + kAllah, U"\uFDF2abc"},
       {"latin only", U"Hello, world!", U"Hello, world!"},
       {"digits only", U"2025", U"2025"},
@@ -64,14 +61,11 @@ TEST_F(ShapingTest, WorkedExamplesComeOutExactly) {
       {"empty", U"", U""},
       {"latin then arabic", U"abc " + kMarhaba, kMarhabaShaped + U" abc"},
       {"arabic then latin words", kMarhaba + U" abc def", U"abc def " + kMarhabaShaped},
-      {"digits keep their order",
-       U"\u0639\u0645\u0631\u064A 25 \u0633\u0646\u0629",
+      {"digits keep their order", U"\u0639\u0645\u0631\u064A 25 \u0633\u0646\u0629",
        U"\uFE94\uFEE8\uFEB3 25 \uFEF1\uFEAE\uFEE4\uFECB"},
-      {"brackets exchanged, question mark replaced",
-       kSalam + U" (\u0639\u0644\u064A\u0643\u0645)?",
+      {"brackets exchanged, question mark replaced", kSalam + U" (\u0639\u0644\u064A\u0643\u0645)?",
        U"\u061F(\uFEE2\uFEDC\uFEF4\uFEE0\uFECB) \uFEE1\uFEFC\uFEB3"},
-      {"neutral run before arabic stays with the latin", U"abc, " + kMarhaba,
-       kMarhabaShaped + U"abc, "},
+      {"neutral run before arabic stays with the latin", U"abc, " + kMarhaba, kMarhabaShaped + U"abc, "},
       {"line break keeps line order", kMarhaba + U"\n\u0643\u064A\u0641",
        kMarhabaShaped + U"\n\uFED2\uFEF4\uFEDB"},
   };
@@ -211,8 +205,8 @@ TEST_F(ShapingTest, SegmentsAndCaretPlaces) {
 TEST_F(ShapingTest, EnglishOnlyNeedsATableLetter) {
   const CharSetControl& c = CharSetControl::control();
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"", true},           {"Book 12 (3)?", true}, {"\xD9\x8E", true},  // a lone fatha
-      {"\xD8\xA8", false},  {"a \xD8\xA1", false},  {"\xD9\x80", false},  // beh, hamza, tatweel
+      {"", true},          {"Book 12 (3)?", true}, {"\xD9\x8E", true},   // a lone fatha
+      {"\xD8\xA8", false}, {"a \xD8\xA1", false},  {"\xD9\x80", false},  // beh, hamza, tatweel
   };
   for (const auto& [text, latin] : cases) EXPECT_EQ(c.englishOnly(text), latin) << text;
 }
@@ -352,8 +346,7 @@ TEST(CharSetTable, IndexedLookupEqualsTheScanForEveryCodePoint) {
   auto check = [&](const CP& t, int p, int after) {
     const int indexed = c.indexedChar(t, p, after), scanned = c.getChar(t, p);
     if (indexed != scanned && ++mismatches <= 10)
-      ADD_FAILURE() << "text " << Hex(t) << " at " << p << ": index " << indexed << ", scan "
-                    << scanned;
+      ADD_FAILURE() << "text " << Hex(t) << " at " << p << ": index " << indexed << ", scan " << scanned;
   };
   for (char32_t cp = 0; cp <= 0xFFFF; ++cp) {
     const CP one(1, cp);
@@ -370,8 +363,9 @@ TEST(CharSetTable, IndexedLookupEqualsTheScanForEveryCodePoint) {
 // random texts over an alphabet of every kind of character the table treats differently.
 TEST(CharSetTable, IndexedShapingEqualsTheScanOnRandomLines) {
   const CharSetControl& c = CharSetControl::control();
-  const CP alphabet = U"\u0627\u0644\u0647\u0622\u0623\u0625\u0628\u062F\u0621\u0629\u0645"
-                      U"\u064E\u0651\u0640\u06CC\uFB50 ab19()?;,.\u061F\u060C\U0001F600";
+  const CP alphabet =
+      U"\u0627\u0644\u0647\u0622\u0623\u0625\u0628\u062F\u0621\u0629\u0645"
+      U"\u064E\u0651\u0640\u06CC\uFB50 ab19()?;,.\u061F\u060C\U0001F600";
   std::mt19937 rng(20240601);
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> length(0, 24);
@@ -389,22 +383,19 @@ TEST(CharSetTable, IndexedShapingEqualsTheScanOnRandomLines) {
       for (size_t i = 0; i < scanned.size(); ++i) {
         const strIndex& a = indexed.strIndexs[i];
         const strIndex& b = scanned[i];
-        ASSERT_TRUE(a.str == b.str && a.leftToRight == b.leftToRight &&
-                    a.orginalSize == b.orginalSize && a.strSize == b.strSize &&
-                    a.strPos == b.strPos)
+        ASSERT_TRUE(a.str == b.str && a.leftToRight == b.leftToRight && a.orginalSize == b.orginalSize &&
+                    a.strSize == b.strSize && a.strPos == b.strPos)
             << Hex(line) << " rtl " << rtl << " segment " << i;
       }
-      EXPECT_EQ(c.englishOnly(utf8::Encode(line)),
-                [&] {
-                  for (int p = 0;;) {
-                    auto f = c.checkFirstChar(line, static_cast<int>(line.size()), p);
-                    if (f.row < 0) return true;
-                    const int cls = c.mCharSet()[f.row].cls();
-                    if (cls != 8 && !(cls & 16)) return false;
-                    p = f.pos + c.mCharSet()[f.row].charSize;
-                  }
-                }())
-          << Hex(line);
+      EXPECT_EQ(c.englishOnly(utf8::Encode(line)), [&] {
+        for (int p = 0;;) {
+          auto f = c.checkFirstChar(line, static_cast<int>(line.size()), p);
+          if (f.row < 0) return true;
+          const int cls = c.mCharSet()[f.row].cls();
+          if (cls != 8 && !(cls & 16)) return false;
+          p = f.pos + c.mCharSet()[f.row].charSize;
+        }
+      }()) << Hex(line);
     }
   }
 }

@@ -48,8 +48,9 @@ TEST(ShapeCommand, InvalidUtf8IsReplacedAndReported) {
   engine::LogCapture log;
   EXPECT_EQ(RunShapeCommand(in, out, true), 0);
   EXPECT_EQ(out.str(), "U+006F U+006B\nU+FE8F U+FFFD\n");
-  EXPECT_EQ(log.messages(engine::LogLevel::Warning),
-            std::vector<std::string>{"shape: line 2 is not valid UTF-8; its invalid bytes are read as U+FFFD"});
+  EXPECT_EQ(
+      log.messages(engine::LogLevel::Warning),
+      std::vector<std::string>{"shape: line 2 is not valid UTF-8; its invalid bytes are read as U+FFFD"});
 }
 
 TEST(ShapeCommand, FailedOutputIsAnError) {

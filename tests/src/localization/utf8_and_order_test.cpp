@@ -19,9 +19,11 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubpart) {
   };
   const std::vector<Case> cases = {
       {"ascii", "ab", U"ab", true},
-      {"two, three and four bytes", "\xD8\xA8\xEF\xBB\xBB\xF0\x9F\x98\x80", U"\u0628\uFEFB\U0001F600",
-       true},
-      {"stray continuation", "a\x80" "b", U"a\uFFFDb", false},
+      {"two, three and four bytes", "\xD8\xA8\xEF\xBB\xBB\xF0\x9F\x98\x80", U"\u0628\uFEFB\U0001F600", true},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       U"a\uFFFDb", false},
       {"truncated at the end", "\xD8", U"\uFFFD", false},
       {"truncated three-byte then ascii", "\xE0\xA0z", U"\uFFFDz", false},
       {"overlong two-byte", "\xC0\xAF", U"\uFFFD\uFFFD", false},
@@ -49,9 +51,12 @@ TEST(InsertionOrder, MatchesReplayingTheInsertions) {
       std::vector<int> at(n);
       for (int k = 0; k < n; ++k) {
         // Mostly at the front or near it, as the shaper inserts, sometimes anywhere.
-        if (bias == 0) at[k] = 0;
-        else if (bias == 1) at[k] = std::uniform_int_distribution<int>(0, std::min(k, 3))(rng);
-        else at[k] = std::uniform_int_distribution<int>(0, k)(rng);
+        if (bias == 0)
+          at[k] = 0;
+        else if (bias == 1)
+          at[k] = std::uniform_int_distribution<int>(0, std::min(k, 3))(rng);
+        else
+          at[k] = std::uniform_int_distribution<int>(0, k)(rng);
       }
       std::vector<int> replay;
       for (int k = 0; k < n; ++k) replay.insert(replay.begin() + at[k], k);
