@@ -822,6 +822,14 @@ bool DataFile::ValueFromText(const TypeDesc& type, const std::string& text, Valu
     }
     case TypeKind::Reference:
     case TypeKind::Event: return Fail(error, type.name() + " cannot be given as a constant argument");
+    case TypeKind::Color: {
+      Color c;
+      if (ParseHexColor(text, c)) {
+        out = Value(c);
+        return true;
+      }
+      [[fallthrough]];
+    }
     default: {
       rapidjson::Document doc;
       ReadContext ctx;

@@ -121,7 +121,10 @@ template <class T> TypeDesc MakeTypeDesc() {
     using Target = typename IsRef<T>::Target;
     d.target = &typeid(Target);
     d.accepts = [](const Object* o) -> const void* { return dynamic_cast<const Target*>(o); };
-    d.read = [](const void* p) { return Value(Ref<Object>(static_cast<const T*>(p)->get())); };
+    d.read = [](const void* p) {  // none for a null or destroyed target
+      Object* o = static_cast<const T*>(p)->get();
+      return o ? Value(Ref<Object>(o)) : Value();
+    };
     d.write = [](void* p, const Value& v, std::string* error) {
       if (v.isNone()) {
         *static_cast<T*>(p) = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/reflect/value.h"
 
+#include <ostream>
 #include <sstream>
 
 namespace engine {
@@ -10,6 +11,10 @@ Object* Value::object() const {
 }
 
 bool operator==(const Value& a, const Value& b) {
+  // A reference to nothing is none.
+  const bool aNone = a.isNone() || (a.type() == Value::Type::Object && !a.object());
+  const bool bNone = b.isNone() || (b.type() == Value::Type::Object && !b.object());
+  if (aNone || bNone) return aNone == bNone;
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case Value::Type::None: return true;
@@ -111,5 +116,7 @@ std::string Value::describe() const {
   }
   return out.str();
 }
+
+void PrintTo(const Value& value, std::ostream* out) { *out << value.describe(); }
 
 }  // namespace engine

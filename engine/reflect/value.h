@@ -4,8 +4,10 @@
 // Every reflected member converts to and from a Value: scalars, texts, vectors, colours,
 // quaternions, object references, lists of any of these, nested records (field name and
 // value pairs, in field order) and the persistent listeners of a UI event. Enums travel as
-// Int (their underlying value); an enum member also accepts its name as a String.
+// Int (their underlying value); an enum member also accepts its name as a String. A
+// reference that points nowhere reads as none.
 
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <variant>
@@ -68,5 +70,8 @@ class Value {
                Ref<Object>, List, Record, Listeners>
       data_;
 };
+
+// For test failure messages.
+void PrintTo(const Value& value, std::ostream* out);
 
 }  // namespace engine
