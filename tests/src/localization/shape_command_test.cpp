@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "src/localization/utf8.h"
 
 namespace hikaya {
 namespace {
@@ -51,6 +54,31 @@ TEST(ShapeCommand, InvalidUtf8IsReplacedAndReported) {
   EXPECT_EQ(
       log.messages(engine::LogLevel::Warning),
       std::vector<std::string>{"shape: line 2 is not valid UTF-8; its invalid bytes are read as U+FFFD"});
+}
+
+// Arbitrary bytes: one valid UTF-8 output line per input line, whatever came in.
+TEST(ShapeCommand, ArbitraryBytesGiveOneValidLineEach) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 40);
+  std::string input;
+  const int lines = 300;
+  for (int n = 0; n < lines; ++n) {
+    const int len = length(rng);
+    for (int i = 0; i < len; ++i) {
+      char b = static_cast<char>(byte(rng));
+      if (b == '\n') b = '\xD8';  // keep the line count; 0xD8 leads most Arabic letters
+      input.push_back(b);
+    }
+    input.push_back('\n');
+  }
+  std::istringstream in(input);
+  std::ostringstream out;
+  engine::LogCapture log;  // the warnings are expected
+  EXPECT_EQ(RunShapeCommand(in, out, false), 0);
+  const std::string text = out.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), lines);
+  std::u32string decoded;
+  EXPECT_TRUE(utf8::Decode(text, decoded));
 }
 
 TEST(ShapeCommand, FailedOutputIsAnError) {
