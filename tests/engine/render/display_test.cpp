@@ -204,3 +204,29 @@ TEST_F(DisplayTest, TheEngineFramePresentsTheDisplay) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A window on SDL's dummy video driver: the off-screen frame, Present's copy to the window
+// and reading the last frame after Present.
+TEST(WindowedDisplay, DrawsPresentsAndKeepsTheLastFrameReadable) {
+  Engine::Init();
+  if (!Display::Open({40, 30, false, "windowed"})) GTEST_SKIP() << "no video driver here";
+  Display& d = Display::Get();
+  EXPECT_FALSE(d.headless());
+  EXPECT_EQ(d.width(), 40);
+  DrawList list;
+  testing_render::RenderTest::AddQuad(list, 0, 0, 10, 10, testing_render::kRed);
+  d.BeginFrame(testing_render::kBlack);
+  d.Draw(list);
+  d.Present();
+  std::vector<Color32> pixel;
+  ASSERT_TRUE(d.ReadTargetPixels(5, 30 - 1 - 5, 1, 1, pixel));
+  EXPECT_EQ(pixel[0], testing_render::kRed);
+  Display::Close();
+  Engine::Shutdown();
+}
+
+}  // namespace
+}  // namespace engine
