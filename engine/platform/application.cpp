@@ -16,8 +16,8 @@ std::atomic<int> g_targetFrameRate{60};
 
 struct PlatformName {
   RuntimePlatform platform;
-  const char* id;         // our identifier, as scene data writes it
-  const char* sdlName;    // what SDL_GetPlatform answers
+  const char* id;       // our identifier, as scene data writes it
+  const char* sdlName;  // what SDL_GetPlatform answers
 };
 constexpr PlatformName kPlatforms[] = {
     {RuntimePlatform::LinuxPlayer, "LinuxPlayer", "Linux"},
@@ -62,7 +62,9 @@ std::string Application::ReadMachineId(const std::vector<std::string>& candidate
   return {};
 }
 
-std::string Application::machineId() { return ReadMachineId({"/etc/machine-id", "/var/lib/dbus/machine-id"}); }
+std::string Application::machineId() {
+  return ReadMachineId({"/etc/machine-id", "/var/lib/dbus/machine-id"});
+}
 
 bool Application::isHeadless() { return g_headless; }
 void Application::setHeadless(bool headless) { g_headless = headless; }

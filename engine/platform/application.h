@@ -32,7 +32,7 @@ class Application {
   // Set by main -----------------------------------------------------------------------------------
   static bool isHeadless();
   static void setHeadless(bool headless);
-  static int targetFrameRate();                 // frames per second; default 60
+  static int targetFrameRate();  // frames per second; default 60
   static void setTargetFrameRate(int framesPerSecond);
 
   // Quitting: anything may ask; the main loop finishes the frame, saves and exits.

@@ -1,14 +1,15 @@
 #include "engine/platform/file_io.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
-#include <ctime>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <ctime>
 #include <filesystem>
-#include <unistd.h>
 
 namespace engine {
 namespace fs = std::filesystem;

@@ -15,7 +15,8 @@ class FileIO {
   // Writes a sibling temporary file, flushes it to disk, then renames it over `path`:
   // after a crash the file holds either the old or the new content, never a mix.
   // Creates missing parent folders.
-  static bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+  static bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                  std::string* error = nullptr);
 
   // Renames a damaged file (and the journal files SQLite keeps beside it) to
   // "<path>.corrupt-<YYYYmmdd-HHMMSS>" (with "-2", "-3"... if that is taken), so a fresh one

@@ -7,7 +7,7 @@
 namespace engine {
 
 struct HttpResponse {
-  int status = 0;     // HTTP status, 0 when no answer came
+  int status = 0;  // HTTP status, 0 when no answer came
   std::string body;
   std::string error;  // empty on success; set for transport failures and for status >= 400
   bool ok() const { return error.empty(); }
@@ -21,7 +21,8 @@ class Http {
   // any other scheme is refused before a connection is made. `timeout` bounds the whole
   // request, connection included (at least 1 ms: curl reads 0 as "wait forever"). An
   // answer longer than `maxBodyBytes` is an error and its body is dropped. Safe on any thread.
-  static HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+  static HttpResponse Get(const std::string& url,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10),
                           size_t maxBodyBytes = kMaxBodyBytes);
 };
 

@@ -21,10 +21,14 @@ void setError(std::string* error, std::string text) {
 
 template <class T>
 const char* wantedName() {
-  if constexpr (std::is_same_v<T, bool>) return "a boolean";
-  else if constexpr (std::is_same_v<T, std::string>) return "a string";
-  else if constexpr (std::is_integral_v<T>) return "an integer";
-  else return "a number";
+  if constexpr (std::is_same_v<T, bool>)
+    return "a boolean";
+  else if constexpr (std::is_same_v<T, std::string>)
+    return "a string";
+  else if constexpr (std::is_integral_v<T>)
+    return "an integer";
+  else
+    return "a number";
 }
 
 template <class I>
@@ -32,7 +36,8 @@ bool asInteger(const rapidjson::Value& v, I& out) {
   if (!v.IsNumber()) return false;
   if (v.IsInt64()) {
     int64_t i = v.GetInt64();
-    if (i < int64_t(std::numeric_limits<I>::min()) || i > int64_t(std::numeric_limits<I>::max())) return false;
+    if (i < int64_t(std::numeric_limits<I>::min()) || i > int64_t(std::numeric_limits<I>::max()))
+      return false;
     out = I(i);
     return true;
   }
@@ -48,8 +53,8 @@ bool asInteger(const rapidjson::Value& v, I& out) {
   return false;  // an unsigned 64-bit value beyond int64
 }
 
-const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view member, std::string* error,
-                                   bool& missing) {
+const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view member,
+                                   std::string* error, bool& missing) {
   missing = false;
   if (!object.IsObject()) {
     setError(error, std::string("expected an object, not ") + Json::KindName(object));
@@ -68,18 +73,25 @@ const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_v
 
 const char* Json::KindName(const rapidjson::Value& value) {
   switch (value.GetType()) {
-    case rapidjson::kNullType: return "null";
+    case rapidjson::kNullType:
+      return "null";
     case rapidjson::kFalseType:
-    case rapidjson::kTrueType: return "a boolean";
-    case rapidjson::kObjectType: return "an object";
-    case rapidjson::kArrayType: return "an array";
-    case rapidjson::kStringType: return "a string";
-    case rapidjson::kNumberType: return "a number";
+    case rapidjson::kTrueType:
+      return "a boolean";
+    case rapidjson::kObjectType:
+      return "an object";
+    case rapidjson::kArrayType:
+      return "an array";
+    case rapidjson::kStringType:
+      return "a string";
+    case rapidjson::kNumberType:
+      return "a number";
   }
   return "?";
 }
 
-bool Json::Parse(std::string_view text, rapidjson::Document& doc, std::string_view sourceName, std::string* error) {
+bool Json::Parse(std::string_view text, rapidjson::Document& doc, std::string_view sourceName,
+                 std::string* error) {
   doc.Parse<kParseFlags>(text.data(), text.size());
   if (!doc.HasParseError()) return true;
   size_t offset = std::min(doc.GetErrorOffset(), text.size());
@@ -160,7 +172,8 @@ bool Json::GetOptional(const rapidjson::Value& object, std::string_view member, 
   return Get(object, member, out, error);
 }
 
-const rapidjson::Value* Json::GetArray(const rapidjson::Value& object, std::string_view member, std::string* error) {
+const rapidjson::Value* Json::GetArray(const rapidjson::Value& object, std::string_view member,
+                                       std::string* error) {
   bool missing;
   const rapidjson::Value* v = findMember(object, member, error, missing);
   if (!v) return nullptr;
@@ -169,7 +182,8 @@ const rapidjson::Value* Json::GetArray(const rapidjson::Value& object, std::stri
   return nullptr;
 }
 
-const rapidjson::Value* Json::GetObject(const rapidjson::Value& object, std::string_view member, std::string* error) {
+const rapidjson::Value* Json::GetObject(const rapidjson::Value& object, std::string_view member,
+                                        std::string* error) {
   bool missing;
   const rapidjson::Value* v = findMember(object, member, error, missing);
   if (!v) return nullptr;
@@ -178,9 +192,9 @@ const rapidjson::Value* Json::GetObject(const rapidjson::Value& object, std::str
   return nullptr;
 }
 
-#define HIKAYA_JSON_INSTANTIATE(T)                                                                     \
-  template bool Json::As<T>(const rapidjson::Value&, T&);                                              \
-  template bool Json::Get<T>(const rapidjson::Value&, std::string_view, T&, std::string*);             \
+#define HIKAYA_JSON_INSTANTIATE(T)                                                         \
+  template bool Json::As<T>(const rapidjson::Value&, T&);                                  \
+  template bool Json::Get<T>(const rapidjson::Value&, std::string_view, T&, std::string*); \
   template bool Json::GetOptional<T>(const rapidjson::Value&, std::string_view, T&, std::string*);
 HIKAYA_JSON_INSTANTIATE(bool)
 HIKAYA_JSON_INSTANTIATE(int)

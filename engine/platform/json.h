@@ -33,7 +33,8 @@ class Json {
   // written as 3.0; floats accept integers. Errors read "member 'pages' is missing",
   // "member 'pages' must be an integer, not a string", or "expected an object, not an array".
   template <class T>
-  static bool Get(const rapidjson::Value& object, std::string_view member, T& out, std::string* error = nullptr);
+  static bool Get(const rapidjson::Value& object, std::string_view member, T& out,
+                  std::string* error = nullptr);
   // A missing or null member leaves `out` as it was and succeeds; a wrong kind still fails.
   template <class T>
   static bool GetOptional(const rapidjson::Value& object, std::string_view member, T& out,

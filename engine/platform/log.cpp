@@ -1,8 +1,8 @@
 #include "engine/platform/log.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,9 +30,12 @@ LogState& state() {
 
 const char* levelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "INFO";
-    case LogLevel::Warning: return "WARN";
-    case LogLevel::Error: return "ERROR";
+    case LogLevel::Info:
+      return "INFO";
+    case LogLevel::Warning:
+      return "WARN";
+    case LogLevel::Error:
+      return "ERROR";
   }
   return "?";
 }
@@ -45,8 +48,8 @@ std::string timestamp() {
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
   return buf;
 }
 
@@ -90,8 +93,12 @@ void Debug::Write(LogLevel level, std::string_view message, const Object* contex
 }
 
 void Debug::Log(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
-void Debug::LogWarning(std::string_view message, const Object* context) { Write(LogLevel::Warning, message, context); }
-void Debug::LogError(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
+void Debug::LogWarning(std::string_view message, const Object* context) {
+  Write(LogLevel::Warning, message, context);
+}
+void Debug::LogError(std::string_view message, const Object* context) {
+  Write(LogLevel::Error, message, context);
+}
 
 void Debug::SetTerminalEnabled(bool enabled) {
   std::lock_guard lock(state().mutex);
@@ -170,7 +177,8 @@ std::vector<std::string> LogCapture::messages(LogLevel level) const {
 
 bool LogCapture::contains(std::string_view message) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.message == message; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const LogEntry& e) { return e.message == message; });
 }
 
 bool LogCapture::containsText(std::string_view fragment) const {

@@ -17,8 +17,8 @@ enum class LogLevel { Info, Warning, Error };
 
 struct LogEntry {
   LogLevel level;
-  std::string message;         // exactly as the caller wrote it, without timestamp or tag
-  std::string context;         // name of the object the line is attached to, or empty
+  std::string message;  // exactly as the caller wrote it, without timestamp or tag
+  std::string context;  // name of the object the line is attached to, or empty
 };
 
 // Static front door, shaped like the log calls the system makes everywhere.
@@ -60,8 +60,8 @@ class LogCapture {
 
   std::vector<LogEntry> entries() const;
   std::vector<std::string> messages(LogLevel level) const;
-  bool contains(std::string_view message) const;           // any level, exact match
-  bool containsText(std::string_view fragment) const;      // any level, substring
+  bool contains(std::string_view message) const;       // any level, exact match
+  bool containsText(std::string_view fragment) const;  // any level, substring
   void clear();
 
  private:

@@ -1,10 +1,11 @@
 #include "engine/platform/paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "engine/platform/log.h"
 

@@ -34,12 +34,12 @@ class Paths {
 
   // The resolution itself, free of process state, so every rule can be tested --------------
   struct Sources {
-    std::string commandLine;   // --resources / --data-dir value
-    std::string environment;   // HIKAYA_RESOURCES / HIKAYA_DATA_DIR value
+    std::string commandLine;  // --resources / --data-dir value
+    std::string environment;  // HIKAYA_RESOURCES / HIKAYA_DATA_DIR value
     std::string executableDir;
-    std::string buildTree;     // the build tree's resource folder; empty in an installed build
-    std::string xdgDataHome;   // $XDG_DATA_HOME; ignored unless absolute, as XDG says
-    std::string home;          // $HOME
+    std::string buildTree;    // the build tree's resource folder; empty in an installed build
+    std::string xdgDataHome;  // $XDG_DATA_HOME; ignored unless absolute, as XDG says
+    std::string home;         // $HOME
   };
   static std::string ResolveResources(const Sources& sources);
   static std::string ResolveDataDir(const Sources& sources);

@@ -78,7 +78,8 @@ bool SettingsStore::openLocked(const std::string& path) {
   // A file another program holds locked is not damaged: moving it aside would split the
   // settings in two. Work from memory and leave the file alone.
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-    Debug::LogError("SETTINGS: " + path + " is in use by another program (" + error + "); settings stay in memory");
+    Debug::LogError("SETTINGS: " + path + " is in use by another program (" + error +
+                    "); settings stay in memory");
     return false;
   }
   if (!fs::exists(path, ec)) {
@@ -102,7 +103,8 @@ bool SettingsStore::openLocked(const std::string& path) {
 }
 
 bool SettingsStore::loadLocked(std::string& error) {
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "out of memory";
     return false;
   }

@@ -29,7 +29,8 @@ class Credential {
 
  private:
   friend class CloudAuthAccess;
-  Credential(std::string provider, std::string secret) : provider_(std::move(provider)), secret_(std::move(secret)) {}
+  Credential(std::string provider, std::string secret)
+      : provider_(std::move(provider)), secret_(std::move(secret)) {}
   std::string provider_;
   std::string secret_;
 };

@@ -39,7 +39,8 @@ DatabaseReference DatabaseReference::ChildPath(std::string_view path) const {
   size_t start = 0;
   while (true) {
     size_t slash = path.find('/', start);
-    out = out.Child(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    out = out.Child(
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     if (slash == std::string_view::npos || !out.error_.empty()) return out;
     start = slash + 1;
   }

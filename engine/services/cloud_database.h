@@ -21,9 +21,9 @@ namespace engine {
 using DatabaseValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
 
 struct DataSnapshot {
-  std::string key;      // last segment of the path; empty for the root
-  bool exists = false;  // false: nothing is stored at or below the path
-  DatabaseValue value;  // a leaf's value; null for a node with children
+  std::string key;                     // last segment of the path; empty for the root
+  bool exists = false;                 // false: nothing is stored at or below the path
+  DatabaseValue value;                 // a leaf's value; null for a node with children
   std::vector<DataSnapshot> children;  // by key, in byte order
 
   const DataSnapshot* Child(std::string_view childKey) const;

@@ -6,8 +6,8 @@
 // "storage.put", "storage.get", "storage.metadata", "storage.delete", "database.set",
 // "database.get", "database.remove", "analytics.log", "http.get".
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>

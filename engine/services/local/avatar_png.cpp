@@ -56,7 +56,7 @@ std::string EncodePng(int width, int height, const std::string& rgb) {
     raw.append(rgb, size_t(y) * rowBytes, rowBytes);
   }
   std::string z("\x78\x01", 2);
-  for (size_t pos = 0; pos < raw.size() || pos == 0; ) {
+  for (size_t pos = 0; pos < raw.size() || pos == 0;) {
     size_t n = std::min<size_t>(65535, raw.size() - pos);
     bool last = pos + n >= raw.size();
     z.push_back(last ? '\x01' : '\x00');
@@ -82,7 +82,9 @@ std::string EncodePng(int width, int height, const std::string& rgb) {
 std::string AvatarPngFor(const std::string& account, int size) {
   // The colour comes from the name's digest: the same account always looks the same.
   std::string digest = Md5::HexDigest(account);
-  auto channel = [&](int i) { return uint8_t(64 + std::stoi(digest.substr(size_t(i) * 2, 2), nullptr, 16) / 2); };
+  auto channel = [&](int i) {
+    return uint8_t(64 + std::stoi(digest.substr(size_t(i) * 2, 2), nullptr, 16) / 2);
+  };
   const uint8_t r = channel(0), g = channel(1), b = channel(2);
   std::string rgb(size_t(size) * size_t(size) * 3, '\0');
   const float c = (size - 1) / 2.0f, radius = size * 0.42f;

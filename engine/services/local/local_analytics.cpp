@@ -1,10 +1,10 @@
+#include <rapidjson/document.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-
-#include <rapidjson/document.h>
 
 #include "engine/platform/json.h"
 #include "engine/platform/log.h"
@@ -48,24 +48,25 @@ Task<> LocalAnalytics::LogEvent(const std::string& name, const Parameters& param
   doc.AddMember("time", rapidjson::Value(stamp, a), a);
   doc.AddMember("event", rapidjson::Value(name, a), a);
   rapidjson::Value params(rapidjson::kObjectType);
-  for (const auto& [key, value] : parameters) params.AddMember(rapidjson::Value(key, a), rapidjson::Value(value, a), a);
+  for (const auto& [key, value] : parameters)
+    params.AddMember(rapidjson::Value(key, a), rapidjson::Value(value, a), a);
   doc.AddMember("parameters", params, a);
   std::string line = Json::Write(doc) + "\n";
 
   Task<> task = RunOnWorker<std::monostate>(worker_, faults_, "analytics.log",
-                                     [this, line](std::monostate&, std::string& error) {
-                                       std::error_code ec;
-                                       fs::create_directories(fs::path(path_).parent_path(), ec);
-                                       std::FILE* f = std::fopen(path_.c_str(), "a");
-                                       if (!f) {
-                                         error = "cannot open " + path_ + ": " + std::strerror(errno);
-                                         return false;
-                                       }
-                                       bool ok = std::fputs(line.c_str(), f) >= 0;
-                                       ok = std::fclose(f) == 0 && ok;
-                                       if (!ok) error = "cannot write " + path_;
-                                       return ok;
-                                     });
+                                            [this, line](std::monostate&, std::string& error) {
+                                              std::error_code ec;
+                                              fs::create_directories(fs::path(path_).parent_path(), ec);
+                                              std::FILE* f = std::fopen(path_.c_str(), "a");
+                                              if (!f) {
+                                                error = "cannot open " + path_ + ": " + std::strerror(errno);
+                                                return false;
+                                              }
+                                              bool ok = std::fputs(line.c_str(), f) >= 0;
+                                              ok = std::fclose(f) == 0 && ok;
+                                              if (!ok) error = "cannot write " + path_;
+                                              return ok;
+                                            });
   // Nobody waits for an analytics event, so a failure to record one is said here.
   task.ContinueWith([](const Task<>& done) {
     if (done.isFaulted()) Debug::LogError("ANALYTICS: the event was not recorded: " + done.error());
@@ -73,7 +74,8 @@ Task<> LocalAnalytics::LogEvent(const std::string& name, const Parameters& param
   return task;
 }
 
-LocalHttpClient::LocalHttpClient(WorkerQueue& worker, ServiceFaults& faults) : worker_(worker), faults_(faults) {}
+LocalHttpClient::LocalHttpClient(WorkerQueue& worker, ServiceFaults& faults)
+    : worker_(worker), faults_(faults) {}
 
 Task<HttpResponse> LocalHttpClient::GetAsync(const std::string& url, std::chrono::milliseconds timeout) {
   return RunOnWorker<HttpResponse>(worker_, faults_, "http.get",

@@ -67,9 +67,12 @@ DataSnapshot toSnapshot(const std::string& key, const TreeNode& node) {
 
 DatabaseValue readValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
   switch (sqlite3_column_int(stmt, kindColumn)) {
-    case kBool: return sqlite3_column_int(stmt, valueColumn) != 0;
-    case kInteger: return int64_t(sqlite3_column_int64(stmt, valueColumn));
-    case kReal: return sqlite3_column_double(stmt, valueColumn);
+    case kBool:
+      return sqlite3_column_int(stmt, valueColumn) != 0;
+    case kInteger:
+      return int64_t(sqlite3_column_int64(stmt, valueColumn));
+    case kReal:
+      return sqlite3_column_double(stmt, valueColumn);
     default: {
       auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, valueColumn));
       return std::string(t ? t : "", size_t(sqlite3_column_bytes(stmt, valueColumn)));
@@ -92,7 +95,8 @@ bool LocalCloudDatabase::open(std::string& error) {
   fs::create_directories(fs::path(path_).parent_path(), ec);
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string problem;
-    bool ok = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+              SQLITE_OK;
     if (!ok) problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
     if (ok) {
       Statement check(db_, "PRAGMA quick_check");
@@ -108,7 +112,8 @@ bool LocalCloudDatabase::open(std::string& error) {
     if (ok)
       ok = exec(db_, "PRAGMA synchronous=FULL", problem) &&
            exec(db_,
-                "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                "value)",
                 problem);
     if (ok) return true;
     sqlite3_close(db_);
@@ -141,8 +146,9 @@ Task<> LocalCloudDatabase::Set(const std::vector<std::string>& path, DatabaseVal
         {
           // The node and everything below it go; so do leaf values on the way down to it,
           // because a node holds either a value or children.
-          Statement below(db_, path.empty() ? "DELETE FROM nodes"
-                                            : "DELETE FROM nodes WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2");
+          Statement below(db_, path.empty()
+                                   ? "DELETE FROM nodes"
+                                   : "DELETE FROM nodes WHERE path = ?1 OR substr(path, 1, length(?2)) = ?2");
           if (!path.empty()) {
             below.bind(1, node);
             below.bind(2, node + "/");
@@ -216,7 +222,8 @@ Task<DataSnapshot> LocalCloudDatabase::Get(const std::vector<std::string>& path)
           std::string rest = rowPath.substr(prefix.size());
           for (size_t start = 0;;) {
             size_t slash = rest.find('/', start);
-            at = &at->children[rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start)];
+            at = &at->children[rest.substr(start,
+                                           slash == std::string::npos ? std::string::npos : slash - start)];
             if (slash == std::string::npos) break;
             start = slash + 1;
           }

@@ -66,8 +66,8 @@ LocalServices::LocalServices(const std::string& dataFolder)
 LocalServices::~LocalServices() {
   // A task held at a gate would keep its worker from ever joining.
   faults().clear();
-  for (WorkerQueue* w : {&signInWorker_, &authWorker_, &storageWorker_, &databaseWorker_, &analyticsWorker_,
-                         &httpWorker_})
+  for (WorkerQueue* w :
+       {&signInWorker_, &authWorker_, &storageWorker_, &databaseWorker_, &analyticsWorker_, &httpWorker_})
     w->Stop();
 }
 

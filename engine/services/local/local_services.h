@@ -121,7 +121,8 @@ class LocalCloudStorage final : public CloudStorage {
                                       const StorageMetadata& metadata) override;
   Task<StorageMetadata> PutFileAsync(const std::string& name, const std::string& localPath,
                                      const StorageMetadata& metadata) override;
-  Task<std::string> GetBytesAsync(const std::string& name, size_t maxBytes = kDefaultMaxDownloadBytes) override;
+  Task<std::string> GetBytesAsync(const std::string& name,
+                                  size_t maxBytes = kDefaultMaxDownloadBytes) override;
   Task<StorageMetadata> GetFileAsync(const std::string& name, const std::string& localPath) override;
   Task<StorageMetadata> GetMetadataAsync(const std::string& name) override;
   Task<> DeleteAsync(const std::string& name) override;
@@ -134,8 +135,8 @@ class LocalCloudStorage final : public CloudStorage {
   const std::string& folder() const { return folder_; }
 
  private:
-  bool store(const std::string& name, const std::string& bytes, const StorageMetadata& given, StorageMetadata& out,
-             std::string& error);
+  bool store(const std::string& name, const std::string& bytes, const StorageMetadata& given,
+             StorageMetadata& out, std::string& error);
   bool readMetadata(const std::string& name, StorageMetadata& out, std::string& error);
   std::string objectPath(const std::string& escaped) const;
   std::string sidecarPath(const std::string& escaped) const;

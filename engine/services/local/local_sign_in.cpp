@@ -1,9 +1,8 @@
-#include "engine/services/local/local_services.h"
-
 #include "engine/platform/crypto.h"
 #include "engine/platform/main_thread.h"
 #include "engine/platform/settings_store.h"
 #include "engine/services/local/avatar_png.h"
+#include "engine/services/local/local_services.h"
 #include "engine/services/local/local_task.h"
 
 namespace engine {
@@ -53,7 +52,8 @@ std::string LocalSignInClient::UserIdFor(const std::string& account) {
   return Md5::HexDigest("hikaya local account\n" + account).substr(0, 28);
 }
 
-LocalSignInClient::LocalSignInClient(WorkerQueue& worker, ServiceFaults& faults, LocalAccountAuthority& authority)
+LocalSignInClient::LocalSignInClient(WorkerQueue& worker, ServiceFaults& faults,
+                                     LocalAccountAuthority& authority)
     : worker_(worker), faults_(faults), authority_(authority) {}
 
 void LocalSignInClient::Initialize(const SignInConfiguration& configuration) {
@@ -124,9 +124,10 @@ void LocalSignInClient::deliverLater(int drains, uint64_t session, std::function
     if (session_ == session) deliver();
     return;
   }
-  MainThread::Post([this, alive = std::weak_ptr<int>(lifetime_), drains, session, deliver = std::move(deliver)] {
-    if (!alive.expired()) deliverLater(drains - 1, session, deliver);
-  });
+  MainThread::Post(
+      [this, alive = std::weak_ptr<int>(lifetime_), drains, session, deliver = std::move(deliver)] {
+        if (!alive.expired()) deliverLater(drains - 1, session, deliver);
+      });
 }
 
 Task<bool> LocalSignInClient::Authenticate(std::function<void(bool success)> onDone, bool silent) {
@@ -148,62 +149,63 @@ Task<bool> LocalSignInClient::Authenticate(std::function<void(bool success)> onD
     }
   }
 
-  Task<Grant> grant = RunOnWorker<Grant>(worker_, faults_, "signin.authenticate", [](Grant& out, std::string&) {
-    out.account = accountName();
-    if (out.account.empty()) return true;  // nobody to sign in: the same as a player who cancels
-    std::string problem = CheckAccountName(out.account);
-    if (!problem.empty()) {
-      Debug::LogError("SIGNIN: cannot sign in with the local account: " + problem);
-      return true;
-    }
-    out.avatar = AvatarPngFor(out.account);
-    out.granted = true;
-    return true;
-  });
+  Task<Grant> grant =
+      RunOnWorker<Grant>(worker_, faults_, "signin.authenticate", [](Grant& out, std::string&) {
+        out.account = accountName();
+        if (out.account.empty()) return true;  // nobody to sign in: the same as a player who cancels
+        std::string problem = CheckAccountName(out.account);
+        if (!problem.empty()) {
+          Debug::LogError("SIGNIN: cannot sign in with the local account: " + problem);
+          return true;
+        }
+        out.avatar = AvatarPngFor(out.account);
+        out.granted = true;
+        return true;
+      });
 
-  grant.ContinueWithOnMainThread([this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn,
-                                  debug](const Task<Grant>& done) {
-    if (alive.expired()) return;
-    bool success = false;
-    if (done.isFaulted())
-      Debug::LogError("SIGNIN: sign-in failed: " + done.error());
-    else if (done.isCanceled() && debug)
-      Debug::Log("SIGNIN: sign-in cancelled: " + done.error());
-    if (done.isSucceeded() && done.result().granted) {
-      std::lock_guard lock(mutex_);
-      // A sign-out while the sign-in was under way wins: the player asked for it last.
-      if (session_ == startedIn && !authenticated_) {
-        authenticated_ = true;
-        account_ = done.result().account;
-        ++session_;
-        success = true;
-      } else if (authenticated_) {
-        success = true;
-      }
-    }
-    if (success) {
-      uint64_t session;
-      int avatarDrains, codeDrains;
-      bool wantCode, wantToken;
-      {
-        std::lock_guard lock(mutex_);
-        session = session_;
-        avatarDrains = avatarDrains_;
-        codeDrains = serverCodeDrains_;
-        wantCode = configuration_.requestServerAuthCode;
-        wantToken = configuration_.requestIdToken;
-      }
-      std::string avatar = done.result().avatar, account = done.result().account;
-      deliverLater(avatarDrains, session, [this, avatar] { avatar_ = avatar; });
-      if (wantCode || wantToken)
-        deliverLater(codeDrains, session, [this, account, wantCode, wantToken] {
-          if (wantCode) serverCode_ = authority_.Issue(account);
-          if (wantToken) idToken_ = LocalRandomHex(32);
-        });
-      if (debug) Debug::Log("SIGNIN: signed in as " + account);
-    }
-    if (onDone) onDone(success);
-  });
+  grant.ContinueWithOnMainThread(
+      [this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn, debug](const Task<Grant>& done) {
+        if (alive.expired()) return;
+        bool success = false;
+        if (done.isFaulted())
+          Debug::LogError("SIGNIN: sign-in failed: " + done.error());
+        else if (done.isCanceled() && debug)
+          Debug::Log("SIGNIN: sign-in cancelled: " + done.error());
+        if (done.isSucceeded() && done.result().granted) {
+          std::lock_guard lock(mutex_);
+          // A sign-out while the sign-in was under way wins: the player asked for it last.
+          if (session_ == startedIn && !authenticated_) {
+            authenticated_ = true;
+            account_ = done.result().account;
+            ++session_;
+            success = true;
+          } else if (authenticated_) {
+            success = true;
+          }
+        }
+        if (success) {
+          uint64_t session;
+          int avatarDrains, codeDrains;
+          bool wantCode, wantToken;
+          {
+            std::lock_guard lock(mutex_);
+            session = session_;
+            avatarDrains = avatarDrains_;
+            codeDrains = serverCodeDrains_;
+            wantCode = configuration_.requestServerAuthCode;
+            wantToken = configuration_.requestIdToken;
+          }
+          std::string avatar = done.result().avatar, account = done.result().account;
+          deliverLater(avatarDrains, session, [this, avatar] { avatar_ = avatar; });
+          if (wantCode || wantToken)
+            deliverLater(codeDrains, session, [this, account, wantCode, wantToken] {
+              if (wantCode) serverCode_ = authority_.Issue(account);
+              if (wantToken) idToken_ = LocalRandomHex(32);
+            });
+          if (debug) Debug::Log("SIGNIN: signed in as " + account);
+        }
+        if (onDone) onDone(success);
+      });
   // Registered after the main-thread step, so by the time a caller sees the task end,
   // that step is already queued: one drain of the main thread then finishes the sign-in.
   grant.ContinueWith([answer](const Task<Grant>& done) mutable {

@@ -48,7 +48,8 @@ std::string metadataJson(const StorageMetadata& m) {
   doc.AddMember("name", rapidjson::Value(m.name, a), a);
   doc.AddMember("contentType", rapidjson::Value(m.contentType, a), a);
   rapidjson::Value custom(rapidjson::kObjectType);
-  for (const auto& [k, v] : m.customMetadata) custom.AddMember(rapidjson::Value(k, a), rapidjson::Value(v, a), a);
+  for (const auto& [k, v] : m.customMetadata)
+    custom.AddMember(rapidjson::Value(k, a), rapidjson::Value(v, a), a);
   doc.AddMember("customMetadata", custom, a);
   doc.AddMember("sizeBytes", m.sizeBytes, a);
   doc.AddMember("updated", rapidjson::Value(m.updated, a), a);
@@ -164,7 +165,8 @@ bool LocalCloudStorage::readMetadata(const std::string& name, StorageMetadata& o
 
 Task<StorageMetadata> LocalCloudStorage::PutBytesAsync(const std::string& name, std::string bytes,
                                                        const StorageMetadata& metadata) {
-  if (std::string problem = checkName(name); !problem.empty()) return Task<StorageMetadata>::FromError(problem);
+  if (std::string problem = checkName(name); !problem.empty())
+    return Task<StorageMetadata>::FromError(problem);
   return RunOnWorker<StorageMetadata>(
       worker_, faults_, "storage.put",
       [this, name, bytes = std::move(bytes), metadata](StorageMetadata& out, std::string& error) {
@@ -174,56 +176,57 @@ Task<StorageMetadata> LocalCloudStorage::PutBytesAsync(const std::string& name, 
 
 Task<StorageMetadata> LocalCloudStorage::PutFileAsync(const std::string& name, const std::string& localPath,
                                                       const StorageMetadata& metadata) {
-  if (std::string problem = checkName(name); !problem.empty()) return Task<StorageMetadata>::FromError(problem);
-  return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.put",
-                                      [this, name, localPath, metadata](StorageMetadata& out, std::string& error) {
-                                        std::optional<std::string> bytes = FileIO::ReadFile(localPath, &error);
-                                        return bytes && store(name, *bytes, metadata, out, error);
-                                      });
+  if (std::string problem = checkName(name); !problem.empty())
+    return Task<StorageMetadata>::FromError(problem);
+  return RunOnWorker<StorageMetadata>(
+      worker_, faults_, "storage.put",
+      [this, name, localPath, metadata](StorageMetadata& out, std::string& error) {
+        std::optional<std::string> bytes = FileIO::ReadFile(localPath, &error);
+        return bytes && store(name, *bytes, metadata, out, error);
+      });
 }
 
 Task<std::string> LocalCloudStorage::GetBytesAsync(const std::string& name, size_t maxBytes) {
   if (std::string problem = checkName(name); !problem.empty()) return Task<std::string>::FromError(problem);
-  return RunOnWorker<std::string>(worker_, faults_, "storage.get",
-                                  [this, name, maxBytes](std::string& out, std::string& error) {
-                                    const std::string path = objectPath(EscapeName(name));
-                                    std::error_code ec;
-                                    auto size = fs::file_size(path, ec);
-                                    if (ec) {
-                                      error = "object " + quoted(name) + " does not exist";
-                                      return false;
-                                    }
-                                    if (size > maxBytes) {
-                                      error = "object " + quoted(name) + " is larger than " +
-                                              std::to_string(maxBytes) + " bytes";
-                                      return false;
-                                    }
-                                    std::optional<std::string> bytes = FileIO::ReadFile(path, &error);
-                                    if (!bytes) return false;
-                                    out = std::move(*bytes);
-                                    return true;
-                                  });
+  return RunOnWorker<std::string>(
+      worker_, faults_, "storage.get", [this, name, maxBytes](std::string& out, std::string& error) {
+        const std::string path = objectPath(EscapeName(name));
+        std::error_code ec;
+        auto size = fs::file_size(path, ec);
+        if (ec) {
+          error = "object " + quoted(name) + " does not exist";
+          return false;
+        }
+        if (size > maxBytes) {
+          error = "object " + quoted(name) + " is larger than " + std::to_string(maxBytes) + " bytes";
+          return false;
+        }
+        std::optional<std::string> bytes = FileIO::ReadFile(path, &error);
+        if (!bytes) return false;
+        out = std::move(*bytes);
+        return true;
+      });
 }
 
 Task<StorageMetadata> LocalCloudStorage::GetFileAsync(const std::string& name, const std::string& localPath) {
-  if (std::string problem = checkName(name); !problem.empty()) return Task<StorageMetadata>::FromError(problem);
-  return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.get",
-                                      [this, name, localPath](StorageMetadata& out, std::string& error) {
-                                        if (!readMetadata(name, out, error)) return false;
-                                        std::optional<std::string> bytes =
-                                            FileIO::ReadFile(objectPath(EscapeName(name)), &error);
-                                        if (!bytes) return false;
-                                        out.sizeBytes = int64_t(bytes->size());
-                                        return FileIO::WriteFileAtomically(localPath, *bytes, &error);
-                                      });
+  if (std::string problem = checkName(name); !problem.empty())
+    return Task<StorageMetadata>::FromError(problem);
+  return RunOnWorker<StorageMetadata>(
+      worker_, faults_, "storage.get", [this, name, localPath](StorageMetadata& out, std::string& error) {
+        if (!readMetadata(name, out, error)) return false;
+        std::optional<std::string> bytes = FileIO::ReadFile(objectPath(EscapeName(name)), &error);
+        if (!bytes) return false;
+        out.sizeBytes = int64_t(bytes->size());
+        return FileIO::WriteFileAtomically(localPath, *bytes, &error);
+      });
 }
 
 Task<StorageMetadata> LocalCloudStorage::GetMetadataAsync(const std::string& name) {
-  if (std::string problem = checkName(name); !problem.empty()) return Task<StorageMetadata>::FromError(problem);
-  return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.metadata",
-                                      [this, name](StorageMetadata& out, std::string& error) {
-                                        return readMetadata(name, out, error);
-                                      });
+  if (std::string problem = checkName(name); !problem.empty())
+    return Task<StorageMetadata>::FromError(problem);
+  return RunOnWorker<StorageMetadata>(
+      worker_, faults_, "storage.metadata",
+      [this, name](StorageMetadata& out, std::string& error) { return readMetadata(name, out, error); });
 }
 
 Task<> LocalCloudStorage::DeleteAsync(const std::string& name) {

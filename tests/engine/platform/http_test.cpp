@@ -85,15 +85,17 @@ struct Case {
 TEST(Http, GetAgainstALoopbackServer) {
   using std::chrono::milliseconds;
   const Case cases[] = {
-      {"ok with a body", Answer("200 OK", "ip4 ok"), milliseconds(5000), Http::kMaxBodyBytes, 200, "ip4 ok", ""},
+      {"ok with a body", Answer("200 OK", "ip4 ok"), milliseconds(5000), Http::kMaxBodyBytes, 200, "ip4 ok",
+       ""},
       {"empty body", Answer("204 No Content", ""), milliseconds(5000), Http::kMaxBodyBytes, 204, "", ""},
-      {"status 404 is an error", Answer("404 Not Found", "nope"), milliseconds(5000), Http::kMaxBodyBytes, 404, "nope",
-       "HTTP status 404"},
+      {"status 404 is an error", Answer("404 Not Found", "nope"), milliseconds(5000), Http::kMaxBodyBytes,
+       404, "nope", "HTTP status 404"},
       {"body over the cap", Answer("200 OK", std::string(64, 'x')), milliseconds(5000), 63, 200, "",
        "answer larger than 63 bytes"},
       {"body exactly at the cap", Answer("200 OK", std::string(63, 'x')), milliseconds(5000), 63, 200,
        std::string(63, 'x'), ""},
-      {"no answer before the timeout", "", milliseconds(200), Http::kMaxBodyBytes, 0, "", "Operation timed out"},
+      {"no answer before the timeout", "", milliseconds(200), Http::kMaxBodyBytes, 0, "",
+       "Operation timed out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

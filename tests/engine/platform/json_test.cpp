@@ -10,7 +10,8 @@ namespace {
 TEST(Json, HandWrittenFilesMayHaveCommentsAndTrailingCommas) {
   rapidjson::Document doc;
   std::string error;
-  ASSERT_TRUE(Json::Parse("// the catalogue\n{ \"books\": [1, 2, /* three */ 3,], }", doc, "Books.json", &error))
+  ASSERT_TRUE(
+      Json::Parse("// the catalogue\n{ \"books\": [1, 2, /* three */ 3,], }", doc, "Books.json", &error))
       << error;
   EXPECT_EQ(doc["books"].Size(), 3u);
 }

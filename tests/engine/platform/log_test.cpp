@@ -108,7 +108,8 @@ TEST(LogCapture, LinesAttachedToAnObjectCarryItsNameThroughTheHook) {
   g_logContextName = nullptr;
   Debug::Log("no hook", book);
   g_logContextName = [](const Object* o) {
-    return o == reinterpret_cast<const Object*>(&bookStandIn) ? std::string("BookController") : std::string("?");
+    return o == reinterpret_cast<const Object*>(&bookStandIn) ? std::string("BookController")
+                                                              : std::string("?");
   };
   Debug::Log("hooked", book);
   Debug::Log("no object");

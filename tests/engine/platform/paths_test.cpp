@@ -31,10 +31,19 @@ TEST_F(PathsResolution, ResourcesFollowTheOrderOfTheSources) {
     const char* expected;
   };
   const Case cases[] = {
-      {"command line wins", {"resources", "bin/resources"}, {"cli", "env", "bin", "build/resources", "", ""}, "cli"},
+      {"command line wins",
+       {"resources", "bin/resources"},
+       {"cli", "env", "bin", "build/resources", "", ""},
+       "cli"},
       {"then the environment", {"resources"}, {"", "env", "bin", "build/resources", "", ""}, "env"},
-      {"then beside the bin folder", {"resources", "bin/resources"}, {"", "", "bin", "build/resources", "", ""}, "resources"},
-      {"then beside the binary", {"bin/resources"}, {"", "", "bin", "build/resources", "", ""}, "bin/resources"},
+      {"then beside the bin folder",
+       {"resources", "bin/resources"},
+       {"", "", "bin", "build/resources", "", ""},
+       "resources"},
+      {"then beside the binary",
+       {"bin/resources"},
+       {"", "", "bin", "build/resources", "", ""},
+       "bin/resources"},
       {"then the build tree", {}, {"", "", "bin", "build/resources", "", ""}, "build/resources"},
       {"nothing found still names a folder", {}, {"", "", "bin", "", "", ""}, "bin/resources"},
       {"trailing slashes are dropped", {}, {"cli/", "", "bin", "", "", ""}, "cli"},
@@ -45,8 +54,12 @@ TEST_F(PathsResolution, ResourcesFollowTheOrderOfTheSources) {
     fs::remove_all(root() / "bin" / "resources");
     for (const char* folder : c.folders) fs::create_directories(root() / folder);
     auto abs = [&](const std::string& s) { return s.empty() ? s : (root() / s).string(); };
-    Paths::Sources s{abs(c.sources.commandLine), abs(c.sources.environment), abs(c.sources.executableDir),
-                     abs(c.sources.buildTree), "", ""};
+    Paths::Sources s{abs(c.sources.commandLine),
+                     abs(c.sources.environment),
+                     abs(c.sources.executableDir),
+                     abs(c.sources.buildTree),
+                     "",
+                     ""};
     EXPECT_EQ(Paths::ResolveResources(s), p(c.expected));
   }
 }
@@ -61,7 +74,9 @@ TEST(Paths, DataFolderFollowsTheOrderOfTheSources) {
       {"command line wins", {"/tmp/cli", "/tmp/env", "", "", "/xdg", "/home/u"}, "/tmp/cli"},
       {"then the environment", {"", "/tmp/env", "", "", "/xdg", "/home/u"}, "/tmp/env"},
       {"then an absolute XDG data home", {"", "", "", "", "/xdg", "/home/u"}, "/xdg/hikaya"},
-      {"a relative XDG data home is ignored", {"", "", "", "", "xdg", "/home/u"}, "/home/u/.local/share/hikaya"},
+      {"a relative XDG data home is ignored",
+       {"", "", "", "", "xdg", "/home/u"},
+       "/home/u/.local/share/hikaya"},
       {"then the home folder", {"", "", "", "", "", "/home/u"}, "/home/u/.local/share/hikaya"},
       {"dots are resolved", {"/tmp/a/../b/./c", "", "", "", "", ""}, "/tmp/b/c"},
   };

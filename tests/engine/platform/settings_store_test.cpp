@@ -122,9 +122,16 @@ TEST_P(SettingsStoreScenario, HoldsAfterReopening) {
     ASSERT_TRUE(store.Open(path));
     GetParam().firstSession(store);
     switch (GetParam().ending) {
-      case Ending::Save: ASSERT_TRUE(store.Save()); store.Abandon(); break;
-      case Ending::Close: store.Close(); break;
-      case Ending::Crash: store.Abandon(); break;
+      case Ending::Save:
+        ASSERT_TRUE(store.Save());
+        store.Abandon();
+        break;
+      case Ending::Close:
+        store.Close();
+        break;
+      case Ending::Crash:
+        store.Abandon();
+        break;
     }
   }
   SettingsStore reopened;
@@ -149,7 +156,8 @@ TEST(SettingsStore, ValuesOfTheOtherKindOrMissingGiveTheDefault) {
 void WriteManyKeys(const std::string& path) {
   SettingsStore store;
   ASSERT_TRUE(store.Open(path));
-  for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
+  for (int i = 0; i < 400; ++i)
+    store.SetString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
   ASSERT_TRUE(store.Save());
   store.Abandon();
 }
@@ -161,7 +169,9 @@ struct Damage {
 
 const Damage kDamages[] = {
     {"NotADatabase",
-     [](const std::string& path) { std::ofstream(path, std::ios::binary) << "this is not a database at all, just text"; }},
+     [](const std::string& path) {
+       std::ofstream(path, std::ios::binary) << "this is not a database at all, just text";
+     }},
     {"TruncatedHeader",
      [](const std::string& path) {
        WriteManyKeys(path);
@@ -199,7 +209,8 @@ TEST_P(SettingsStoreDamage, IsMovedAsideAndAFreshStoreIsUsed) {
   auto errors = log.messages(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("SETTINGS: " + path + " is unreadable (", 0), 0u) << errors[0];
-  EXPECT_NE(errors[0].find("; moved it to " + aside[0].string() + " and started a fresh store"), std::string::npos)
+  EXPECT_NE(errors[0].find("; moved it to " + aside[0].string() + " and started a fresh store"),
+            std::string::npos)
       << errors[0];
 
   // The fresh store is a real one: it saves and reopens.

@@ -39,7 +39,8 @@ TEST_F(AnalyticsLog, EachEventIsOneJsonLine) {
 
 TEST_F(AnalyticsLog, BadNamesAreRefusedAndNothingIsWritten) {
   LogCapture log;
-  for (const std::string& name : std::vector<std::string>{"", "1st", "two words", "a-b", std::string(41, 'a')}) {
+  for (const std::string& name :
+       std::vector<std::string>{"", "1st", "two words", "a-b", std::string(41, 'a')}) {
     auto task = services().analytics().LogEvent(name);
     EXPECT_TRUE(task.isFaulted());
     EXPECT_TRUE(log.contains("ANALYTICS: refused the event name \"" + name + "\"")) << name;

@@ -34,10 +34,14 @@ class Database : public ServicesTest {
       return std::visit(
           [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return "null";
-            else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
-            else if constexpr (std::is_same_v<V, std::string>) return "'" + v + "'";
-            else return std::to_string(v);
+            if constexpr (std::is_same_v<V, std::monostate>)
+              return "null";
+            else if constexpr (std::is_same_v<V, bool>)
+              return v ? "true" : "false";
+            else if constexpr (std::is_same_v<V, std::string>)
+              return "'" + v + "'";
+            else
+              return std::to_string(v);
           },
           s.value);
     }
@@ -73,9 +77,9 @@ TEST_F(Database, AJsonTreeReplacesWhatANewValueCovers) {
       {"a/b", int64_t(1), "{a={b=1}}"},
       {"a/c", std::string("it's"), "{a={b=1 c='it's'}}"},
       {"a/b/deeper", true, "{a={b={deeper=true} c='it's'}}"},  // the leaf a/b becomes a node
-      {"a", 2.5, "{a=2.500000}"},                                 // the node a becomes a leaf
-      {"ab", int64_t(7), "{a=2.500000 ab=7}"},                    // a sibling whose name starts alike
-      {"a", std::monostate{}, "{ab=7}"},                          // null removes
+      {"a", 2.5, "{a=2.500000}"},                              // the node a becomes a leaf
+      {"ab", int64_t(7), "{a=2.500000 ab=7}"},                 // a sibling whose name starts alike
+      {"a", std::monostate{}, "{ab=7}"},                       // null removes
       {"ab/x", int64_t(-1), "{ab={x=-1}}"},
   };
   for (const Step& s : steps) {
@@ -92,11 +96,15 @@ TEST_F(Database, SegmentsThatCouldReachAnotherNodeAreRefused) {
   Set(Rating("Lion", "p1"), int64_t(4));
   const std::pair<std::string, std::string> cases[] = {
       {"..", "invalid database path: the path segment \"..\" holds '.', which may not appear in a node name"},
-      {"Mr. Fox", "invalid database path: the path segment \"Mr. Fox\" holds '.', which may not appear in a node name"},
-      {"Lion/p1", "invalid database path: the path segment \"Lion/p1\" holds '/', which may not appear in a node name"},
-      {"a$b", "invalid database path: the path segment \"a$b\" holds '$', which may not appear in a node name"},
+      {"Mr. Fox",
+       "invalid database path: the path segment \"Mr. Fox\" holds '.', which may not appear in a node name"},
+      {"Lion/p1",
+       "invalid database path: the path segment \"Lion/p1\" holds '/', which may not appear in a node name"},
+      {"a$b",
+       "invalid database path: the path segment \"a$b\" holds '$', which may not appear in a node name"},
       {"#", "invalid database path: the path segment \"#\" holds '#', which may not appear in a node name"},
-      {"[0]", "invalid database path: the path segment \"[0]\" holds '[', which may not appear in a node name"},
+      {"[0]",
+       "invalid database path: the path segment \"[0]\" holds '[', which may not appear in a node name"},
       {"", "invalid database path: an empty path segment"},
       {"a\nb", "invalid database path: a path segment with a control character"},
       {std::string(769, 'a'), "invalid database path: a path segment longer than 768 bytes"},
@@ -143,7 +151,8 @@ TEST_F(Database, ADamagedFileIsMovedAsideAndAFreshDatabaseUsed) {
   EXPECT_EQ(Show(Get(Rating("Lion", "p1"))), "4");
   auto errors = log.messages(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind("DATABASE: " + (dir_.path() / "cloud" / "database.db").string() + " is unreadable (", 0),
+  EXPECT_EQ(errors[0].rfind(
+                "DATABASE: " + (dir_.path() / "cloud" / "database.db").string() + " is unreadable (", 0),
             0u)
       << errors[0];
   bool aside = false;

@@ -31,7 +31,8 @@ TEST_F(SignIn, WhoSignsInDependsOnTheCommandLineThenTheSettingsStore) {
       {"the command line names the account", "Layla", "", "true", "Layla"},
       {"the settings store names it otherwise", "", "Omar", "true", "Omar"},
       {"the command line wins", "Layla", "Omar", "true", "Layla"},
-      {"Arabic names are fine", "\xd9\x84\xd9\x8a\xd9\x84\xd9\x89", "", "true", "\xd9\x84\xd9\x8a\xd9\x84\xd9\x89"},
+      {"Arabic names are fine", "\xd9\x84\xd9\x8a\xd9\x84\xd9\x89", "", "true",
+       "\xd9\x84\xd9\x8a\xd9\x84\xd9\x89"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -142,7 +142,8 @@ TEST_F(Storage, UnusableNamesAreRefusedBeforeAnyWork) {
       {"", "an object needs a name"},
       {"a\nb", "object names may not hold line breaks"},
       {std::string(1025, 'a'), "object names are at most 1024 bytes"},
-      {std::string(100, '/'), "the object name \"" + std::string(100, '/') + "\" is too long for the local storage"},
+      {std::string(100, '/'),
+       "the object name \"" + std::string(100, '/') + "\" is too long for the local storage"},
   };
   for (const auto& [name, reason] : cases) {
     auto put = storage().PutBytesAsync(name, "x", {});

@@ -22,10 +22,18 @@ TEST(Task, EndsOnceAndTheFirstCompletionWins) {
       {"result", [](auto& s) { s.SetResult(7); }, TaskStatus::Succeeded, 7, ""},
       {"error", [](auto& s) { s.SetError("disk full"); }, TaskStatus::Faulted, 0, "disk full"},
       {"cancel", [](auto& s) { s.SetCancelled(); }, TaskStatus::Cancelled, 0, "the task was cancelled"},
-      {"result then error", [](auto& s) { s.SetResult(1); EXPECT_FALSE(s.SetError("late")); }, TaskStatus::Succeeded, 1,
-       ""},
-      {"error then result", [](auto& s) { s.SetError("first"); EXPECT_FALSE(s.SetResult(2)); }, TaskStatus::Faulted, 0,
-       "first"},
+      {"result then error",
+       [](auto& s) {
+         s.SetResult(1);
+         EXPECT_FALSE(s.SetError("late"));
+       },
+       TaskStatus::Succeeded, 1, ""},
+      {"error then result",
+       [](auto& s) {
+         s.SetError("first");
+         EXPECT_FALSE(s.SetResult(2));
+       },
+       TaskStatus::Faulted, 0, "first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
