@@ -224,7 +224,6 @@ void CoreAccess::DestroySceneObjectNow(SceneObject* o) {
         if (!xl->target || !rootLive->target) return;
         if (i >= x->components_.size()) continue;
         Component* c = x->components_[i].get();
-        c->destroyRequested_ = true;
         if (!c->hasEnabledSwitch()) continue;
         auto* b = static_cast<Behaviour*>(c);
         if (b->awoken_) {
@@ -232,11 +231,17 @@ void CoreAccess::DestroySceneObjectNow(SceneObject* o) {
           Guarded("OnDestroy", b, [&] { b->OnDestroy(); });
         }
       }
-      if (xl->target) x->destroyRequested_ = true;
+    }
+    // Marked only once every OnDestroy ran, so those calls still find their neighbours.
+    static void Mark(SceneObject* x) {
+      x->destroyRequested_ = true;
+      for (auto& c : x->components_) c->destroyRequested_ = true;
+      for (auto& child : x->children_) Mark(child.get());
     }
   };
   Destroyer::Run(o, live);
   if (!live->target) return;
+  Destroyer::Mark(o);
   SceneObject* parent = o->parent_;
   std::unique_ptr<SceneObject> owned = Detach(o);
   if (parent) ChildrenChanged(parent);
@@ -463,6 +468,12 @@ bool Engine::LoadSceneImmediately(const std::string& name) {
   if (!s.builder) {
     Debug::LogError("Scene \"" + name + "\" cannot be loaded: no scene builder is installed");
     return false;
+  }
+  if (s.active->loading_) {
+    // Asked from inside a scene build: the build in progress finishes first.
+    Debug::LogWarning("Scene \"" + name + "\" requested while a scene is being built; it loads at the end of the frame");
+    LoadScene(name);
+    return true;
   }
   auto fresh = std::make_unique<Scene>();
   fresh->name_ = name;

@@ -51,7 +51,9 @@ class Object {
 
   // Destruction -----------------------------------------------------------------------
   // Deferred: marks the object and queues it; the engine flushes the queue last in the
-  // frame. A scene object takes its components and children with it.
+  // frame. A scene object takes its components and children with it; its own components
+  // get no more Start/Update/LateUpdate/OnGUI calls, and everything goes (OnDisable,
+  // OnDestroy, freed) at the flush.
   static void Destroy(Object* object);
   // Immediate: gone when the call returns. Also what tests use. Refused (and turned into a
   // deferred Destroy, with an error logged) while the engine enumerates its objects.

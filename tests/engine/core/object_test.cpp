@@ -162,6 +162,22 @@ TEST_F(ObjectLiveness, DestroyingAParentFromAChildsOnDestroyIsSafe) {
   EXPECT_TRUE(E().activeScene().roots().empty());
 }
 
+TEST_F(ObjectLiveness, GoingComponentsStillFindTheirNeighbours) {
+  // A component unhooking itself from a sibling in OnDisable/OnDestroy, the usual pattern.
+  for (auto destroy : {&Object::Destroy, &Object::DestroyImmediate}) {
+    auto* o = SceneObject::Create("A");
+    auto* first = o->AddComponent<Recorder>();
+    auto* second = o->AddComponent<Plain>();
+    std::vector<bool> found;
+    first->onCall = [&found, second](Recorder& r, const std::string& call) {
+      if (call == "OnDisable" || call == "OnDestroy") found.push_back(r.GetComponent<Plain>() == second);
+    };
+    destroy(o);
+    Step();
+    EXPECT_EQ(found, (std::vector<bool>{true, true}));
+  }
+}
+
 TEST_F(ObjectLiveness, TheTemplateHolderStays) {
   engine::LogCapture log;
   Object::Destroy(E().templateHolder());
