@@ -5,23 +5,25 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/input/screen.h"
 #include "engine/platform/log.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
-namespace {
-glm::vec2 gScreenSize{1280.0f, 800.0f};
+// The screen the input layer tracks (window size, headless size) is the one source of
+// truth; an empty screen (a window minimised to nothing) keeps the canvas at one pixel so
+// layouts never divide by zero.
+glm::vec2 Canvas::screenSize() {
+  return {float(std::max(1, Screen::width())), float(std::max(1, Screen::height()))};
 }
 
-glm::vec2 Canvas::screenSize() { return gScreenSize; }
-
 void Canvas::SetScreenSize(glm::vec2 pixels) {
-  if (pixels.x <= 0 || pixels.y <= 0) {
+  if (!(pixels.x > 0) || !(pixels.y > 0)) {
     Debug::LogError("UI: screen size must be positive");
     return;
   }
-  gScreenSize = pixels;
+  Screen::SetSize(int(std::lround(pixels.x)), int(std::lround(pixels.y)));
 }
 
 void Canvas::setScaleFactor(float factor) {

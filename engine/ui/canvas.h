@@ -38,8 +38,8 @@ class Canvas : public Behaviour {
   // runs it every frame; a change of scale factor or screen size applies at once.
   void UpdateRect();
 
-  // The screen the overlay covers, in pixels. The display sets it when it opens or the
-  // window changes; tests set it directly. Default 1280 × 800.
+  // The screen the overlay covers, in pixels: the input layer's Screen size (set by the
+  // display, window resizes and headless runs). SetScreenSize changes that Screen size.
   static glm::vec2 screenSize();
   static void SetScreenSize(glm::vec2 pixels);
 

@@ -85,14 +85,25 @@ void EventSystem::OnEnable() {
   if (!gCurrent) gCurrent = this;
 }
 
-void EventSystem::OnDisable() {
-  if (gCurrent.get() == this) gCurrent = nullptr;
-  // Releases in flight end cleanly so no handler stays pressed or dragging.
-  for (auto& p : pointers_) {
+void EventSystem::releaseAll() {
+  // Presses in flight end cleanly so no handler stays pressed or dragging. Over a copy:
+  // the handlers told may feed pointers again.
+  std::vector<Pointer> ending;
+  ending.swap(pointers_);
+  for (auto& p : ending) {
     if (p.data.pressed) release(p.data, nullptr);
     handleEnterExit(p.data, nullptr);
   }
-  pointers_.clear();
+}
+
+void EventSystem::OnDisable() {
+  if (gCurrent.get() == this) gCurrent = nullptr;
+  // Switched off by a handler in the middle of processing: the pointers being processed
+  // must stay put until that finishes.
+  if (processing_)
+    resetPending_ = true;
+  else
+    releaseAll();
   if (!gCurrent && Engine::IsRunning())
     for (EventSystem* other : Engine::Get().FindObjectsOfType<EventSystem>())
       if (other != this) {
@@ -126,6 +137,8 @@ const PointerEventData* EventSystem::pointerData(int pointerId) const {
 // Processing ---------------------------------------------------------------------------------------
 
 void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
+  if (processing_) return;  // a handler fed pointers from inside a dispatch
+  processing_ = true;
   for (auto& p : pointers_) p.seen = false;
   for (const PointerSample& s : samples) {
     auto it = std::find_if(pointers_.begin(), pointers_.end(),
@@ -139,7 +152,13 @@ void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
     }
     it->seen = true;
     process(*it, s);
-    if (!isActiveAndEnabled()) return;  // a handler switched the event system off
+    if (resetPending_ || !isActiveAndEnabled()) break;  // a handler switched the event system off
+  }
+  processing_ = false;
+  if (resetPending_ || !isActiveAndEnabled()) {
+    resetPending_ = false;
+    releaseAll();
+    return;
   }
   // Pointers that vanished (a finger lifted off the screen) are released where they were.
   for (size_t i = 0; i < pointers_.size();) {
@@ -148,7 +167,7 @@ void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
       continue;
     }
     PointerEventData& d = pointers_[i].data;
-    if (d.pressed) release(d, d.pointerCurrentRaycast.gameObject.get());
+    if (d.pressed) release(d, d.pointerCurrentRaycast.gameObject);
     handleEnterExit(d, nullptr);
     pointers_.erase(pointers_.begin() + long(i));
   }
@@ -162,7 +181,8 @@ void EventSystem::process(Pointer& p, const PointerSample& s) {
 
   RaycastAll(s.position, hits_);
   d.pointerCurrentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
-  SceneObject* over = d.pointerCurrentRaycast.gameObject.get();
+  // Re-read after every handler call: a handler may destroy what the pointer is over.
+  auto over = [&d] { return d.pointerCurrentRaycast.gameObject.get(); };
 
   bool pressedNow = s.pressed && !d.pressed;
   bool releasedNow = !s.pressed && d.pressed;
@@ -175,11 +195,11 @@ void EventSystem::process(Pointer& p, const PointerSample& s) {
     d.useDragThreshold = true;
     d.pressPosition = s.position;
     d.pointerPressRaycast = d.pointerCurrentRaycast;
-    handleEnterExit(d, over);
+    handleEnterExit(d, over());
 
     SceneObject* press =
-        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-    if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over(), [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over());
 
     double now = Time::unscaledTime();
     if (press && press == d.lastPress.get() && now - d.clickTime < doubleClickTime)
@@ -188,16 +208,16 @@ void EventSystem::process(Pointer& p, const PointerSample& s) {
       d.clickCount = 1;
     d.clickTime = now;
     d.pointerPress = press;
-    d.rawPointerPress = over;
-    d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+    d.rawPointerPress = over();
+    d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over());
   }
 
   if (releasedNow) {
-    release(d, over);
-    handleEnterExit(d, over);
+    release(d, over());
+    handleEnterExit(d, over());
     return;
   }
-  if (!pressedNow) handleEnterExit(d, over);
+  if (!pressedNow) handleEnterExit(d, over());
 
   // Dragging while the button is held.
   if (d.pressed && d.pointerDrag) {
@@ -223,15 +243,15 @@ void EventSystem::process(Pointer& p, const PointerSample& s) {
   }
 }
 
-void EventSystem::release(PointerEventData& d, SceneObject* over) {
+void EventSystem::release(PointerEventData& d, Ref<SceneObject> over) {
   d.pressed = false;
   if (SceneObject* press = d.pointerPress.get())
     ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
-  SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+  SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.get());
   if (d.pointerPress && d.pointerPress.get() == clickHandler && d.eligibleForClick)
     ExecuteEvents::Execute<IPointerClickHandler>(clickHandler, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
   else if (d.pointerDrag && d.dragging && over)
-    ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, [&](IDropHandler& h) { h.OnDrop(d); });
+    ExecuteEvents::ExecuteHierarchy<IDropHandler>(over.get(), [&](IDropHandler& h) { h.OnDrop(d); });
   if (d.pointerDrag && d.dragging)
     ExecuteEvents::Execute<IEndDragHandler>(d.pointerDrag.get(), [&](IEndDragHandler& h) { h.OnEndDrag(d); });
   d.eligibleForClick = false;

@@ -132,8 +132,11 @@ class EventSystem : public Behaviour {
   };
   void process(Pointer& p, const PointerSample& s);
   void handleEnterExit(PointerEventData& data, SceneObject* over);
-  void release(PointerEventData& data, SceneObject* over);
+  void release(PointerEventData& data, Ref<SceneObject> over);
+  void releaseAll();
   std::vector<Pointer> pointers_;
+  bool processing_ = false;
+  bool resetPending_ = false;
   std::vector<RaycastResult> hits_;
 };
 

@@ -48,9 +48,10 @@ bool ExecuteEvents::Execute(SceneObject* target, const std::function<void(I&)>& 
 
 template <class I>
 SceneObject* ExecuteEvents::ExecuteHierarchy(SceneObject* start, const std::function<void(I&)>& call) {
-  SceneObject* handler = GetEventHandler<I>(start);
-  if (handler) Execute<I>(handler, call);
-  return handler;
+  // The handler may destroy its own object: answer through a handle.
+  Ref<SceneObject> handler = GetEventHandler<I>(start);
+  if (handler) Execute<I>(handler.get(), call);
+  return handler.get();
 }
 
 }  // namespace engine

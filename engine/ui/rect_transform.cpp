@@ -173,12 +173,16 @@ void RectTransform::applyLayout(bool /*force*/) const {
   }
   if (sizeChanged) notifyDimensionsChanged();
 
-  // Children hang off this rectangle: lay them out against the new one.
+  // Children hang off this rectangle: lay them out against the new one. Over handles, as
+  // a size notification may change the hierarchy.
   SceneObject* owner = gameObject();
-  if (!owner) return;
-  for (auto& child : owner->children()) {
-    if (auto* rt = dynamic_cast<RectTransform*>(child->transform())) rt->applyLayout(false);
-  }
+  if (!owner || owner->children().empty()) return;
+  std::vector<Ref<RectTransform>> children;
+  children.reserve(owner->children().size());
+  for (auto& child : owner->children())
+    if (auto* rt = dynamic_cast<RectTransform*>(child->transform())) children.emplace_back(rt);
+  for (auto& child : children)
+    if (RectTransform* rt = child.get(); rt && rt->gameObject() && rt->parent() == this) rt->applyLayout(false);
 }
 
 void RectTransform::notifyDimensionsChanged() const {

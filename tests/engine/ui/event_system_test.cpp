@@ -1,10 +1,12 @@
 #include "engine/ui/event_system.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
@@ -252,6 +254,47 @@ TEST_F(EventSystemTest, TheFrameHookFeedsTheInstalledPointerSource) {
   engine::EventSystem::ProcessFrame();
   engine::EventSystem::SetPointerSource(nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"Button:down", "Button:up", "Button:click1"}));
+}
+
+// Does something drastic when pressed.
+class Saboteur : public engine::Behaviour, public engine::IPointerDownHandler {
+ public:
+  enum class Act { DestroyOwnObject, DisableEventSystem, Throw } act = Act::Throw;
+  engine::EventSystem* events = nullptr;
+  void OnPointerDown(PointerEventData&) override {
+    switch (act) {
+      case Act::DestroyOwnObject: engine::Object::DestroyImmediate(gameObject()); break;
+      case Act::DisableEventSystem: events->setEnabled(false); break;
+      case Act::Throw: throw std::runtime_error("boom");
+    }
+  }
+};
+
+TEST_F(EventSystemTest, SurvivesHandlersThatDestroyDisableOrThrow) {
+  const Saboteur::Act acts[] = {Saboteur::Act::DestroyOwnObject, Saboteur::Act::DisableEventSystem,
+                                Saboteur::Act::Throw};
+  for (auto act : acts) {
+    engine::LogCapture capture;
+    SceneObject* o = Image("Saboteur", At(0, 0, 100, 100));
+    engine::Ref<SceneObject> handle = o;
+    auto* s = o->AddComponent<Saboteur>();
+    s->act = act;
+    s->events = events;
+    o->AddComponent<PressRecorder>();
+    Mouse({50, 50}, true);
+    Mouse({60, 50}, true);
+    Mouse({60, 50}, false);
+    if (act == Saboteur::Act::Throw) {
+      EXPECT_TRUE(capture.containsText("UI: event handler failed")) << int(act);
+      EXPECT_EQ(log, (std::vector<std::string>{"Saboteur:down", "Saboteur:up", "Saboteur:click1"}));
+    }
+    if (act == Saboteur::Act::DisableEventSystem) {
+      EXPECT_EQ(engine::EventSystem::current(), nullptr);
+      events->setEnabled(true);
+    }
+    if (handle) engine::Object::DestroyImmediate(handle.get());
+    log.clear();
+  }
 }
 
 }  // namespace
