@@ -8,6 +8,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/core/component.h"
+#include "engine/tween/animation_reflected.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
 
@@ -74,8 +75,13 @@ void AnimationBindings::Register(const std::string& kind, const std::string& pro
 }
 
 const AnimationBinding* AnimationBindings::Find(const std::string& kind, const std::string& property) {
+  (void)kTransformBindings;
   auto it = Registry().find({kind, property});
-  return it == Registry().end() ? nullptr : &it->second;
+  if (it != Registry().end()) return &it->second;
+  // Any other float, or channel of a colour or vector, that the kind registry knows.
+  std::optional<AnimationBinding> reflected = ReflectedBinding(kind, property);
+  if (!reflected) return nullptr;
+  return &(Registry()[{kind, property}] = std::move(*reflected));
 }
 
 float AnimationClip::length() const {

@@ -43,6 +43,11 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
   return AnimationCurve{Keyframe(timeStart, value), Keyframe(timeEnd, value)};
 }
 
+void AnimationCurve::setKeys(std::vector<Keyframe> keys) {
+  keys_ = std::move(keys);
+  sort();
+}
+
 void AnimationCurve::sort() {
   std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
   // Two keys at one time would make a zero-length segment; the first one wins.

@@ -51,6 +51,7 @@ class AnimationCurve {
   void MoveKey(int index, Keyframe key);  // replaces key `index` and keeps the order
   void RemoveKey(int index);
   const std::vector<Keyframe>& keys() const { return keys_; }
+  void setKeys(std::vector<Keyframe> keys);  // sorted, one key per time
   int length() const { return static_cast<int>(keys_.size()); }
 
   WrapMode preWrapMode = WrapMode::ClampForever;   // before the first key

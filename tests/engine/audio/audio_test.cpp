@@ -11,6 +11,8 @@
 #include "engine/core/time.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
+#include "engine/platform/paths.h"
+#include "engine/reflect/resources.h"
 #include "tests/support/scratch_dir.h"
 
 namespace engine {
@@ -232,6 +234,30 @@ TEST_F(AudioTest, SourcePlaysOnEnableAndStopsWhenDisabled) {
   EXPECT_TRUE(source->isPlaying());
   source->setEnabled(false);
   EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, SoundFilesLoadByPathAsLazyClips) {
+  Write("Sounds/Boy/English/salam.wav", Wav(800, 8000));
+  Write("Sounds/tune.ogg", OggHeaders(1, 1000, 3000));
+  Write("Sounds/broken.wav", "RIFF....WAVEnothing");
+  Paths::SetResourcesOverride(dir.str());
+
+  AudioClip* salam = Resources::Load<AudioClip>("Sounds/Boy/English/salam");
+  ASSERT_NE(salam, nullptr);
+  EXPECT_EQ(salam->name(), "salam");
+  EXPECT_EQ(salam->loadState(), AudioDataLoadState::Unloaded);
+  EXPECT_FLOAT_EQ(salam->length(), 0.1f);
+  AudioClip* tune = Resources::Load<AudioClip>("Sounds/tune");
+  ASSERT_NE(tune, nullptr);
+  EXPECT_FLOAT_EQ(tune->length(), 3.0f);
+
+  LogCapture log;
+  AudioClip* broken = Resources::Load<AudioClip>("Sounds/broken");
+  ASSERT_NE(broken, nullptr);  // a silent clip, so the sound that wanted it plays nothing
+  EXPECT_EQ(broken->loadState(), AudioDataLoadState::Failed);
+  EXPECT_EQ(log.messages(LogLevel::Warning).size(), 1u);
+  Resources::ClearCache();
+  Paths::SetResourcesOverride("");
 }
 
 TEST_F(AudioTest, MixerFreesClipDataThatIsStillPlaying) {
