@@ -71,16 +71,15 @@ bool Matches(const LoaderEntry& loader, const std::type_info& requested) {
 }
 
 // The cached assets of one file, or the freshly loaded ones (then cached).
-std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path) {
+// `failed` is set when the file exists but gave nothing: its loader has logged why, so it
+// is not also reported missing.
+std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path, bool& failed) {
   auto& s = state();
   std::vector<Object*> out;
-  bool cached = false;
   for (auto& e : s.cache)
-    if (e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind) {
-      cached = true;
+    if (e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind)
       if (Object* o = e.asset.get()) out.push_back(o);
-    }
-  if (cached && !out.empty()) return out;
+  if (!out.empty()) return out;
   std::erase_if(s.cache, [&](const CacheEntry& e) {
     return e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind;
   });
@@ -89,6 +88,7 @@ std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path
   if (file.empty() || !fs::is_regular_file(file, ec)) return out;
   if (!s.loading.insert(file).second) {
     Debug::LogError("Resources: '" + path + loader.extension + "' refers to itself while loading");
+    failed = true;
     return out;
   }
   std::vector<Object*> made;
@@ -105,6 +105,7 @@ std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path
       state().cache.push_back({path, loader.extension, loader.kind, Ref<Object>(o)});
       out.push_back(o);
     }
+  if (out.empty()) failed = true;
   return out;
 }
 
@@ -193,12 +194,13 @@ Object* Resources::LoadKind(const std::type_info& kind, const std::string& path,
   }
   // Copy: a loader may register another loader or load other assets meanwhile.
   const std::vector<LoaderEntry> loaders = state().loaders;
+  bool failed = false;
   for (const LoaderEntry& loader : loaders) {
     if (!Matches(loader, kind)) continue;
-    for (Object* o : AssetsOf(loader, path))
+    for (Object* o : AssetsOf(loader, path, failed))
       if (cast(o)) return o;
   }
-  WarnMissing(kind, path);
+  if (!failed) WarnMissing(kind, path);
   return nullptr;
 }
 
@@ -211,7 +213,8 @@ std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const st
   if (!Engine::IsRunning()) return out;
   const std::vector<LoaderEntry> loaders = state().loaders;
   auto take = [&](const LoaderEntry& loader, const std::string& resourcePath) {
-    for (Object* o : AssetsOf(loader, resourcePath))
+    bool failed = false;
+    for (Object* o : AssetsOf(loader, resourcePath, failed))
       if (cast(o) && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
   };
   // A path that names a file: that file's assets.
