@@ -99,6 +99,7 @@ bool LocalCloudDatabase::open(std::string& error) {
               SQLITE_OK;
     if (!ok) problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
     if (ok) {
+      sqlite3_busy_timeout(db_, 2000);
       Statement check(db_, "PRAGMA quick_check");
       if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW) {
         ok = false;
@@ -116,9 +117,13 @@ bool LocalCloudDatabase::open(std::string& error) {
                 "value)",
                 problem);
     if (ok) return true;
+    const int code = db_ ? (sqlite3_errcode(db_) & 0xff) : SQLITE_CANTOPEN;
     sqlite3_close(db_);
     db_ = nullptr;
-    if (attempt == 0 && fs::exists(path_, ec)) {
+    // Locked by another program is not damaged: leave the file alone and try again at
+    // the next call.
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    if (attempt == 0 && !busy && fs::exists(path_, ec)) {
       std::string aside = FileIO::MoveAside(path_);
       if (!aside.empty()) {
         Debug::LogError("DATABASE: " + path_ + " is unreadable (" + problem + "); moved it to " + aside +
