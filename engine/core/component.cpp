@@ -13,6 +13,7 @@ using detail::CoreAccess;
 Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
 
 Behaviour::~Behaviour() {
+  if (CoreAccess::current == this) CoreAccess::current = nullptr;
   if (!routines_.empty()) Routines::StopAllOf(this);
   CoreAccess::Unregister(this);
 }

@@ -55,6 +55,10 @@ struct CoreAccess {
   static void FlushDestroyed(Engine::State& state);
   static void CompactUpdateList(Engine::State& state);
 
+  // The behaviour whose per-frame call is running; cleared if it is freed during the call,
+  // so an exception it throws afterwards is logged without a dangling context.
+  static inline Behaviour* current = nullptr;
+
   static void CollectBehaviours(SceneObject* root, std::vector<std::shared_ptr<Liveness>>& out);
   static void LogException(const char* call, const Object* context);
 

@@ -358,13 +358,14 @@ void Dispatch(std::vector<Behaviour*>& list, F call, const char* name) {
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = list[i];
     if (!b) continue;
+    CoreAccess::current = b;
     try {
       call(b);
     } catch (...) {
-      // Still in its slot means still alive: only then can the log name it.
-      CoreAccess::LogException(name, list[i] == b ? b : nullptr);
+      CoreAccess::LogException(name, CoreAccess::current);
     }
   }
+  CoreAccess::current = nullptr;
 }
 }  // namespace
 

@@ -211,6 +211,25 @@ TEST_F(EngineTest, ExceptionsInLifecycleCallsAreLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(log.entries().front().context, "Thrower");
 }
 
+TEST_F(EngineTest, ExceptionAfterDisablingOrDestroyingItselfIsStillLogged) {
+  engine::LogCapture log;
+  Make("Quitter")->onCall = Once("Update", [](Recorder& r) {
+    r.setEnabled(false);
+    throw std::runtime_error("after disabling");
+  });
+  Make("Vanisher")->onCall = Once("Update", [](Recorder& r) {
+    Object::DestroyImmediate(r.gameObject());
+    throw std::runtime_error("after destroying");
+  });
+  Step();
+  auto entries = log.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].message, "Exception in Update: after disabling");
+  EXPECT_EQ(entries[0].context, "Quitter");
+  EXPECT_EQ(entries[1].message, "Exception in Update: after destroying");
+  EXPECT_EQ(entries[1].context, "") << "the object is gone; its name is not read from freed memory";
+}
+
 TEST_F(EngineTest, FrameHooksAndMainThreadWorkRunAtTheirPoints) {
   Journal order;
   auto& h = E().hooks();
