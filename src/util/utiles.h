@@ -4,11 +4,14 @@
 //
 // Index
 //   [Nodes]        NodeOf: the hierarchy node of a scene object or a component
+//   [Cloning]      Clone, ClonePrefab, CloneInPlace, CloneWithParent, CloneAtTrans
 //   [Paths]        GetPath, GetPathWithoutRoot, Find, FindGO, findChildByName, ...
 //   [Hierarchy]    AddAsRoot, ClearChildren, enableChildrenByName, SetCompnentEnable, ...
 //   [Lists]        ValidIndex, Find, IndexOf, GetMember, Populate, Swap, Shuffle, Popup, ...
 //   [Text]         toString, ToText, IsNullOrEmpty, ToInt, ToLong, Frec, Clamp01, Between
 //   [Colours]      ToGUIHex, ToArgb, Coloring, Styling, GetAlpha, SetAlpha
+//   [Rectangles]   GetRect, GetGraphic, FlipAnchorHorizontaly, GetAchoredSize, IsVisible, ...
+//   [Textures]     getStringData, setFromStringData, LoadPNG
 //   [Bytes, time]  Serialize, DeserializeColor, UnixTimeStampToDateTime, GetNow
 //
 // Generic helpers are one template for every element or component kind. Searches return
@@ -38,8 +41,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
+#include "engine/reflect/clone.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/material.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "src/util/date_time.h"
 #include "src/util/random_list.h"
 
@@ -47,6 +53,15 @@ namespace hikaya {
 
 // The styles of the rich-text markup (values as the text component numbers them).
 enum class FontStyle : int { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+// An axis-aligned box by centre and half sizes.
+struct Bounds {
+  glm::vec3 center{0.0f};
+  glm::vec3 extents{0.0f};
+  glm::vec3 min() const { return center - extents; }
+  glm::vec3 max() const { return center + extents; }
+  glm::vec3 size() const { return extents * 2.0f; }
+};
 
 class UTILES {
  public:
@@ -65,6 +80,48 @@ class UTILES {
   static engine::SceneObject* ObjectOf(const engine::Component* component) {
     return component ? component->gameObject() : nullptr;
   }
+
+  // [Cloning] =================================================================================
+  // A copy through the engine's cloning that carries the source's name (no clone suffix):
+  // a scene object with its subtree, a component's object returning the copy's matching
+  // component, or an asset (a material, a data asset). None for none.
+  template <class T>
+  static T* Clone(const T* source) {
+    if (!alive(source)) return nullptr;
+    T* copy = nullptr;
+    if constexpr (std::is_base_of_v<engine::Material, T>) {
+      copy = static_cast<T*>(source->Clone());
+    } else {
+      copy = engine::Instantiate(source);
+    }
+    if (!copy) return nullptr;
+    if constexpr (std::is_base_of_v<engine::Component, T>) {
+      if (copy->gameObject()) copy->gameObject()->setName(source->gameObject()->name());
+    } else {
+      copy->setName(source->name());
+    }
+    return copy;
+  }
+  template <class T>
+  static T* ClonePrefab(const T* prefab) {
+    return Clone(prefab);
+  }
+  // A sibling copy: same parent, same local placement and, for UI objects, the same
+  // anchored position, size delta and anchors.
+  static engine::SceneObject* CloneInPlace(const engine::SceneObject* source);
+  template <class T>
+    requires std::is_base_of_v<engine::Component, T>
+  static T* CloneInPlace(const T* source) {
+    if (!alive(source)) return nullptr;
+    engine::SceneObject* copy = CloneInPlace(source->gameObject());
+    return copy ? copy->template GetComponent<T>() : nullptr;
+  }
+  // Under `parent` at the given world position and rotation, with the source's local scale.
+  static engine::SceneObject* CloneWithParent(const engine::SceneObject* source, engine::Transform* parent,
+                                              glm::vec3 position, glm::quat rotation);
+  // Beside the source (same parent) at the target's world position and rotation, with the
+  // source's local scale.
+  static engine::SceneObject* CloneAtTrans(const engine::SceneObject* source, const engine::Transform* target);
 
   // [Paths] ===================================================================================
   // "/Canvas/Menu" for Menu under the root Canvas; "/Canvas" for the root itself.
@@ -337,6 +394,7 @@ class UTILES {
 
   static bool IsNullOrEmpty(const char* text) { return !text || !*text; }
   static bool IsNullOrEmpty(std::string_view text) { return text.empty(); }
+  static bool IsNullOrEmpty(const std::string& text) { return text.empty(); }
   static bool IsNullOrEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
   template <class S>
   static bool NotNullOrEmpty(const S& text) {
@@ -384,6 +442,44 @@ class UTILES {
   // The graphic's colour alpha (0 for none) / the same colour with a new alpha.
   static float GetAlpha(const engine::Graphic* graphic) { return alive(graphic) ? graphic->color().a : 0.0f; }
   static void SetAlpha(engine::Graphic* graphic, float alpha);
+
+  // [Rectangles] ==============================================================================
+  static engine::RectTransform* GetRect(const engine::SceneObject* object) {
+    return alive(object) ? dynamic_cast<engine::RectTransform*>(object->transform()) : nullptr;
+  }
+  template <class T>
+    requires std::is_base_of_v<engine::Component, T>
+  static engine::RectTransform* GetRect(const T* component) {
+    return alive(component) ? GetRect(component->gameObject()) : nullptr;
+  }
+  template <class T>
+  static engine::Graphic* GetGraphic(const T* component) {
+    return alive(component) ? component->template GetComponent<engine::Graphic>() : nullptr;
+  }
+  // Mirrors the anchors left to right; pivot, position and size stay.
+  static void FlipAnchorHorizontaly(engine::RectTransform* rect);
+  // Top-right minus bottom-left world corner.
+  static glm::vec2 GetAchoredSize(const engine::RectTransform* rect);
+  // `center` gets the world centre; the result is the centre in the parent's unit square.
+  static glm::vec2 GetAchoredCenter(const engine::RectTransform* rect, glm::vec2& center);
+  // Either the bottom-left or the top-right corner inside the parent (edges included).
+  static bool IsVisible(const engine::RectTransform* rect, const engine::RectTransform* parent);
+  // Anchors the element to where it lies in its parent, with zero offsets, so it keeps its
+  // place and from then on stretches with the parent.
+  static void SetCustomAnchor(engine::RectTransform* rect);
+  // The box around the world corners, in the rectangle's own local space.
+  static Bounds GetBounds(const engine::RectTransform* rect);
+  static Bounds InternalGetBounds(const glm::vec3 (&corners)[4], const glm::mat4& matrix);
+
+  // [Textures] ================================================================================
+  // "<width>imageW<height>imageH<base64 of the PNG>".
+  static std::string getStringData(const engine::Texture* texture);
+  // Loads such a text into the texture; false, with the reason logged, when the text is
+  // not one ("empty data", "no image width in data", "no image height in data", a size or
+  // image that does not read). The texture is unchanged on failure.
+  static bool setFromStringData(engine::Texture* texture, std::string_view data);
+  // None, silently, when no file is there; none with an error when it is no image.
+  static engine::Texture* LoadPNG(const std::string& path);
 
   // [Bytes, time] =============================================================================
   // Little-endian: a 16-bit count, then r, g, b, a of each colour as IEEE singles. The

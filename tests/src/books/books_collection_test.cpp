@@ -1,0 +1,101 @@
+// The catalogue as a data asset, and page images found by the path scheme.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
+#include "engine/platform/paths.h"
+#include "engine/reflect/resources.h"
+#include "engine/render/texture.h"
+#include "src/books/books_collection.h"
+#include "tests/support/scratch_dir.h"
+
+namespace hikaya {
+namespace {
+
+class Catalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Paths::SetResourcesOverride(resources.str());
+    engine::Engine::Init();
+    engine::Time::SetClock(std::make_unique<engine::ManualClock>());
+  }
+  void TearDown() override {
+    engine::Resources::ClearCache();
+    engine::Engine::Shutdown();
+    engine::Paths::SetResourcesOverride("");
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    std::filesystem::create_directories((resources.path() / relative).parent_path());
+    std::ofstream(resources.path() / relative, std::ios::binary) << text;
+  }
+
+  testing_support::ScratchDir resources{"catalogue"};
+};
+
+TEST_F(Catalogue, LoadsTheBooksAssetOnceAndKeepsIt) {
+  Write("Books.json", R"({ "kind": "BooksCollection",
+    // shelf order
+    "fields": { "books": [
+      { "Name": "The Park", "pagesCount": 24, "seriesIndex": 2, "bookIndex": 1, "ResourceName": "Park",
+        "Language": "English" },
+      { "Name": "\u0628\u064A\u062A", "pagesCount": 120, "seriesIndex": 1, "bookIndex": 3, "ResourceName": "Home",
+        "Language": "Arabic" } ] } })");
+  BooksCollection* books = BooksCollection::Instance();
+  ASSERT_NE(books, nullptr);
+  EXPECT_EQ(BooksCollection::DATA_NAME(), "Books");
+  ASSERT_EQ(books->books.size(), 2u);
+  const BookItem& park = books->books[0];
+  EXPECT_EQ(park.Name, "The Park");
+  EXPECT_EQ(park.pagesCount, 24);
+  EXPECT_EQ(park.seriesIndex, 2);
+  EXPECT_EQ(park.bookIndex, 1);
+  EXPECT_EQ(park.ResourceName, "Park");
+  EXPECT_EQ(park.Language, Languages::English);
+  EXPECT_EQ(books->books[1].Name, "\xD8\xA8\xD9\x8A\xD8\xAA");
+  EXPECT_EQ(books->books[1].Language, Languages::Arabic);
+  EXPECT_EQ(BooksCollection::Instance(), books);
+  engine::Engine::Get().UnloadUnusedAssets();  // the catalogue is in use for good
+  EXPECT_EQ(BooksCollection::Instance(), books);
+}
+
+TEST_F(Catalogue, AMissingOrMalformedAssetGivesNoneAndIsTriedAgain) {
+  engine::LogCapture log;
+  EXPECT_EQ(BooksCollection::Instance(), nullptr);
+  Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [ { "Name": 5 } ] } })");
+  engine::Resources::ClearCache();
+  EXPECT_EQ(BooksCollection::Instance(), nullptr);
+  EXPECT_TRUE(log.containsText("Books"));
+  Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [] } })");
+  engine::Resources::ClearCache();
+  ASSERT_NE(BooksCollection::Instance(), nullptr);
+  EXPECT_TRUE(BooksCollection::Instance()->books.empty());
+}
+
+TEST_F(Catalogue, PagesLoadByThePathSchemeAndMissingOnesQuietlyGiveNone) {
+  auto* picture = engine::Object::Create<engine::Texture>(3, 2);
+  const std::vector<uint8_t> png = picture->EncodeToPNG();
+  ASSERT_FALSE(png.empty());
+  Write("english/series2/Park/1_Page_07.png", std::string(png.begin(), png.end()));
+
+  BookItem park;
+  park.pagesCount = 24;
+  park.seriesIndex = 2;
+  park.ResourceName = "Park";
+  engine::Texture* page = park.getPage(7);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->width(), 3);
+  EXPECT_EQ(page->height(), 2);
+
+  engine::LogCapture log;
+  EXPECT_EQ(park.getPage(8), nullptr);
+  park.ResourceName = "../Park";  // a catalogue entry must not reach outside the resources
+  EXPECT_EQ(park.getPage(7), nullptr);
+  EXPECT_TRUE(log.entries().empty());
+}
+
+}  // namespace
+}  // namespace hikaya
