@@ -369,6 +369,8 @@ void Display::Present() {
   }
   inFrame_ = false;
   ++presented_;
+  // A window resized by the user is picked up now, so the next frame's layout sees it.
+  checkWindowSize();
 }
 
 // Targets ----------------------------------------------------------------------------------------------

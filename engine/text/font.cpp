@@ -213,6 +213,7 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
   }
   const int w = right - left + 1, h = bottom - top + 1;
   const int penX = std::max(0, -minx);
+  bool grew = false;
   const bool cellHasBaselineAtAscent = surface->h == TTF_FontHeight(f->ttf);
   g.minX = float(left - penX);
   g.maxX = g.minX + float(w);
@@ -243,6 +244,7 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
     atlas.Reinitialize(atlas.width(), oldHeight * 2, TextureFormat::RGBA32, false);
     atlas.SetPixels32(0, 0, atlas.width(), oldHeight, old.data());
     ++revision_;
+    grew = true;
   }
   g.atlasX = f->shelfX;
   g.atlasY = f->shelfY;
@@ -261,7 +263,14 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
   f->shelfX += w + kGlyphPadding;
   f->shelfHeight = std::max(f->shelfHeight, h);
   SDL_FreeSurface(surface);
-  return f->glyphs[codepoint] = g;
+  const GlyphInfo& stored = f->glyphs[codepoint] = g;
+  if (grew) textureRebuilt().Invoke(this);
+  return stored;
+}
+
+CallbackList<Font*>& Font::textureRebuilt() {
+  static CallbackList<Font*> list;
+  return list;
 }
 
 }  // namespace engine

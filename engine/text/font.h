@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -63,6 +64,10 @@ class Font : public Object {
   Texture* atlas(int pixelSize);
   // Changes whenever an atlas grows (glyph UVs move).
   uint64_t textureRevision() const { return revision_; }
+  // Raised with the font after one of its atlases grew. It can fire in the middle of a
+  // Populate, so a text component that rebuilds in response must guard against rebuilding
+  // from inside its own build; checking textureRevision() before drawing is the calm way.
+  static CallbackList<Font*>& textureRebuilt();
 
   // Internal.
   struct Face;

@@ -190,6 +190,8 @@ TEST_F(TextTest, ArabicPresentationFormsHaveInkedQuads) {
 
 TEST_F(TextTest, AtlasGrowthIsReportedAndGlyphsStayWhereTheyWere) {
   const uint64_t before = font->textureRevision();
+  int rebuilt = 0;
+  auto listener = Font::textureRebuilt().Add([&](Font* f) { rebuilt += f == font; });
   TextGenerator g;
   ASSERT_TRUE(g.Populate("A", settings));
   const GlyphInfo a = font->glyph(U'A', 20);
@@ -199,6 +201,8 @@ TEST_F(TextTest, AtlasGrowthIsReportedAndGlyphsStayWhereTheyWere) {
   settings.fontSize = 20;
   ASSERT_TRUE(g.Populate(many, settings));
   EXPECT_GT(font->textureRevision(), before);
+  EXPECT_EQ(uint64_t(rebuilt), font->textureRevision() - before);
+  Font::textureRebuilt().Remove(listener);
   EXPECT_EQ(g.textureRevision(), font->textureRevision());
   const GlyphInfo& again = font->glyph(U'A', 20);
   EXPECT_EQ(again.atlasX, a.atlasX);
