@@ -712,9 +712,36 @@ std::string CharSetControl::displayString(std::string_view text, bool rightToLef
   const std::u32string& decoded = s.text;
   std::vector<Seg>& segs = s.segs;
   ShapeText(*this, decoded, rightToLeft, segs);
-  std::string out;
-  out.reserve(text.size());
-  for (const Seg& seg : segs) AppendOutput(seg, decoded, out);
+  // Every output character comes from the input or is one per input character, so four
+  // bytes per input character always suffice.
+  std::string out(decoded.size() * 4, '\0');
+  char* w = out.data();
+  auto put = [&w](char32_t c) {
+    if (c < 0x80) {
+      *w++ = static_cast<char>(c);
+      return;
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = utf8::kReplacement;
+    if (c < 0x800) {
+      *w++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *w++ = static_cast<char>(0xE0 | (c >> 12));
+      *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *w++ = static_cast<char>(0xF0 | (c >> 18));
+      *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  };
+  for (const Seg& seg : segs) {
+    if (seg.slice()) {
+      for (int i = 0; i < seg.orginalSize; ++i) put(decoded[seg.strPos + i]);
+    } else {
+      put(seg.ch());
+    }
+  }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 

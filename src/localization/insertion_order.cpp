@@ -8,11 +8,19 @@ void ResolveInsertionOrder(const std::vector<int>& at, std::vector<int>& order, 
   const int n = static_cast<int>(at.size());
   order.assign(n, 0);
   if (n <= kDirectInsertionLimit) {
+    // Replay on a buffer with room on both sides: most insertions go to the front (a
+    // right-to-left line reverses its letters), which then costs nothing; an insertion
+    // at i moves the i items in front of it one place forward.
+    tree.assign(2 * n + 1, 0);
+    int start = n, count = 0;
     for (int k = 0; k < n; ++k) {
       const int i = std::clamp(at[k], 0, k);
-      std::copy_backward(order.begin() + i, order.begin() + k, order.begin() + k + 1);
-      order[i] = k;
+      --start;
+      for (int j = 0; j < i; ++j) tree[start + j] = tree[start + j + 1];
+      tree[start + i] = k;
+      ++count;
     }
+    std::copy(tree.begin() + start, tree.begin() + start + count, order.begin());
     return;
   }
   // Item k ends up in the at[k]-th slot (0-based) among those left free by every later
