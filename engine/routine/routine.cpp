@@ -1,6 +1,7 @@
 #include "engine/routine/routines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "engine/core/component.h"
@@ -35,11 +36,24 @@ const Object* OwnerContext(const detail::RoutineState* state) {
 
 namespace detail {
 
+namespace {
+// Waits are given as floats; 0.1f is a little more than 0.1. The wait lasts the decimal the
+// caller wrote (the float's shortest decimal form), not the float's binary excess.
+double AsWritten(double seconds) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, float(seconds));
+  if (ec != std::errc()) return seconds;
+  double written = seconds;
+  std::from_chars(text, end, written);  // both locale-free
+  return written;
+}
+}  // namespace
+
 void PrepareWait(RoutineState* state, WaitKind kind, double seconds) {
   state->wait = kind;
   state->suspendFrame = Time::frameCount();
-  if (kind == WaitKind::GameTime) state->until = Time::time() + seconds;
-  if (kind == WaitKind::RealTime) state->until = Time::unscaledTime() + seconds;
+  if (kind == WaitKind::GameTime) state->until = Time::time() + AsWritten(seconds);
+  if (kind == WaitKind::RealTime) state->until = Time::unscaledTime() + AsWritten(seconds);
 }
 
 bool AwaitRoutine(RoutineState* state, const std::shared_ptr<RoutineState>& other) {
@@ -164,12 +178,17 @@ void Routines::finish(detail::RoutineState* state, bool ranToEnd) {
   }
 }
 
+// Frame times add up in binary fractions: 75 frames of 1/60 s come to a hair under 1.25 s.
+// A wait counts as over within a microsecond of its end so that it ends on the frame a
+// person counting frames expects.
+constexpr double kTimeSlack = 1e-6;
+
 bool Routines::ready(detail::RoutineState* state, int64_t frame, double time, double realTime) {
   using detail::WaitKind;
   switch (state->wait) {
     case WaitKind::NextFrame: return frame > state->suspendFrame;
-    case WaitKind::GameTime: return frame > state->suspendFrame && time >= state->until;
-    case WaitKind::RealTime: return frame > state->suspendFrame && realTime >= state->until;
+    case WaitKind::GameTime: return frame > state->suspendFrame && time + kTimeSlack >= state->until;
+    case WaitKind::RealTime: return frame > state->suspendFrame && realTime + kTimeSlack >= state->until;
     case WaitKind::Routine: return !state->awaited || state->awaited->finished;
     case WaitKind::Until:
     case WaitKind::While: {

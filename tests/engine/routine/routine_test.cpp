@@ -84,6 +84,13 @@ TEST_F(Routines, ConditionAlreadyTrueDoesNotSuspend) {
   EXPECT_EQ(host->marks, (std::vector<std::string>{"begin@0", "end@0"}));
 }
 
+TEST_F(Routines, WaitsEndOnTheCountedFrameAtSixtyFramesASecond) {
+  host->StartRoutine(WaitThenMark(host, engine::WaitForSeconds{1.25f}));
+  host->StartRoutine(WaitThenMark(host, engine::WaitForRealSeconds{0.1f}));
+  Steps(80);
+  EXPECT_EQ(host->marks, (std::vector<std::string>{"begin@0", "begin@0", "end@6", "end@75"}));
+}
+
 TEST_F(Routines, GameTimeWaitsStandStillAtTimeScaleZero) {
   host->StartRoutine(WaitThenMark(host, engine::WaitForSeconds{0.5f}));
   host->StartRoutine(WaitThenMark(host, engine::WaitForRealSeconds{0.5f}));
