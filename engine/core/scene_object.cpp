@@ -112,8 +112,10 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
     return node;
   }
   components_.push_back(std::move(component));
-  if (raw->hasEnabledSwitch()) CoreAccess::Refresh(static_cast<Behaviour*>(raw));
-  return raw;
+  if (!raw->hasEnabledSwitch()) return raw;
+  const std::shared_ptr<detail::Liveness> live = raw->liveness();
+  CoreAccess::Refresh(static_cast<Behaviour*>(raw));
+  return live->target ? raw : nullptr;
 }
 
 void SceneObject::RemoveComponent(Component* component) {

@@ -48,12 +48,8 @@ class SceneObject final : public Object {
   // Adds a default-constructed component. Adding a Transform subclass replaces the node in
   // place (the placement and children are kept). A component added during a frame gets its
   // Start call on the next frame.
-  template <class T> T* AddComponent() {
-    auto component = std::make_unique<T>();
-    T* raw = component.get();
-    addComponent(std::move(component));
-    return raw;
-  }
+  // Returns null when refused, or when the component's own Awake/OnEnable destroyed it.
+  template <class T> T* AddComponent() { return static_cast<T*>(addComponent(std::make_unique<T>())); }
   Component* AddComponent(std::unique_ptr<Component> component) { return addComponent(std::move(component)); }
   // Deferred, like Object::Destroy(component).
   void RemoveComponent(Component* component);

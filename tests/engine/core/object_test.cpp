@@ -178,6 +178,17 @@ TEST_F(ObjectLiveness, GoingComponentsStillFindTheirNeighbours) {
   }
 }
 
+class SelfDestructing : public engine::Behaviour {
+ protected:
+  void Awake() override { Object::DestroyImmediate(this); }
+};
+
+TEST_F(ObjectLiveness, AddComponentReportsAComponentThatDestroyedItselfAtOnce) {
+  auto* o = SceneObject::Create("A");
+  EXPECT_EQ(o->AddComponent<SelfDestructing>(), nullptr);
+  EXPECT_EQ(o->components().size(), 1u);
+}
+
 TEST_F(ObjectLiveness, TheTemplateHolderStays) {
   engine::LogCapture log;
   Object::Destroy(E().templateHolder());
