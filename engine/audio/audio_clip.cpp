@@ -15,10 +15,14 @@ namespace engine {
 
 const char* ToString(AudioDataLoadState state) {
   switch (state) {
-    case AudioDataLoadState::Unloaded: return "Unloaded";
-    case AudioDataLoadState::Loading: return "Loading";
-    case AudioDataLoadState::Loaded: return "Loaded";
-    case AudioDataLoadState::Failed: return "Failed";
+    case AudioDataLoadState::Unloaded:
+      return "Unloaded";
+    case AudioDataLoadState::Loading:
+      return "Loading";
+    case AudioDataLoadState::Loaded:
+      return "Loaded";
+    case AudioDataLoadState::Failed:
+      return "Failed";
   }
   return "Unloaded";
 }
@@ -90,7 +94,8 @@ bool ReadOgg(const std::string& bytes, AudioFileInfo* info, std::string* error) 
 bool ReadAudioFileInfo(const std::string& bytes, AudioFileInfo* info, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
-  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
+  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+      std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
     return ReadWav(bytes, info, error);
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return ReadOgg(bytes, info, error);
   *error = "neither a WAV nor an Ogg Vorbis file";
@@ -112,7 +117,8 @@ AudioClip* AudioClip::FromFile(const std::string& name, const std::string& fileP
   return clip;
 }
 
-AudioClip* AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency, bool stream) {
+AudioClip* AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency,
+                             bool stream) {
   auto* clip = Object::Create<AudioClip>(name);
   clip->samples_ = lengthSamples > 0 ? lengthSamples : 0;
   clip->channels_ = channels > 0 ? channels : 1;

@@ -7,7 +7,8 @@
 // UnloadAudioData releases the data; the clip stays valid, keeps its length and loads
 // again when next needed. A file that is missing, unreadable or not a sound we know leaves
 // a silent clip in state Failed, with one warning; playing it plays nothing, for zero
-// seconds. WAV (PCM, through SDL's reader) and Ogg Vorbis are understood.
+// seconds. WAV (PCM, through SDL's reader) and Ogg Vorbis are understood. Loads are
+// synchronous: Loading is only ever seen from inside the read.
 
 #include <cstdint>
 #include <memory>
@@ -28,10 +29,12 @@ class AudioClip : public Object {
   ~AudioClip() override;
 
   // A clip of the file at `filePath` (absolute), named `name`. Never null.
-  static AudioClip* FromFile(const std::string& name, const std::string& filePath, bool preloadAudioData = true);
+  static AudioClip* FromFile(const std::string& name, const std::string& filePath,
+                             bool preloadAudioData = true);
   // A clip of silence: `lengthSamples` sample frames of `channels` at `frequency` per
   // second (the "EmptyAudioClip" is 1 sample, 1 channel, 1024 per second). Always loaded.
-  static AudioClip* Create(const std::string& name, int lengthSamples, int channels, int frequency, bool stream);
+  static AudioClip* Create(const std::string& name, int lengthSamples, int channels, int frequency,
+                           bool stream);
 
   // Description ----------------------------------------------------------------------------
   float length() const;  // seconds; 0 for a failed clip

@@ -21,10 +21,10 @@ class AudioSource : public Behaviour {
  public:
   // Settings (serialised) ---------------------------------------------------------------
   Ref<AudioClip> clip;
-  float volume = 1;       // 0..1
-  float pitch = 1;        // kept for scene data; clips always play at their own speed
-  bool loop = false;      // the main voice starts over at its end
-  bool mute = false;      // plays on, unheard
+  float volume = 1;         // 0..1
+  float pitch = 1;          // kept for scene data; clips always play at their own speed
+  bool loop = false;        // the main voice starts over at its end
+  bool mute = false;        // plays on, unheard
   bool playOnAwake = true;  // plays `clip` when enabled (nothing without a clip)
   bool followTimeScale = false;
 

@@ -50,7 +50,8 @@ bool AudioSystem::StartMixer() {
   }
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    Debug::LogWarning(std::string("AUDIO: cannot open the sound device (") + Mix_GetError() + "); sounds are silent");
+    Debug::LogWarning(std::string("AUDIO: cannot open the sound device (") + Mix_GetError() +
+                      "); sounds are silent");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -83,14 +84,15 @@ int AudioSystem::StartVoice(AudioClip& clip, float volume, bool loop) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
-      Debug::LogWarning("AUDIO: clip '" + clip.name() + "' cannot be decoded for the device (" + Mix_GetError() +
-                            "); it plays silently",
+      Debug::LogWarning("AUDIO: clip '" + clip.name() + "' cannot be decoded for the device (" +
+                            Mix_GetError() + "); it plays silently",
                         &clip);
       // An empty marker so the failing decode is not retried (and logged) on every play.
       clip.backendData() = std::shared_ptr<void>(nullptr, [](void*) {});
       return -1;
     }
-    clip.backendData() = std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
+    clip.backendData() =
+        std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
     s.decoded.push_back(&clip);
   }
   Mix_Chunk* chunk = ChunkOf(&clip);
@@ -111,8 +113,10 @@ void AudioSystem::SetVoiceVolume(int voice, const AudioClip* clip, float volume)
 
 void AudioSystem::PauseVoice(int voice, const AudioClip* clip, bool paused) {
   if (!Owns(voice, clip)) return;
-  if (paused) Mix_Pause(voice);
-  else Mix_Resume(voice);
+  if (paused)
+    Mix_Pause(voice);
+  else
+    Mix_Resume(voice);
 }
 
 void AudioSystem::ReleaseClip(AudioClip& clip) {

@@ -56,7 +56,8 @@ glm::vec2 FromTopLeft(float x, float y) { return {x, static_cast<float>(Screen::
 
 int FreeFingerId(const std::vector<TouchRecord>& touches) {
   for (int id = 0;; ++id)
-    if (std::none_of(touches.begin(), touches.end(), [&](const TouchRecord& t) { return t.touch.fingerId == id; }))
+    if (std::none_of(touches.begin(), touches.end(),
+                     [&](const TouchRecord& t) { return t.touch.fingerId == id; }))
       return id;
 }
 
@@ -102,12 +103,16 @@ void EndTouch(bool fromMouse, SDL_FingerID finger, glm::vec2 position) {
 std::string Subject(const Event& e) {
   switch (e.kind) {
     case Event::Kind::PointerDown:
-    case Event::Kind::PointerUp: return "mouse" + std::to_string(e.button);
+    case Event::Kind::PointerUp:
+      return "mouse" + std::to_string(e.button);
     case Event::Kind::FingerDown:
-    case Event::Kind::FingerUp: return "finger" + std::to_string(e.finger);
+    case Event::Kind::FingerUp:
+      return "finger" + std::to_string(e.finger);
     case Event::Kind::KeyDown:
-    case Event::Kind::KeyUp: return "key:" + e.key;
-    default: return {};
+    case Event::Kind::KeyUp:
+      return "key:" + e.key;
+    default:
+      return {};
   }
 }
 
@@ -137,9 +142,15 @@ void Apply(const Event& e) {
       s.held[e.button] = false;
       if (e.button == 0 && !e.fromTouch) EndTouch(true, 0, e.position);
       break;
-    case Event::Kind::FingerDown: BeginTouch(false, e.finger, e.position); break;
-    case Event::Kind::FingerMove: MoveTouch(false, e.finger, e.position); break;
-    case Event::Kind::FingerUp: EndTouch(false, e.finger, e.position); break;
+    case Event::Kind::FingerDown:
+      BeginTouch(false, e.finger, e.position);
+      break;
+    case Event::Kind::FingerMove:
+      MoveTouch(false, e.finger, e.position);
+      break;
+    case Event::Kind::FingerUp:
+      EndTouch(false, e.finger, e.position);
+      break;
     case Event::Kind::KeyDown:
       if (s.keysHeld.insert(e.key).second) s.keysDown.insert(e.key);
       break;
@@ -151,10 +162,14 @@ void Apply(const Event& e) {
 
 int MouseButtonIndex(Uint8 sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -165,9 +180,12 @@ void PollSdl() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
-      case SDL_QUIT: Application::Quit(); break;
+      case SDL_QUIT:
+        Application::Quit();
+        break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Screen::SetSize(ev.window.data1, ev.window.data2);
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          Screen::SetSize(ev.window.data1, ev.window.data2);
         break;
       case SDL_MOUSEMOTION: {
         Event e{Event::Kind::PointerMove};
@@ -190,7 +208,7 @@ void PollSdl() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        Event e{ev.type == SDL_FINGERDOWN   ? Event::Kind::FingerDown
+        Event e{ev.type == SDL_FINGERDOWN ? Event::Kind::FingerDown
                 : ev.type == SDL_FINGERUP ? Event::Kind::FingerUp
                                           : Event::Kind::FingerMove};
         e.finger = ev.tfinger.fingerId;
@@ -209,7 +227,8 @@ void PollSdl() {
         s.queue.push_back(e);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -218,24 +237,36 @@ void PollSdl() {
 
 const char* ToString(TouchPhase phase) {
   switch (phase) {
-    case TouchPhase::Began: return "Began";
-    case TouchPhase::Moved: return "Moved";
-    case TouchPhase::Stationary: return "Stationary";
-    case TouchPhase::Ended: return "Ended";
-    case TouchPhase::Canceled: return "Canceled";
+    case TouchPhase::Began:
+      return "Began";
+    case TouchPhase::Moved:
+      return "Moved";
+    case TouchPhase::Stationary:
+      return "Stationary";
+    case TouchPhase::Ended:
+      return "Ended";
+    case TouchPhase::Canceled:
+      return "Canceled";
   }
   return "Began";
 }
 
 const char* ToString(DeviceOrientation orientation) {
   switch (orientation) {
-    case DeviceOrientation::Unknown: return "Unknown";
-    case DeviceOrientation::Portrait: return "Portrait";
-    case DeviceOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case DeviceOrientation::LandscapeLeft: return "LandscapeLeft";
-    case DeviceOrientation::LandscapeRight: return "LandscapeRight";
-    case DeviceOrientation::FaceUp: return "FaceUp";
-    case DeviceOrientation::FaceDown: return "FaceDown";
+    case DeviceOrientation::Unknown:
+      return "Unknown";
+    case DeviceOrientation::Portrait:
+      return "Portrait";
+    case DeviceOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+    case DeviceOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case DeviceOrientation::LandscapeRight:
+      return "LandscapeRight";
+    case DeviceOrientation::FaceUp:
+      return "FaceUp";
+    case DeviceOrientation::FaceDown:
+      return "FaceDown";
   }
   return "Unknown";
 }

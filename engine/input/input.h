@@ -17,10 +17,9 @@
 // mouse's left button held down is touch 0 (touches synthesised by SDL from the mouse, or
 // mouse events synthesised from fingers, are not counted twice).
 
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -36,21 +35,29 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+enum class DeviceOrientation {
+  Unknown,
+  Portrait,
+  PortraitUpsideDown,
+  LandscapeLeft,
+  LandscapeRight,
+  FaceUp,
+  FaceDown
+};
 const char* ToString(DeviceOrientation orientation);
 
 class Input {
  public:
   // Pointer ----------------------------------------------------------------------------------
-  static glm::vec3 mousePosition();          // pixels, bottom-left origin, z = 0
-  static bool GetMouseButton(int button);    // 0 left, 1 right, 2 middle: held
+  static glm::vec3 mousePosition();        // pixels, bottom-left origin, z = 0
+  static bool GetMouseButton(int button);  // 0 left, 1 right, 2 middle: held
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static bool mousePresent() { return true; }
 
   // Touch ------------------------------------------------------------------------------------
   static int touchCount();
-  static Touch GetTouch(int index);          // a default Touch for an index out of range
+  static Touch GetTouch(int index);  // a default Touch for an index out of range
   static bool touchSupported() { return true; }
   static bool multiTouchEnabled();
   static void setMultiTouchEnabled(bool enabled);

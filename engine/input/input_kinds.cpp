@@ -6,7 +6,8 @@
 namespace engine {
 
 HIKAYA_REFLECT(SwipeRecognizer, Behaviour) {
-  kind.field("minDistance", &SwipeRecognizer::minDistance).field("minVelocity", &SwipeRecognizer::minVelocity);
+  kind.field("minDistance", &SwipeRecognizer::minDistance)
+      .field("minVelocity", &SwipeRecognizer::minVelocity);
 }
 
 }  // namespace engine

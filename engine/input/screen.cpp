@@ -31,12 +31,18 @@ bool Concrete(ScreenOrientation o) {
 
 const char* ToString(ScreenOrientation orientation) {
   switch (orientation) {
-    case ScreenOrientation::Unknown: return "Unknown";
-    case ScreenOrientation::Portrait: return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
-    case ScreenOrientation::AutoRotation: return "AutoRotation";
+    case ScreenOrientation::Unknown:
+      return "Unknown";
+    case ScreenOrientation::Portrait:
+      return "Portrait";
+    case ScreenOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+    case ScreenOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case ScreenOrientation::LandscapeRight:
+      return "LandscapeRight";
+    case ScreenOrientation::AutoRotation:
+      return "AutoRotation";
   }
   return "Unknown";
 }
@@ -87,12 +93,12 @@ void Screen::setSleepTimeout(int timeout) {
   State().sleepTimeout = timeout;
   // Only a running display has a screen saver to switch; headless runs just keep the value.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-  if (timeout == SleepTimeout::NeverSleep) SDL_DisableScreenSaver();
-  else SDL_EnableScreenSaver();
+  if (timeout == SleepTimeout::NeverSleep)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
-void Screen::Reset() {
-  State() = ScreenState{};
-}
+void Screen::Reset() { State() = ScreenState{}; }
 
 }  // namespace engine

@@ -10,11 +10,16 @@ namespace engine {
 
 const char* ToString(SwipeDirection direction) {
   switch (direction) {
-    case SwipeDirection::None: return "None";
-    case SwipeDirection::Left: return "Left";
-    case SwipeDirection::Right: return "Right";
-    case SwipeDirection::Up: return "Up";
-    case SwipeDirection::Down: return "Down";
+    case SwipeDirection::None:
+      return "None";
+    case SwipeDirection::Left:
+      return "Left";
+    case SwipeDirection::Right:
+      return "Right";
+    case SwipeDirection::Up:
+      return "Up";
+    case SwipeDirection::Down:
+      return "Down";
   }
   return "None";
 }
@@ -26,7 +31,8 @@ SwipeRecognizer::SwipeEvent& SwipeRecognizer::OnSwipe() {
 
 SwipeDirection SwipeRecognizer::DirectionOf(glm::vec2 delta) {
   if (delta.x == 0 && delta.y == 0) return SwipeDirection::None;
-  if (std::abs(delta.x) >= std::abs(delta.y)) return delta.x < 0 ? SwipeDirection::Left : SwipeDirection::Right;
+  if (std::abs(delta.x) >= std::abs(delta.y))
+    return delta.x < 0 ? SwipeDirection::Left : SwipeDirection::Right;
   return delta.y < 0 ? SwipeDirection::Down : SwipeDirection::Up;
 }
 
@@ -59,7 +65,8 @@ void SwipeRecognizer::Update() {
         OnSwipe().Invoke(t.fingerId, t.start, DirectionOf(delta), velocity);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

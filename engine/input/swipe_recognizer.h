@@ -15,9 +15,8 @@
 // Input's: pixels, bottom-left origin. Speed is measured in real time, so a paused game
 // still recognises swipes.
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"

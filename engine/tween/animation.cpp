@@ -42,7 +42,8 @@ float AnimationState::sampleTime() const {
       if (r < 0) r += 2 * len;
       return r <= len ? r : 2 * len - r;
     }
-    default: return std::clamp(time_, 0.0f, len);
+    default:
+      return std::clamp(time_, 0.0f, len);
   }
 }
 
@@ -210,7 +211,8 @@ void Animation::apply() {
         return a.target == target && a.curve->type == curve.type && a.curve->property == curve.property;
       };
       auto it = std::find_if(accum_.begin(), accum_.end(), same);
-      if (it == accum_.end()) accum_.push_back({&curve, target, v * s->weight(), s->weight()});
+      if (it == accum_.end())
+        accum_.push_back({&curve, target, v * s->weight(), s->weight()});
       else {
         it->sum += v * s->weight();
         it->weight += s->weight();

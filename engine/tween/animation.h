@@ -28,8 +28,8 @@ class AnimationState {
 
   float time() const { return time_; }  // seconds
   void setTime(float seconds) { time_ = seconds; }
-  float length() const;                 // the clip's length in seconds (0 without a clip)
-  float normalizedTime() const;         // time ÷ length
+  float length() const;          // the clip's length in seconds (0 without a clip)
+  float normalizedTime() const;  // time ÷ length
   void setNormalizedTime(float t);
   float speed() const { return speed_; }  // 1 plays at game speed, -1 backward, 0 holds
   void setSpeed(float speed) { speed_ = speed; }
@@ -57,10 +57,10 @@ class AnimationState {
 class Animation : public Behaviour {
  public:
   // Settings (serialised) ---------------------------------------------------------------
-  Ref<AnimationClip> clip;                 // the default clip
-  std::vector<Ref<AnimationClip>> clips;   // every clip, found by its name
-  bool playAutomatically = true;           // play `clip` when enabled
-  WrapMode wrapMode = WrapMode::Default;   // given to states created from here on
+  Ref<AnimationClip> clip;                // the default clip
+  std::vector<Ref<AnimationClip>> clips;  // every clip, found by its name
+  bool playAutomatically = true;          // play `clip` when enabled
+  WrapMode wrapMode = WrapMode::Default;  // given to states created from here on
 
   // Clips and states --------------------------------------------------------------------
   void AddClip(AnimationClip* clip, const std::string& name);
@@ -77,10 +77,10 @@ class Animation : public Behaviour {
   // its time. Returns false (with a warning) when no such clip exists. Play() plays `clip`.
   bool Play();
   bool Play(const std::string& name);
-  void Stop();                         // every state: disabled and rewound to 0
+  void Stop();  // every state: disabled and rewound to 0
   void Stop(const std::string& name);
-  void Rewind();                       // every state's time to 0
-  bool isPlaying();                    // any state enabled
+  void Rewind();     // every state's time to 0
+  bool isPlaying();  // any state enabled
   bool IsPlaying(const std::string& name);
   // Writes the enabled states' current poses now, without advancing time.
   void Sample();

@@ -1,16 +1,16 @@
 #include "engine/tween/animation_clip.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
 #include "engine/core/component.h"
-#include "engine/tween/animation_reflected.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
+#include "engine/tween/animation_reflected.h"
 
 namespace engine {
 
@@ -60,7 +60,8 @@ bool RegisterTransformBindings() {
 [[maybe_unused]] const bool kTransformBindings = RegisterTransformBindings();
 
 std::optional<WrapMode> ParseWrapMode(const std::string& name) {
-  for (WrapMode m : {WrapMode::Default, WrapMode::Once, WrapMode::Loop, WrapMode::PingPong, WrapMode::ClampForever})
+  for (WrapMode m :
+       {WrapMode::Default, WrapMode::Once, WrapMode::Loop, WrapMode::PingPong, WrapMode::ClampForever})
     if (name == ToString(m)) return m;
   if (name == "Clamp") return WrapMode::Once;
   return std::nullopt;
@@ -68,7 +69,8 @@ std::optional<WrapMode> ParseWrapMode(const std::string& name) {
 
 }  // namespace
 
-void AnimationBindings::Register(const std::string& kind, const std::string& property, AnimationBinding binding) {
+void AnimationBindings::Register(const std::string& kind, const std::string& property,
+                                 AnimationBinding binding) {
   // Make sure the built-in bindings exist before anyone adds to or replaces them.
   (void)kTransformBindings;
   Registry()[{kind, property}] = std::move(binding);
@@ -92,8 +94,8 @@ float AnimationClip::length() const {
   return end;
 }
 
-void AnimationClip::SetCurve(const std::string& relativePath, const std::string& type, const std::string& property,
-                             const AnimationCurve& curve) {
+void AnimationClip::SetCurve(const std::string& relativePath, const std::string& type,
+                             const std::string& property, const AnimationCurve& curve) {
   auto same = [&](const AnimationCurveBinding& c) {
     return c.path == relativePath && c.type == type && c.property == property;
   };
@@ -106,8 +108,10 @@ void AnimationClip::SetCurve(const std::string& relativePath, const std::string&
     Debug::LogWarning("ANIMATION: clip '" + name() + "' animates " + type + "." + property +
                           ", which nothing can drive; the curve is ignored",
                       this);
-  if (it != curves_.end()) it->curve = curve;
-  else curves_.push_back({relativePath, type, property, curve});
+  if (it != curves_.end())
+    it->curve = curve;
+  else
+    curves_.push_back({relativePath, type, property, curve});
 }
 
 SceneObject* FindAnimationTarget(SceneObject* root, const std::string& path) {
@@ -139,7 +143,8 @@ bool AnimationClip::LoadFromJson(const std::string& text, std::string* error) {
 
   std::optional<float> length;
   if (doc.HasMember("length")) {
-    if (!doc["length"].IsNumber() || doc["length"].GetDouble() < 0) return fail("'length' must be a number >= 0");
+    if (!doc["length"].IsNumber() || doc["length"].GetDouble() < 0)
+      return fail("'length' must be a number >= 0");
     length = doc["length"].GetFloat();
   }
   WrapMode wrap = WrapMode::Default;
@@ -156,7 +161,8 @@ bool AnimationClip::LoadFromJson(const std::string& text, std::string* error) {
       std::string where = "curve " + std::to_string(index++);
       if (!item.IsObject()) return fail(where + " is not an object");
       AnimationCurveBinding c;
-      for (auto [field, out] : {std::pair<const char*, std::string*>{"path", &c.path}, {"type", &c.type},
+      for (auto [field, out] : {std::pair<const char*, std::string*>{"path", &c.path},
+                                {"type", &c.type},
                                 {"property", &c.property}}) {
         if (!item.HasMember(field)) {
           if (std::string(field) == "path") continue;
@@ -166,7 +172,8 @@ bool AnimationClip::LoadFromJson(const std::string& text, std::string* error) {
         *out = item[field].GetString();
       }
       where += " (" + c.type + "." + c.property + ")";
-      if (!item.HasMember("keys") || !item["keys"].IsArray()) return fail(where + ": 'keys' must be an array");
+      if (!item.HasMember("keys") || !item["keys"].IsArray())
+        return fail(where + ": 'keys' must be an array");
       std::vector<Keyframe> keys;
       for (auto& k : item["keys"].GetArray()) {
         if (!k.IsArray() || (k.Size() != 2 && k.Size() != 4))

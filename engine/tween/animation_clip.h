@@ -51,9 +51,9 @@ class AnimationClip : public Object {
   // Seconds: the time of the last key over all curves (or what setLength forced).
   float length() const;
   void setLength(float seconds) { lengthOverride_ = seconds; }
-  float frameRate = 60;                 // keys per second when authored; informational
+  float frameRate = 60;                   // keys per second when authored; informational
   WrapMode wrapMode = WrapMode::Default;  // a state's Default falls back to this; Default here means Once
-  bool legacy = true;                   // clips are always played by the Animation component
+  bool legacy = true;                     // clips are always played by the Animation component
 
   // Sets or (with an empty curve) removes the curve of one property. An unknown kind or
   // property is logged once here and ignored when playing.

@@ -7,11 +7,16 @@ namespace engine {
 
 const char* ToString(WrapMode mode) {
   switch (mode) {
-    case WrapMode::Default: return "Default";
-    case WrapMode::Once: return "Once";
-    case WrapMode::Loop: return "Loop";
-    case WrapMode::PingPong: return "PingPong";
-    case WrapMode::ClampForever: return "ClampForever";
+    case WrapMode::Default:
+      return "Default";
+    case WrapMode::Once:
+      return "Once";
+    case WrapMode::Loop:
+      return "Loop";
+    case WrapMode::PingPong:
+      return "PingPong";
+    case WrapMode::ClampForever:
+      return "ClampForever";
   }
   return "Default";
 }
@@ -49,7 +54,8 @@ void AnimationCurve::setKeys(std::vector<Keyframe> keys) {
 }
 
 void AnimationCurve::sort() {
-  std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+  std::stable_sort(keys_.begin(), keys_.end(),
+                   [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
   // Two keys at one time would make a zero-length segment; the first one wins.
   keys_.erase(std::unique(keys_.begin(), keys_.end(),
                           [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
@@ -101,8 +107,10 @@ float AnimationCurve::Evaluate(float time) const {
   if (keys_.size() == 1) return keys_.front().value;
   const Keyframe& first = keys_.front();
   const Keyframe& last = keys_.back();
-  if (time < first.time) time = WrapTime(time, first.time, last.time, preWrapMode);
-  else if (time > last.time) time = WrapTime(time, first.time, last.time, postWrapMode);
+  if (time < first.time)
+    time = WrapTime(time, first.time, last.time, preWrapMode);
+  else if (time > last.time)
+    time = WrapTime(time, first.time, last.time, postWrapMode);
   if (time <= first.time) return first.value;
   if (time >= last.time) return last.value;
 

@@ -16,13 +16,14 @@ struct Keyframe {
 
   constexpr Keyframe() = default;
   constexpr Keyframe(float t, float v) : time(t), value(v) {}
-  constexpr Keyframe(float t, float v, float in, float out) : time(t), value(v), inTangent(in), outTangent(out) {}
+  constexpr Keyframe(float t, float v, float in, float out)
+      : time(t), value(v), inTangent(in), outTangent(out) {}
 };
 
 // What a curve (or a clip) does outside its keyed range.
 enum class WrapMode {
-  Default = 0,       // the owner's choice (for a clip state: its clip's mode)
-  Once = 1,          // a curve holds the end value; a clip state stops at the end
+  Default = 0,  // the owner's choice (for a clip state: its clip's mode)
+  Once = 1,     // a curve holds the end value; a clip state stops at the end
   Loop = 2,
   PingPong = 4,
   ClampForever = 8,  // holds the end value and keeps playing

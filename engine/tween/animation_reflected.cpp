@@ -84,12 +84,15 @@ std::optional<AnimationBinding> ReflectedBinding(const std::string& kindName, co
     if (channel < 0) return std::nullopt;
   }
   const TypeDesc* type = nullptr;
-  if (const FieldInfo* f = kind->FindField(member)) type = f->type;
-  else if (const PropertyInfo* p = kind->FindProperty(member); p && p->readable && p->writable) type = p->type;
+  if (const FieldInfo* f = kind->FindField(member))
+    type = f->type;
+  else if (const PropertyInfo* p = kind->FindProperty(member); p && p->readable && p->writable)
+    type = p->type;
   if (!type) return std::nullopt;
   bool fits = channel < 0 ? (type->kind == TypeKind::Float || type->kind == TypeKind::Int)
                           : (type->kind == TypeKind::Color || type->kind == TypeKind::Vec4 ||
-                             (type->kind == TypeKind::Vec3 && channel < 3) || (type->kind == TypeKind::Vec2 && channel < 2));
+                             (type->kind == TypeKind::Vec3 && channel < 3) ||
+                             (type->kind == TypeKind::Vec2 && channel < 2));
   if (!fits) return std::nullopt;
 
   AnimationBinding b;

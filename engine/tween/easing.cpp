@@ -33,12 +33,18 @@ float BounceFromStartToEnd(float t) {
 
 const char* ToString(TweenMethod method) {
   switch (method) {
-    case TweenMethod::Linear: return "Linear";
-    case TweenMethod::EaseIn: return "EaseIn";
-    case TweenMethod::EaseOut: return "EaseOut";
-    case TweenMethod::EaseInOut: return "EaseInOut";
-    case TweenMethod::BounceIn: return "BounceIn";
-    case TweenMethod::BounceOut: return "BounceOut";
+    case TweenMethod::Linear:
+      return "Linear";
+    case TweenMethod::EaseIn:
+      return "EaseIn";
+    case TweenMethod::EaseOut:
+      return "EaseOut";
+    case TweenMethod::EaseInOut:
+      return "EaseInOut";
+    case TweenMethod::BounceIn:
+      return "BounceIn";
+    case TweenMethod::BounceOut:
+      return "BounceOut";
   }
   return "Linear";
 }
@@ -50,7 +56,8 @@ float ApplyEasing(TweenMethod method, float t, bool steeper) {
   if (t <= 0.0f) return 0.0f;
   if (t >= 1.0f) return 1.0f;
   switch (method) {
-    case TweenMethod::Linear: return t;
+    case TweenMethod::Linear:
+      return t;
     case TweenMethod::EaseIn: {
       float v = 1.0f - std::cos(t * kHalfPi);
       return steeper ? v * v : v;
@@ -65,8 +72,10 @@ float ApplyEasing(TweenMethod method, float t, bool steeper) {
       // Square each half towards its own end.
       return v < 0.5f ? 2.0f * v * v : 1.0f - 2.0f * (1.0f - v) * (1.0f - v);
     }
-    case TweenMethod::BounceIn: return 1.0f - BounceFromStartToEnd(1.0f - t);
-    case TweenMethod::BounceOut: return BounceFromStartToEnd(t);
+    case TweenMethod::BounceIn:
+      return 1.0f - BounceFromStartToEnd(1.0f - t);
+    case TweenMethod::BounceOut:
+      return BounceFromStartToEnd(t);
   }
   return t;
 }

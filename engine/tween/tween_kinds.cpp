@@ -20,8 +20,9 @@ HIKAYA_REFLECT_ENUM(TweenMethod, {"Linear", TweenMethod::Linear}, {"EaseIn", Twe
                     {"BounceIn", TweenMethod::BounceIn}, {"BounceOut", TweenMethod::BounceOut});
 HIKAYA_REFLECT_ENUM(TweenStyle, {"Once", TweenStyle::Once}, {"Loop", TweenStyle::Loop},
                     {"PingPong", TweenStyle::PingPong});
-HIKAYA_REFLECT_ENUM(WrapMode, {"Default", WrapMode::Default}, {"Once", WrapMode::Once}, {"Loop", WrapMode::Loop},
-                    {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever});
+HIKAYA_REFLECT_ENUM(WrapMode, {"Default", WrapMode::Default}, {"Once", WrapMode::Once},
+                    {"Loop", WrapMode::Loop}, {"PingPong", WrapMode::PingPong},
+                    {"ClampForever", WrapMode::ClampForever});
 
 HIKAYA_REFLECT_RECORD(Keyframe) {
   kind.field("time", &Keyframe::time)
@@ -55,7 +56,9 @@ HIKAYA_REFLECT(UITweener, Behaviour) {
 }
 
 HIKAYA_REFLECT(TweenPosition, UITweener) {
-  kind.field("from", &TweenPosition::from).field("to", &TweenPosition::to).field("worldSpace", &TweenPosition::worldSpace);
+  kind.field("from", &TweenPosition::from)
+      .field("to", &TweenPosition::to)
+      .field("worldSpace", &TweenPosition::worldSpace);
 }
 
 HIKAYA_REFLECT(TweenScale, UITweener) { kind.field("from", &TweenScale::from).field("to", &TweenScale::to); }
@@ -97,7 +100,8 @@ std::vector<Object*> LoadClipFile(const std::string& file) {
   return {clip};
 }
 
-[[maybe_unused]] const bool kClipLoader = (Resources::RegisterLoader<AnimationClip>(".anim", &LoadClipFile), true);
+[[maybe_unused]] const bool kClipLoader =
+    (Resources::RegisterLoader<AnimationClip>(".anim", &LoadClipFile), true);
 
 }  // namespace
 

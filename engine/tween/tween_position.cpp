@@ -13,11 +13,15 @@ glm::vec3 TweenPosition::value() const {
 void TweenPosition::setValue(const glm::vec3& position) {
   Transform* t = transform();
   if (!t) return;
-  if (worldSpace) t->setPosition(position);
-  else t->setLocalPosition(position);
+  if (worldSpace)
+    t->setPosition(position);
+  else
+    t->setLocalPosition(position);
 }
 
-void TweenPosition::OnUpdate(float factor, bool /*isFinished*/) { setValue(from * (1.0f - factor) + to * factor); }
+void TweenPosition::OnUpdate(float factor, bool /*isFinished*/) {
+  setValue(from * (1.0f - factor) + to * factor);
+}
 
 TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::vec3& position) {
   TweenPosition* tween = UITweener::Begin<TweenPosition>(go, duration);
@@ -31,7 +35,8 @@ TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::
   return tween;
 }
 
-TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::vec3& position, bool worldSpace) {
+TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::vec3& position,
+                                    bool worldSpace) {
   TweenPosition* tween = UITweener::Begin<TweenPosition>(go, duration);
   if (!tween) return nullptr;
   tween->worldSpace = worldSpace;

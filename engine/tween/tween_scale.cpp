@@ -13,7 +13,9 @@ void TweenScale::setValue(const glm::vec3& scale) {
   if (Transform* t = transform()) t->setLocalScale(scale);
 }
 
-void TweenScale::OnUpdate(float factor, bool /*isFinished*/) { setValue(from * (1.0f - factor) + to * factor); }
+void TweenScale::OnUpdate(float factor, bool /*isFinished*/) {
+  setValue(from * (1.0f - factor) + to * factor);
+}
 
 TweenScale* TweenScale::Begin(SceneObject* go, float duration, const glm::vec3& scale) {
   TweenScale* tween = UITweener::Begin<TweenScale>(go, duration);

@@ -39,8 +39,10 @@ void UITweener::Play(bool forward) {
 }
 
 void UITweener::Toggle() {
-  if (factor_ > 0) Play(amountPerDelta() < 0);
-  else Play(true);
+  if (factor_ > 0)
+    Play(amountPerDelta() < 0);
+  else
+    Play(true);
 }
 
 void UITweener::ResetToBeginning() {
@@ -86,8 +88,10 @@ void UITweener::Update() {
   factor_ += step * delta;
 
   if (style == Style::Loop) {
-    if (factor_ > 1) factor_ -= std::floor(factor_);
-    else if (factor_ < 0) factor_ -= std::floor(factor_);
+    if (factor_ > 1)
+      factor_ -= std::floor(factor_);
+    else if (factor_ < 0)
+      factor_ -= std::floor(factor_);
   } else if (style == Style::PingPong) {
     // Reflect off either end, possibly more than once for a long frame.
     while (factor_ > 1 || factor_ < 0) {

@@ -19,7 +19,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/core/component.h"
 #include "engine/tween/animation_curve.h"
 #include "engine/tween/easing.h"
 
@@ -91,9 +90,9 @@ class UITweener : public Behaviour {
 
   bool started_ = false;
   double delayLeft_ = 0;
-  double factor_ = 0;           // double so long runs of small frames stay exact
+  double factor_ = 0;  // double so long runs of small frames stay exact
   float amountPerDelta_ = 1000;
-  float knownDuration_ = 0;     // duration that amountPerDelta_ was computed for
+  float knownDuration_ = 0;  // duration that amountPerDelta_ was computed for
 };
 
 template <class T>

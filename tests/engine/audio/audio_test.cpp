@@ -123,7 +123,8 @@ TEST_F(AudioTest, OggClipsAreMeasuredFromTheirHeaders) {
     const char* error;
   };
   const Bad bad[] = {
-      {"no vorbis header", "OggS" + std::string(60, '\0'), "an Ogg stream without a Vorbis identification header"},
+      {"no vorbis header", "OggS" + std::string(60, '\0'),
+       "an Ogg stream without a Vorbis identification header"},
       {"zero rate", OggHeaders(2, 0, 10), "a Vorbis stream without a sample rate or channels"},
       {"text", "hello there, not a sound", "neither a WAV nor an Ogg Vorbis file"},
   };
@@ -149,8 +150,10 @@ TEST_F(AudioTest, MissingOrBrokenFilesGiveOneWarningAndASilentClip) {
 
   auto warnings = log.messages(LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 3u);
-  EXPECT_EQ(warnings[0].rfind("AUDIO: clip 'Missing' is silent: cannot open " + missingPath, 0), 0u) << warnings[0];
-  EXPECT_EQ(warnings[1].rfind("AUDIO: clip 'Junk' is silent: not a WAV file SDL can read", 0), 0u) << warnings[1];
+  EXPECT_EQ(warnings[0].rfind("AUDIO: clip 'Missing' is silent: cannot open " + missingPath, 0), 0u)
+      << warnings[0];
+  EXPECT_EQ(warnings[1].rfind("AUDIO: clip 'Junk' is silent: not a WAV file SDL can read", 0), 0u)
+      << warnings[1];
   EXPECT_EQ(warnings[2], "AUDIO: clip 'Text' is silent: neither a WAV nor an Ogg Vorbis file");
 
   AudioSource* source = MakeSource();
@@ -185,7 +188,7 @@ TEST_F(AudioTest, OneShotPlaysForItsLengthInRealTimeOrGameTime) {
 }
 
 TEST_F(AudioTest, MainVoiceTimeLoopAndStop) {
-  AudioClip* clip = AudioClip::FromFile("Tune", Write("tune.wav", Wav(8000, 8000)));  // 1 s
+  AudioClip* clip = AudioClip::FromFile("Tune", Write("tune.wav", Wav(8000, 8000)));   // 1 s
   AudioClip* blip = AudioClip::FromFile("Blip", Write("blip.wav", Wav(16000, 8000)));  // 2 s
   AudioSource* source = MakeSource();
   source->clip = clip;

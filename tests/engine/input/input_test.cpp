@@ -128,8 +128,8 @@ TEST_F(InputTest, KeysByNameAcrossFrames) {
     const char* sdl;
     const char* name;
   };
-  const Case names[] = {{"Escape", "escape"}, {"AC Back", "escape"}, {"Return", "return"},
-                        {"Space", "space"},   {"A", "a"},              {"F1", "f1"}};
+  const Case names[] = {{"Escape", "escape"}, {"AC Back", "escape"}, {"Return", "return"}, {"Space", "space"},
+                        {"A", "a"},           {"F1", "f1"}};
   for (const Case& c : names) EXPECT_EQ(Input::NormalizeKeyName(c.sdl), c.name);
 }
 
@@ -141,9 +141,11 @@ TEST_F(InputTest, OrientationFollowsTheScreenUnlessForced) {
     DeviceOrientation device;
   };
   const Case cases[] = {
-      {1280, 800, ScreenOrientation::Unknown, ScreenOrientation::LandscapeLeft, DeviceOrientation::LandscapeLeft},
+      {1280, 800, ScreenOrientation::Unknown, ScreenOrientation::LandscapeLeft,
+       DeviceOrientation::LandscapeLeft},
       {800, 1280, ScreenOrientation::Unknown, ScreenOrientation::Portrait, DeviceOrientation::Portrait},
-      {800, 800, ScreenOrientation::Unknown, ScreenOrientation::LandscapeLeft, DeviceOrientation::LandscapeLeft},
+      {800, 800, ScreenOrientation::Unknown, ScreenOrientation::LandscapeLeft,
+       DeviceOrientation::LandscapeLeft},
       {1280, 800, ScreenOrientation::Portrait, ScreenOrientation::Portrait, DeviceOrientation::LandscapeLeft},
       {0, 0, ScreenOrientation::Unknown, ScreenOrientation::Unknown, DeviceOrientation::Unknown},
   };
@@ -224,9 +226,10 @@ class SwipeTest : public InputTest {
   void SetUp() override {
     InputTest::SetUp();
     SceneObject::Create("Gestures")->AddComponent<SwipeRecognizer>();
-    listener = SwipeRecognizer::OnSwipe().Add([this](int finger, glm::vec2 start, SwipeDirection dir, float v) {
-      swipes.push_back({finger, start, dir, v});
-    });
+    listener =
+        SwipeRecognizer::OnSwipe().Add([this](int finger, glm::vec2 start, SwipeDirection dir, float v) {
+          swipes.push_back({finger, start, dir, v});
+        });
     Step();  // the recogniser's first frame
   }
   void TearDown() override {

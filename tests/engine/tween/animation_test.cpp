@@ -58,7 +58,7 @@ TEST_F(AnimationTest, PlayedStateAdvancesBySpeedInGameTime) {
 TEST_F(AnimationTest, WrapModesAtTheEndOfTheClip) {
   struct Case {
     WrapMode mode;
-    float shownX;     // after 1.25 s
+    float shownX;  // after 1.25 s
     bool stillPlaying;
     float timeAfter;
   };
@@ -178,7 +178,8 @@ TEST_F(AnimationTest, UnknownClipsAndPropertiesAreRefusedWithAWarning) {
   EXPECT_TRUE(log.contains("ANIMATION: Play without a default clip"));
 
   slide->SetCurve("", "Nonsense", "glow", AnimationCurve::Linear(0, 0, 1, 1));
-  EXPECT_TRUE(log.contains("ANIMATION: clip 'Slide' animates Nonsense.glow, which nothing can drive; the curve is ignored"));
+  EXPECT_TRUE(log.contains(
+      "ANIMATION: clip 'Slide' animates Nonsense.glow, which nothing can drive; the curve is ignored"));
   slide->SetCurve("Nobody/Here", "Transform", "localPosition.y", AnimationCurve::Linear(0, 0, 1, 1));
   animation->Play("Slide");
   Step(0.5);  // the missing target and the unknown property are skipped; the rest plays
@@ -224,7 +225,8 @@ TEST(AnimationClipData, LoadsCurvesAndRefusesBadFilesWhole) {
   const Bad bad[] = {
       {"[1]", "a clip is a JSON object"},
       {R"({"length": -1})", "'length' must be a number >= 0"},
-      {R"({"wrapMode": "Sideways"})", "'wrapMode' must be one of Default, Once, Loop, PingPong, ClampForever"},
+      {R"({"wrapMode": "Sideways"})",
+       "'wrapMode' must be one of Default, Once, Loop, PingPong, ClampForever"},
       {R"({"curves": [{"type": "Transform", "keys": []}]})", "curve 0: missing 'property'"},
       {R"({"curves": [{"type": "Transform", "property": "localScale.x", "keys": [[0]]}]})",
        "curve 0 (Transform.localScale.x): a key is [time, value] or [time, value, inTangent, outTangent]"},

@@ -46,8 +46,9 @@ TEST(Easing, SteeperCurvesSharpenOnlyTheEases) {
 TEST(Easing, BounceIsContinuousAcrossItsHops) {
   // The pieces of the bounce meet: no jump larger than the slope allows between close samples.
   for (float t = 0; t < 1; t += 0.001f) {
-    EXPECT_LT(std::abs(ApplyEasing(TweenMethod::BounceOut, t + 0.001f) - ApplyEasing(TweenMethod::BounceOut, t)),
-              0.02f)
+    EXPECT_LT(
+        std::abs(ApplyEasing(TweenMethod::BounceOut, t + 0.001f) - ApplyEasing(TweenMethod::BounceOut, t)),
+        0.02f)
         << t;
   }
 }

@@ -23,7 +23,10 @@ class Glow : public Behaviour {
 };
 
 HIKAYA_REFLECT(Glow, Behaviour) {
-  kind.field("tint", &Glow::tint).field("level", &Glow::level).field("offset", &Glow::offset).field("label", &Glow::label);
+  kind.field("tint", &Glow::tint)
+      .field("level", &Glow::level)
+      .field("offset", &Glow::offset)
+      .field("label", &Glow::label);
 }
 
 class PulsingGlow : public Glow {};
@@ -53,9 +56,13 @@ TEST_F(TweenKindsTest, ClipsDriveAnyRegisteredFloatOrChannel) {
     const char* kind;
     const char* property;
   };
-  const Case undrivable[] = {{"Glow", "label"}, {"Glow", "tint.q"}, {"Glow", "offset.z"}, {"Nobody", "level"},
-                               {"Behaviour", "level"}};  // the member must be the named kind's
-  for (const Case& c : undrivable) EXPECT_EQ(AnimationBindings::Find(c.kind, c.property), nullptr) << c.property;
+  const Case undrivable[] = {{"Glow", "label"},
+                             {"Glow", "tint.q"},
+                             {"Glow", "offset.z"},
+                             {"Nobody", "level"},
+                             {"Behaviour", "level"}};  // the member must be the named kind's
+  for (const Case& c : undrivable)
+    EXPECT_EQ(AnimationBindings::Find(c.kind, c.property), nullptr) << c.property;
 }
 
 TEST_F(TweenKindsTest, TweensAreMadeAndFilledByName) {
@@ -88,7 +95,8 @@ TEST_F(TweenKindsTest, ClipFilesLoadFromTheResourceFolder) {
 
   LogCapture log;
   EXPECT_EQ(Resources::Load<AnimationClip>("Fx/Broken"), nullptr);
-  EXPECT_TRUE(log.contains("ANIMATION: " + (dir.path() / "Fx" / "Broken.anim").string() + ": 'curves' must be an array"));
+  EXPECT_TRUE(log.contains("ANIMATION: " + (dir.path() / "Fx" / "Broken.anim").string() +
+                           ": 'curves' must be an array"));
   Resources::ClearCache();
   Paths::SetResourcesOverride("");
 }
