@@ -248,6 +248,19 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
     Debug::LogError(std::string("LoadImage: image library unavailable: ") + IMG_GetError(), this);
     return false;
   }
+  // A PNG states its size up front: refuse absurd ones before the decoder allocates for them.
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= 24 && std::memcmp(bytes, kPngSignature, 8) == 0) {
+    auto be32 = [&](size_t at) {
+      return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+      Debug::LogError("LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels",
+                      this);
+      return false;
+    }
+  }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, int(std::min<size_t>(size, INT32_MAX)));
   SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
   if (!loaded) {

@@ -73,7 +73,10 @@ Font* Font::LoadFromFile(const std::string& path) {
 }
 
 std::string Font::ResolvePath(const std::string& name) {
-  if (name.empty() || name.find("..") != std::string::npos) return {};
+  // Names come from data files: they pick a file inside the font folders, never a path.
+  if (name.empty() || name.find("..") != std::string::npos || name.front() == '/' ||
+      name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    return {};
   std::string file = name;
   if (name == "Arial" || name == "LegacyRuntime" || name == "Arial.ttf" || name == "LegacyRuntime.ttf")
     file = "DejaVuSans";

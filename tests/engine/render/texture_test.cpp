@@ -94,11 +94,19 @@ TEST_F(TextureTest, MalformedImageBytesLeaveTheTextureAsItWas) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    const char* error;  // start of the logged line
   };
   const Case cases[] = {
-      {"empty", {}},
-      {"text", {'h', 'e', 'l', 'l', 'o'}},
-      {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2))},
+      {"empty", {}, "LoadImage: no image data"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "LoadImage: not a readable image"},
+      {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)),
+       "LoadImage: not a readable image"},
+      {"png claiming 100000 x 1 pixels", [&] {
+         auto huge = png;
+         huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;  // IHDR width, big-endian
+         return huge;
+       }(),
+       "LoadImage: refused an image of 100000 x 1 pixels"},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -106,7 +114,8 @@ TEST_F(TextureTest, MalformedImageBytesLeaveTheTextureAsItWas) {
     t.SetPixel(1, 1, kRed);
     EXPECT_FALSE(t.LoadImage(c.bytes)) << c.what;
     EXPECT_EQ(log.messages(LogLevel::Error).size(), 1u) << c.what;
-    EXPECT_TRUE(log.containsText("LoadImage: ")) << c.what;
+    ASSERT_EQ(log.messages(LogLevel::Error).size(), 1u) << c.what;
+    EXPECT_EQ(log.messages(LogLevel::Error)[0].rfind(c.error, 0), 0u) << log.messages(LogLevel::Error)[0];
     EXPECT_EQ(t.width(), 3) << c.what;
     EXPECT_EQ(t.GetPixel(1, 1), kRed) << c.what;
   }

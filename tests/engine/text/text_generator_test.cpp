@@ -219,7 +219,9 @@ TEST_F(TextTest, MissingFontsAreClearErrors) {
   LogCapture log;
   EXPECT_EQ(Font::Find("NoSuchFont"), nullptr);
   EXPECT_TRUE(log.contains("Font not found: NoSuchFont"));
-  EXPECT_EQ(Font::Find("../../etc/passwd"), nullptr);  // names never climb out of the font folders
+  // Names never climb out of the font folders or name a file elsewhere.
+  for (const char* name : {"../../usr/share/fonts/truetype/dejavu/DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans"})
+    EXPECT_EQ(Font::Find(name), nullptr) << name;
   EXPECT_EQ(Font::LoadFromFile("/etc/hostname"), nullptr);
   EXPECT_TRUE(log.containsText("Font: cannot read /etc/hostname"));
 
@@ -228,7 +230,7 @@ TEST_F(TextTest, MissingFontsAreClearErrors) {
   EXPECT_FALSE(g.Populate("abc", settings));
   EXPECT_FALSE(g.Populate("abc", settings));
   EXPECT_EQ(g.characterCount(), 0);
-  EXPECT_EQ(log.messages(LogLevel::Error).size(), 4u);  // the missing font is logged once per generator
+  EXPECT_EQ(log.messages(LogLevel::Error).size(), 5u);  // the missing font is logged once per generator
 }
 
 TEST_F(TextTest, DefaultFontNamesMeanDejaVuSans) {
