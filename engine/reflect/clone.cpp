@@ -101,20 +101,23 @@ SceneObject* Instantiate(const SceneObject* source, Transform* parent, bool worl
   SceneObject* holder = Engine::Get().templateHolder();
   SceneObject* staging = SceneObject::Create("(cloning)", holder ? holder->transform() : nullptr);
   staging->SetActive(false);
+  staging->setHideFlags(HideFlags::HideAndDontSave);
   CopyMap map;
   CopyStructure(source, staging->transform(), map);
   for (auto& [from, to] : map) CopyFields(from, to, &map);
   SceneObject* copy = static_cast<SceneObject*>(map[const_cast<SceneObject*>(source)]);
 
-  const glm::vec3 worldPosition = source->transform()->position();
-  const glm::quat worldRotation = source->transform()->rotation();
-  copy->transform()->SetParent(parent, false);
-  if (!parent || worldPositionStays) {
-    copy->transform()->setPosition(worldPosition);
-    copy->transform()->setRotation(worldRotation);
+  // Placed while still aside (the staging object sits at the origin, so local is world
+  // there); attaching may wake behaviours that move or even destroy the copy.
+  const bool keepWorld = !parent || worldPositionStays;
+  if (keepWorld) {
+    copy->transform()->setPosition(source->transform()->position());
+    copy->transform()->setRotation(source->transform()->rotation());
   }
-  Object::DestroyImmediate(staging);
-  return copy;
+  const Ref<SceneObject> alive(copy);
+  copy->transform()->SetParent(parent, keepWorld);
+  if (Ref<SceneObject>(staging)) Object::DestroyImmediate(staging);
+  return alive.get();
 }
 
 Object* InstantiateAsset(const Object* source) {

@@ -217,7 +217,18 @@ bool ReadRecordJson(const TypeDesc& type, const JsonValue& v, const ReadContext&
   return true;
 }
 
+// Hostile files must not exhaust the stack: values and objects nest only so deep.
+constexpr int kMaxValueDepth = 64;
+constexpr int kMaxObjectDepth = 256;
+thread_local int g_valueDepth = 0;
+
 bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ctx, Value& out, std::string* error) {
+  struct Depth {
+    Depth() { ++g_valueDepth; }
+    ~Depth() { --g_valueDepth; }
+  } depth;
+  if (g_valueDepth > kMaxValueDepth)
+    return Fail(error, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
   switch (type.kind) {
     case TypeKind::Bool:
       if (!v.IsBool()) return Fail(error, Expected(type, v));
@@ -346,8 +357,11 @@ class TreeBuilder {
   TreeBuilder(std::string_view source, ReadContext& ctx) : source_(source), ctx_(ctx) {}
 
   bool Node(const JsonValue& node, Transform* parent, const std::string& parentPath, SceneObject*& made,
-            std::string* error) {
+            std::string* error, int depth = 0) {
     const std::string unnamed = parentPath.empty() ? "?" : parentPath + "/?";
+    if (depth > kMaxObjectDepth)
+      return Fail(error, Locate(source_, unnamed) + "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                             " levels");
     if (!node.IsObject())
       return Fail(error, Locate(source_, unnamed) + "expected an object, not " + Json::KindName(node));
     if (!node.HasMember("name") || !node["name"].IsString())
@@ -379,7 +393,7 @@ class TreeBuilder {
       if (!list.IsArray()) return Fail(error, Locate(source_, path) + "\"children\" must be an array");
       for (auto& c : list.GetArray()) {
         SceneObject* child = nullptr;
-        if (!Node(c, object->transform(), path, child, error)) return false;
+        if (!Node(c, object->transform(), path, child, error, depth + 1)) return false;
       }
     }
     return true;
@@ -694,9 +708,17 @@ std::vector<SceneObject*> DataFile::LoadObjects(std::string_view json, std::stri
     Object::DestroyImmediate(staging);
     return {};
   }
-  for (SceneObject* root : ctx.roots) root->transform()->SetParent(parent, false);
-  Object::DestroyImmediate(staging);
-  return ctx.roots;
+  // Attaching wakes behaviours, which may destroy what is attached next: go by handles.
+  const Ref<SceneObject> stagingRef(staging);
+  std::vector<Ref<SceneObject>> roots(ctx.roots.begin(), ctx.roots.end());
+  const Ref<Transform> parentRef(parent);
+  for (auto& root : roots)
+    if (root && (parentRef || !parent)) root->transform()->SetParent(parentRef.get(), false);
+  if (stagingRef) Object::DestroyImmediate(staging);
+  std::vector<SceneObject*> out;
+  for (auto& root : roots)
+    if (root) out.push_back(root.get());
+  return out;
 }
 
 std::vector<SceneObject*> DataFile::LoadObjectsFile(const std::string& path, Transform* parent, std::string* error,

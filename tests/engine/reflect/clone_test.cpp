@@ -163,6 +163,16 @@ TEST_F(CloneTest, LeavesOutComponentsOfUnknownKindsWithAWarning) {
             std::vector<std::string>{"Instantiate: a component of \"Knob\" has an unregistered kind and is not copied"});
 }
 
+TEST_F(CloneTest, ACopyThatDestroysItselfOnWakingIsNone) {
+  SceneObject* doomed = SceneObject::Create("Doomed");
+  doomed->AddComponent<Wrecker>()->victim = doomed;  // set after its own Awake; remapped to the copy
+  const size_t roots = E().activeScene().roots().size();
+  EXPECT_EQ(Instantiate(doomed), nullptr);
+  EXPECT_TRUE(E().templateHolder()->children().empty());
+  EXPECT_EQ(E().activeScene().roots().size(), roots);
+  EXPECT_TRUE(doomed->activeInHierarchy());
+}
+
 TEST_F(CloneTest, RefusesNothingToCopy) {
   engine::LogCapture log;
   EXPECT_EQ(Instantiate(static_cast<SceneObject*>(nullptr)), nullptr);

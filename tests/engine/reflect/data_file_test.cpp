@@ -89,6 +89,29 @@ TEST_F(DataFileTest, RefusesMalformedFilesWithOneErrorAndLeavesNothingBehind) {
   }
 }
 
+TEST_F(DataFileTest, RefusesObjectsNestedTooDeep) {
+  std::string json = R"({"object": )";
+  for (int i = 0; i < 300; ++i) json += R"({"name": "n", "children": [)";
+  json += R"({"name": "leaf"})";
+  for (int i = 0; i < 300; ++i) json += "]}";
+  json += "}";
+  std::string error;
+  EXPECT_TRUE(DataFile::LoadObjects(json, "deep.json", nullptr, &error).empty());
+  EXPECT_NE(error.find("objects nest deeper than 256 levels"), std::string::npos) << error.substr(0, 200);
+  EXPECT_TRUE(E().templateHolder()->children().empty());
+}
+
+TEST_F(DataFileTest, SurvivesABehaviourThatDestroysTheNextRootWhenItWakes) {
+  std::string error;
+  auto roots = DataFile::LoadObjects(R"({"objects": [
+      {"name": "A", "components": [ {"kind": "Wrecker", "fields": {"victim": {"ref": "B"}}} ]},
+      {"name": "B"} ]})",
+                                     "t.json", nullptr, &error);
+  ASSERT_EQ(roots.size(), 1u) << error;
+  EXPECT_EQ(roots[0]->name(), "A");
+  EXPECT_TRUE(E().templateHolder()->children().empty());
+}
+
 TEST_F(DataFileTest, LinksReferencesByIdAndPathBeforeAnythingWakesUp) {
   std::string error;
   auto roots = DataFile::LoadObjectsFile(FixturesDir() + "/Scenes/Shelf.json", nullptr, &error, "Shelf.json");

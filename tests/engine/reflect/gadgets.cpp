@@ -47,6 +47,8 @@ HIKAYA_REFLECT(Gadget, engine::Behaviour) {
 
 HIKAYA_REFLECT(FancyGadget, Gadget) { kind.field("extra", &FancyGadget::extra); }
 
+HIKAYA_REFLECT(Wrecker, engine::Behaviour) { kind.field("victim", &Wrecker::victim); }
+
 HIKAYA_REFLECT(Palette, engine::Object) {
   kind.field("colors", &Palette::colors).field("title", &Palette::title).field("fallback", &Palette::fallback);
 }

@@ -80,6 +80,16 @@ class FancyGadget : public Gadget {
   float extra = 0;
 };
 
+// Destroys its victim the moment it wakes up (a behaviour that tears down what is being
+// attached next to it).
+class Wrecker : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SceneObject> victim;
+  void Awake() override {
+    if (victim) engine::Object::DestroyImmediate(victim.get());
+  }
+};
+
 // A free-standing asset kind.
 class Palette : public engine::Object {
  public:
