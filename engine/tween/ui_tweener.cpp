@@ -57,6 +57,15 @@ void UITweener::Sample(float factor, bool isFinished) {
   OnUpdate(value, isFinished);
 }
 
+ListenerId UITweener::SetOnFinished(std::function<void()> callback) {
+  onFinished.RemoveAllListeners();
+  return onFinished.AddListener(std::move(callback), this);
+}
+
+ListenerId UITweener::AddOnFinished(std::function<void()> callback) {
+  return onFinished.AddListener(std::move(callback), this);
+}
+
 void UITweener::Restart(UITweener* tween, float duration) {
   tween->started_ = false;
   tween->duration = duration;

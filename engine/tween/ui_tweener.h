@@ -66,6 +66,10 @@ class UITweener : public Behaviour {
   // Applies `factor` (clamped to 0..1, then shaped) at once.
   void Sample(float factor, bool isFinished);
 
+  // Finish listeners in code: Set replaces the runtime listeners, Add appends one.
+  ListenerId SetOnFinished(std::function<void()> callback);
+  ListenerId AddOnFinished(std::function<void()> callback);
+
   // Subclasses copy their live value into from / to.
   virtual void SetStartToCurrentValue() {}
   virtual void SetEndToCurrentValue() {}

@@ -212,6 +212,34 @@ TEST_F(InputTest, SdlEventsArriveLikeInjectedOnes) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+TEST_F(InputTest, FingersAreTouchesOfTheirOwn) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f);
+  finger(SDL_FINGERDOWN, 78, 0.5f, 0.5f);
+  Step();
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+  EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(320, 600));  // 0..1 of the window, y flipped
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+  finger(SDL_FINGERUP, 77, 0.25f, 0.25f);
+  Step();
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+  finger(SDL_FINGERDOWN, 79, 0.1f, 0.1f);
+  Step();
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 0);  // the freed index is given again
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 // Swipes -----------------------------------------------------------------------------------
 
 struct Swipe {

@@ -126,7 +126,7 @@ TEST_F(UITweenerTest, FinishIsAnnouncedOnceAfterTheLastSampleWithTheTweenAsCurre
     ASSERT_FALSE(tween->calls.empty());
     EXPECT_TRUE(tween->calls.back().finished);
   });
-  tween->onFinished.AddListener([&] { order.push_back("second"); });
+  tween->AddOnFinished([&] { order.push_back("second"); });
   Step(0.25, 4);
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(UITweener::current, nullptr);
@@ -136,7 +136,8 @@ TEST_F(UITweenerTest, FinishIsAnnouncedOnceAfterTheLastSampleWithTheTweenAsCurre
 TEST_F(UITweenerTest, AListenerMayReplayTheTweenItWasToldAbout) {
   ProbeTween* tween = MakeProbe(0.5f);
   int finishes = 0;
-  tween->onFinished.AddListener([&] {
+  tween->AddOnFinished([&] { ADD_FAILURE() << "replaced by SetOnFinished"; });
+  tween->SetOnFinished([&] {
     if (++finishes == 1) UITweener::current->PlayReverse();
   });
   Step(0.25, 2);  // forward run ends, the listener sends it back
