@@ -16,8 +16,8 @@ namespace engine {
 namespace {
 
 std::array<DrawVertex, 4> Quad(float x, float y, float w, float h) {
-  return {DrawVertex{{x, y}, {0, 0}, {}}, DrawVertex{{x, y + h}, {0, 1}, {}}, DrawVertex{{x + w, y + h}, {1, 1}, {}},
-          DrawVertex{{x + w, y}, {1, 0}, {}}};
+  return {DrawVertex{{x, y}, {0, 0}, {}}, DrawVertex{{x, y + h}, {0, 1}, {}},
+          DrawVertex{{x + w, y + h}, {1, 1}, {}}, DrawVertex{{x + w, y}, {1, 0}, {}}};
 }
 
 // A grid of 1000 quads, a third of them crossing the mask's edge; axis-aligned or rotated mask.

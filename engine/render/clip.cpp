@@ -14,7 +14,9 @@ float signedArea(std::span<const glm::vec2> p) {
   return area * 0.5f;
 }
 
-uint8_t mix(uint8_t a, uint8_t b, float t) { return uint8_t(std::lround(float(a) + (float(b) - float(a)) * t)); }
+uint8_t mix(uint8_t a, uint8_t b, float t) {
+  return uint8_t(std::lround(float(a) + (float(b) - float(a)) * t));
+}
 
 DrawVertex lerp(const DrawVertex& a, const DrawVertex& b, float t) {
   return {a.position + (b.position - a.position) * t, a.uv + (b.uv - a.uv) * t,
@@ -70,8 +72,8 @@ bool isAxisAlignedRect(std::span<const glm::vec2> p) {
 
 }  // namespace
 
-void ClipConvex(std::span<const DrawVertex> subject, std::span<const glm::vec2> clip, std::vector<DrawVertex>& out,
-                std::vector<DrawVertex>& scratch) {
+void ClipConvex(std::span<const DrawVertex> subject, std::span<const glm::vec2> clip,
+                std::vector<DrawVertex>& out, std::vector<DrawVertex>& scratch) {
   out.assign(subject.begin(), subject.end());
   if (out.size() < 3) {
     out.clear();
@@ -93,7 +95,8 @@ void IntersectConvex(std::span<const glm::vec2> a, std::span<const glm::vec2> b,
 // Stack ---------------------------------------------------------------------------------------
 
 std::array<glm::vec2, 4> ClipStack::Corners(float x, float y, float width, float height) {
-  return {glm::vec2{x, y}, glm::vec2{x + width, y}, glm::vec2{x + width, y + height}, glm::vec2{x, y + height}};
+  return {glm::vec2{x, y}, glm::vec2{x + width, y}, glm::vec2{x + width, y + height},
+          glm::vec2{x, y + height}};
 }
 
 void ClipStack::Push(std::span<const glm::vec2> convexPolygon) {

@@ -14,10 +14,9 @@
 // Steady state allocates nothing: the buffers grow to the largest polygon seen and stay.
 
 #include <array>
+#include <glm/glm.hpp>
 #include <span>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/draw_list.h"
 
@@ -26,8 +25,8 @@ namespace engine {
 // Clips the convex polygon `subject` against the convex polygon `clip` (either winding).
 // Writes the result to `out` (cleared first; empty when nothing is left). `scratch` is a
 // work buffer. A degenerate clip polygon (fewer than 3 points or no area) clips away all.
-void ClipConvex(std::span<const DrawVertex> subject, std::span<const glm::vec2> clip, std::vector<DrawVertex>& out,
-                std::vector<DrawVertex>& scratch);
+void ClipConvex(std::span<const DrawVertex> subject, std::span<const glm::vec2> clip,
+                std::vector<DrawVertex>& out, std::vector<DrawVertex>& scratch);
 
 // Intersection of two convex polygons (plain points), written to `out`.
 void IntersectConvex(std::span<const glm::vec2> a, std::span<const glm::vec2> b, std::vector<glm::vec2>& out,

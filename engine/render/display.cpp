@@ -90,9 +90,9 @@ SDL_ScaleMode scaleModeOf(const Texture& t) {
 SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8_t>& upload) {
   detail::GpuTexture* gpu = t.gpu();
   if (!gpu) {
-    SDL_Texture* created = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                             t.isRenderTarget() ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
-                                             t.width(), t.height());
+    SDL_Texture* created = SDL_CreateTexture(
+        renderer, SDL_PIXELFORMAT_RGBA32,
+        t.isRenderTarget() ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
     if (!created) {
       Debug::LogError(std::string("Renderer: cannot create a texture: ") + SDL_GetError(), &t);
       return nullptr;
@@ -151,7 +151,8 @@ void ReleaseGpu(Texture& texture) {
 }
 
 void FilterChanged(Texture& texture) {
-  if (GpuTexture* gpu = texture.gpu(); gpu && gpu->texture) SDL_SetTextureScaleMode(gpu->texture, scaleModeOf(texture));
+  if (GpuTexture* gpu = texture.gpu(); gpu && gpu->texture)
+    SDL_SetTextureScaleMode(gpu->texture, scaleModeOf(texture));
 }
 }  // namespace detail
 
@@ -173,14 +174,16 @@ Display::~Display() {
 bool Display::Open(const DisplayOptions& options) {
   Close();
   if (options.width < 1 || options.height < 1 || options.width > 16384 || options.height > 16384) {
-    Debug::LogError("Display: invalid size " + std::to_string(options.width) + " x " + std::to_string(options.height));
+    Debug::LogError("Display: invalid size " + std::to_string(options.width) + " x " +
+                    std::to_string(options.height));
     return false;
   }
   std::unique_ptr<Display> d(new Display());
   Backend& b = *d->backend_;
   d->headless_ = options.headless;
   if (options.headless) {
-    b.surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    b.surface =
+        SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
     b.renderer = b.surface ? SDL_CreateSoftwareRenderer(b.surface) : nullptr;
     if (!b.renderer) {
       Debug::LogError(std::string("Display: cannot create the software renderer: ") + SDL_GetError());
@@ -192,14 +195,16 @@ bool Display::Open(const DisplayOptions& options) {
       return false;
     }
     b.ownsVideo = true;
-    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    b.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                options.height, flags);
+    Uint32 flags =
+        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    b.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
     if (!b.window) {
       Debug::LogError(std::string("Display: cannot open a window: ") + SDL_GetError());
       return false;
     }
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                    (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
     if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!b.renderer) {
@@ -263,7 +268,8 @@ void Display::Resize(int width, int height) {
     SDL_GetRendererOutputSize(b.renderer, &w, &h);
     if (w > 0 && h > 0) width = w, height = h;
     if (b.screen && width == width_ && height == height_) return;
-    SDL_Texture* screen = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* screen =
+        SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!screen) {
       Debug::LogError(std::string("Display: cannot create the frame target: ") + SDL_GetError());
       return;
@@ -344,14 +350,16 @@ void Display::Draw(const DrawList& list) {
     }
     const int* indices = list.indices.data() + command.firstIndex;
     bool valid = true;
-    for (uint32_t i = 0; i < command.indexCount && valid; ++i) valid = indices[i] >= 0 && indices[i] < vertexCount;
+    for (uint32_t i = 0; i < command.indexCount && valid; ++i)
+      valid = indices[i] >= 0 && indices[i] < vertexCount;
     if (!valid) {
       Debug::LogError("Renderer: a draw command refers to a missing vertex; skipped");
       continue;
     }
     b.indices.assign(indices, indices + command.indexCount);
     if (texture) splitQuadsAlongTheMainDiagonal(b.indices, b.vertices);
-    SDL_RenderGeometry(b.renderer, texture, b.vertices.data(), vertexCount, b.indices.data(), int(b.indices.size()));
+    SDL_RenderGeometry(b.renderer, texture, b.vertices.data(), vertexCount, b.indices.data(),
+                       int(b.indices.size()));
   }
 }
 
@@ -412,7 +420,8 @@ bool Display::ReadTargetPixels(int x, int yTop, int width, int height, std::vect
     targetW = rt->width();
     targetH = rt->height();
   }
-  if (width < 1 || height < 1 || x < 0 || yTop < 0 || x + width > targetW || yTop + height > targetH) return false;
+  if (width < 1 || height < 1 || x < 0 || yTop < 0 || x + width > targetW || yTop + height > targetH)
+    return false;
   out.resize(size_t(width) * size_t(height));
   SDL_Rect rect{x, yTop, width, height};
   return SDL_RenderReadPixels(backend_->renderer, &rect, SDL_PIXELFORMAT_RGBA32, out.data(), width * 4) == 0;
@@ -434,8 +443,8 @@ bool Display::Screenshot(const std::string& path) {
   auto png = frame.EncodeToPNG();
   if (png.empty()) return false;
   std::string error;
-  if (!FileIO::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                   &error)) {
+  if (!FileIO::WriteFileAtomically(
+          path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error)) {
     Debug::LogError("Screenshot: " + error);
     return false;
   }
@@ -455,8 +464,8 @@ void Display::AttachToEngine() {
 
 Color32 GUI::color{255, 255, 255, 255};
 
-void GUI::DrawTexture(float x, float y, float width, float height, const Texture* texture, ScaleMode scaleMode,
-                      bool alphaBlend) {
+void GUI::DrawTexture(float x, float y, float width, float height, const Texture* texture,
+                      ScaleMode scaleMode, bool alphaBlend) {
   if (!texture || !Display::IsOpen() || width <= 0 || height <= 0) return;
   Display& d = Display::Get();
   int targetHeight = d.renderTarget() ? d.renderTarget()->height() : d.height();

@@ -28,8 +28,8 @@ class Texture;
 class RenderTexture;
 
 struct DisplayOptions {
-  int width = 1280;   // pixels
-  int height = 800;   // pixels
+  int width = 1280;  // pixels
+  int height = 800;  // pixels
   bool headless = true;
   std::string title = "Hikaya";
   bool resizable = true;  // windowed only
@@ -127,8 +127,8 @@ class GUI {
   static void DrawTexture(float x, float y, float width, float height, const Texture* texture,
                           ScaleMode scaleMode = ScaleMode::StretchToFill, bool alphaBlend = true);
   template <class R>
-  static void DrawTexture(const R& rect, const Texture* texture, ScaleMode scaleMode = ScaleMode::StretchToFill,
-                          bool alphaBlend = true) {
+  static void DrawTexture(const R& rect, const Texture* texture,
+                          ScaleMode scaleMode = ScaleMode::StretchToFill, bool alphaBlend = true) {
     DrawTexture(rect.x, rect.y, rect.width, rect.height, texture, scaleMode, alphaBlend);
   }
   // Tint multiplied into every GUI draw (default white).

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-void DrawList::addPolygon(const DrawVertex* polygon, int count, const Texture* texture, const Material* material) {
+void DrawList::addPolygon(const DrawVertex* polygon, int count, const Texture* texture,
+                          const Material* material) {
   if (!polygon || count < 3) return;
   const int base = int(vertices.size());
   vertices.insert(vertices.end(), polygon, polygon + count);

@@ -7,9 +7,8 @@
 // the screen and y up (pointer positions use the same space); the renderer flips y.
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-Material::Material(std::string effect, std::string name) : Object(std::move(name)), effect_(std::move(effect)) {}
+Material::Material(std::string effect, std::string name)
+    : Object(std::move(name)), effect_(std::move(effect)) {}
 
 void Material::SetFloat(const std::string& property, float value) { floats_[property] = value; }
 
@@ -79,7 +80,8 @@ Material* Material::FromJson(const std::string& text, const std::string& source,
   if (auto it = doc.FindMember("floats"); it != doc.MemberEnd()) {
     if (!it->value.IsObject()) return fail("\"floats\" must be an object of numbers");
     for (auto& m : it->value.GetObject()) {
-      if (!m.value.IsNumber()) return fail("float \"" + std::string(m.name.GetString()) + "\" must be a number");
+      if (!m.value.IsNumber())
+        return fail("float \"" + std::string(m.name.GetString()) + "\" must be a number");
       floats[m.name.GetString()] = m.value.GetFloat();
     }
   }
@@ -109,8 +111,8 @@ void PolygonBatch::add(const DrawVertex* polygon, int count) {
 
 namespace {
 
-constexpr int kDissolveTiles = 8;     // tiles along each side of the graphic
-constexpr float kDissolveBand = 0.1f; // share of the level range over which one tile fades
+constexpr int kDissolveTiles = 8;      // tiles along each side of the graphic
+constexpr float kDissolveBand = 0.1f;  // share of the level range over which one tile fades
 
 // A fixed pseudo-random threshold per tile, the same every frame and every run.
 float tileThreshold(int index) {
@@ -135,8 +137,8 @@ std::array<glm::vec2, 4> subRect(const GraphicCorners& c, float u0, float v0, fl
   return {at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)};
 }
 
-void addClipped(std::span<const DrawVertex> polygon, const std::array<glm::vec2, 4>& region, float alphaFactor,
-                PolygonBatch& out) {
+void addClipped(std::span<const DrawVertex> polygon, const std::array<glm::vec2, 4>& region,
+                float alphaFactor, PolygonBatch& out) {
   Scratch& s = scratch();
   ClipConvex(polygon, region, s.out, s.work);
   if (s.out.size() < 3) return;
@@ -147,8 +149,8 @@ void addClipped(std::span<const DrawVertex> polygon, const std::array<glm::vec2,
 
 }  // namespace
 
-void ApplyMaterial(const Material* material, const GraphicCorners& corners, const DrawVertex* polygon, int count,
-                   PolygonBatch& out) {
+void ApplyMaterial(const Material* material, const GraphicCorners& corners, const DrawVertex* polygon,
+                   int count, PolygonBatch& out) {
   if (!polygon || count < 3) return;
   std::span<const DrawVertex> subject(polygon, size_t(count));
   const std::string* effect = material ? &material->effect() : nullptr;
@@ -162,10 +164,12 @@ void ApplyMaterial(const Material* material, const GraphicCorners& corners, cons
     const float step = 1.0f / float(kDissolveTiles);
     for (int ty = 0; ty < kDissolveTiles; ++ty) {
       for (int tx = 0; tx < kDissolveTiles; ++tx) {
-        const float threshold = kDissolveBand + (1.0f - kDissolveBand) * tileThreshold(ty * kDissolveTiles + tx);
+        const float threshold =
+            kDissolveBand + (1.0f - kDissolveBand) * tileThreshold(ty * kDissolveTiles + tx);
         const float visible = std::clamp((threshold - level) / kDissolveBand, 0.0f, 1.0f);
         if (visible <= 0.0f) continue;
-        addClipped(subject, subRect(corners, tx * step, ty * step, (tx + 1) * step, (ty + 1) * step), visible, out);
+        addClipped(subject, subRect(corners, tx * step, ty * step, (tx + 1) * step, (ty + 1) * step), visible,
+                   out);
       }
     }
     return;

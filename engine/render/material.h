@@ -17,18 +17,16 @@
 // "Default" draws the graphic unchanged. Copies (Clone) are independent.
 
 #include <array>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/object.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
 
 namespace engine {
-
 
 class Material : public Object {
  public:
@@ -98,7 +96,7 @@ using GraphicCorners = std::array<glm::vec2, 4>;
 
 // Appends to `out` what `material` shows of one convex polygon of a graphic. A null or
 // "Default" material passes the polygon through unchanged.
-void ApplyMaterial(const Material* material, const GraphicCorners& corners, const DrawVertex* polygon, int count,
-                   PolygonBatch& out);
+void ApplyMaterial(const Material* material, const GraphicCorners& corners, const DrawVertex* polygon,
+                   int count, PolygonBatch& out);
 
 }  // namespace engine

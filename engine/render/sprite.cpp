@@ -18,7 +18,8 @@ Sprite* Sprite::Create(Texture* texture, glm::vec2 pivot, std::string name) {
   return Object::Create<Sprite>(texture, rect, pivot, 100.0f, std::move(name));
 }
 
-Sprite* Sprite::Create(Texture* texture, PixelRect rect, glm::vec2 pivot, float pixelsPerUnit, std::string name) {
+Sprite* Sprite::Create(Texture* texture, PixelRect rect, glm::vec2 pivot, float pixelsPerUnit,
+                       std::string name) {
   return Object::Create<Sprite>(texture, rect, pivot, pixelsPerUnit, std::move(name));
 }
 
@@ -100,10 +101,10 @@ bool SpriteSheet::ParseSidecar(const std::string& json, const std::string& sourc
     std::string what;
     if (!readNumbers(e, "rect", 4, rect, true, what) || !readNumbers(e, "pivot", 2, pivot, false, what))
       return fail("sprite \"" + entry.name + "\": " + what);
-    if (rect[2] <= 0 || rect[3] <= 0 || rect[0] < 0 || rect[1] < 0 || rect[0] + rect[2] > float(texture->width()) ||
-        rect[1] + rect[3] > float(texture->height()))
-      return fail("sprite \"" + entry.name + "\": rect lies outside the " + std::to_string(texture->width()) + " x " +
-                  std::to_string(texture->height()) + " image");
+    if (rect[2] <= 0 || rect[3] <= 0 || rect[0] < 0 || rect[1] < 0 ||
+        rect[0] + rect[2] > float(texture->width()) || rect[1] + rect[3] > float(texture->height()))
+      return fail("sprite \"" + entry.name + "\": rect lies outside the " + std::to_string(texture->width()) +
+                  " x " + std::to_string(texture->height()) + " image");
     entry.rect = {rect[0], rect[1], rect[2], rect[3]};
     entry.pivot = {pivot[0], pivot[1]};
     entries.push_back(std::move(entry));

@@ -13,10 +13,9 @@
 // (like texture pixels); "pivot" is normalised within the rect. Without a sidecar the whole
 // image is one sprite named like the file.
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/object.h"
 #include "engine/render/texture.h"

@@ -35,7 +35,9 @@ struct VectorStream {
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &bytes;
     rw->hidden.unknown.data2 = nullptr;  // write position, as an offset
-    rw->size = [](SDL_RWops* ctx) -> Sint64 { return Sint64(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size()); };
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+      return Sint64(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size());
+    };
     rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
       auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
       auto pos = Sint64(reinterpret_cast<intptr_t>(ctx->hidden.unknown.data2));
@@ -154,7 +156,8 @@ bool Texture::SetPixels32(const std::vector<Color32>& pixels) {
 void Texture::SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels) {
   if (!pixels) return;
   for (int row = 0; row < blockHeight; ++row)
-    for (int col = 0; col < blockWidth; ++col) SetPixel(x + col, y + row, pixels[size_t(row) * blockWidth + col]);
+    for (int col = 0; col < blockWidth; ++col)
+      SetPixel(x + col, y + row, pixels[size_t(row) * blockWidth + col]);
 }
 
 void Texture::Apply(bool /*updateMipmaps*/) {
@@ -252,12 +255,14 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
   static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (size >= 24 && std::memcmp(bytes, kPngSignature, 8) == 0) {
     auto be32 = [&](size_t at) {
-      return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+      return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+             bytes[at + 3];
     };
     const uint32_t w = be32(16), h = be32(20);
     if (w == 0 || h == 0 || w > 16384 || h > 16384) {
-      Debug::LogError("LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels",
-                      this);
+      Debug::LogError(
+          "LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels",
+          this);
       return false;
     }
   }
@@ -267,15 +272,16 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
     Debug::LogError(std::string("LoadImage: not a readable image: ") + IMG_GetError(), this);
     return false;
   }
-  const bool hasAlpha = loaded->format->Amask != 0 || loaded->format->palette != nullptr ||
-                        SDL_HasColorKey(loaded);
+  const bool hasAlpha =
+      loaded->format->Amask != 0 || loaded->format->palette != nullptr || SDL_HasColorKey(loaded);
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) {
     Debug::LogError(std::string("LoadImage: ") + SDL_GetError(), this);
     return false;
   }
-  bool ok = Reinitialize(rgba->w, rgba->h, hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24, mipChain_);
+  bool ok =
+      Reinitialize(rgba->w, rgba->h, hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24, mipChain_);
   if (ok) {
     for (int row = 0; row < height_; ++row) {
       const auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch);

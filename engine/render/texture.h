@@ -24,12 +24,12 @@
 namespace engine {
 
 enum class TextureFormat {
-  RGB24,   // alpha is always 255
+  RGB24,  // alpha is always 255
   RGBA32,
 };
 
 enum class FilterMode {
-  Point,     // nearest pixel
+  Point,  // nearest pixel
   Bilinear,
 };
 

@@ -43,7 +43,7 @@ struct Font::Face {
   std::unique_ptr<Texture> atlas;
   std::unordered_map<char32_t, GlyphInfo> glyphs;
   int shelfX = 0, shelfY = 0, shelfHeight = 0;  // packing from the bottom row upwards
-  bool dirty = false;                            // glyphs added since the last upload
+  bool dirty = false;                           // glyphs added since the last upload
 
   ~Face() {
     if (ttf) TTF_CloseFont(ttf);
@@ -81,8 +81,8 @@ std::string Font::ResolvePath(const std::string& name) {
   if (name == "Arial" || name == "LegacyRuntime" || name == "Arial.ttf" || name == "LegacyRuntime.ttf")
     file = "DejaVuSans";
   const std::filesystem::path res = Paths::ResourcesPath();
-  const bool hasExtension = std::filesystem::path(file).has_extension() &&
-                            (file.ends_with(".ttf") || file.ends_with(".otf"));
+  const bool hasExtension =
+      std::filesystem::path(file).has_extension() && (file.ends_with(".ttf") || file.ends_with(".otf"));
   std::vector<std::filesystem::path> candidates;
   auto addAll = [&](const std::filesystem::path& dir) {
     if (hasExtension) {
@@ -129,8 +129,8 @@ Font::Face* Font::face(int pixelSize) {
   f->size = pixelSize;
   f->ttf = TTF_OpenFont(path_.c_str(), pixelSize);
   if (!f->ttf) {
-    Debug::LogError("Font: cannot open " + path_ + " at size " + std::to_string(pixelSize) + ": " + TTF_GetError(),
-                    this);
+    Debug::LogError(
+        "Font: cannot open " + path_ + " at size " + std::to_string(pixelSize) + ": " + TTF_GetError(), this);
     return nullptr;
   }
   f->metrics.ascent = float(TTF_FontAscent(f->ttf));
@@ -238,7 +238,8 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
   }
   while (f->shelfY + h + kGlyphPadding > atlas.height()) {
     if (atlas.height() * 2 > kAtlasMaxHeight) {
-      Debug::LogWarning("Font: glyph atlas full at size " + std::to_string(pixelSize) + ", glyph drawn blank", this);
+      Debug::LogWarning("Font: glyph atlas full at size " + std::to_string(pixelSize) + ", glyph drawn blank",
+                        this);
       SDL_FreeSurface(surface);
       return f->glyphs[codepoint] = g;
     }

@@ -34,8 +34,8 @@ struct GlyphInfo {
 };
 
 struct FontMetrics {
-  float ascent = 0;    // pixels above the baseline
-  float descent = 0;   // pixels below the baseline, positive
+  float ascent = 0;      // pixels above the baseline
+  float descent = 0;     // pixels below the baseline, positive
   float lineHeight = 0;  // baseline to baseline
 };
 

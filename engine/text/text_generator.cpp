@@ -75,7 +75,8 @@ bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0' || c
 
 }  // namespace
 
-bool TextGenerator::populate(const std::u32string& text, const TextGenerationSettings& settings, bool forPreferred) {
+bool TextGenerator::populate(const std::u32string& text, const TextGenerationSettings& settings,
+                             bool forPreferred) {
   verts_.clear();
   lines_.clear();
   chars_.clear();
@@ -92,7 +93,8 @@ bool TextGenerator::populate(const std::u32string& text, const TextGenerationSet
   const int pixelSize = std::clamp(int(std::lround(float(std::max(settings.fontSize, 1)) * scale)), 1, 512);
   const FontMetrics metrics = font->metrics(pixelSize);
   if (metrics.lineHeight <= 0) {
-    if (!loggedNoFont_) Debug::LogError("TextGenerator: font \"" + font->name() + "\" cannot be rasterised", font);
+    if (!loggedNoFont_)
+      Debug::LogError("TextGenerator: font \"" + font->name() + "\" cannot be rasterised", font);
     loggedNoFont_ = true;
     return false;
   }
@@ -165,7 +167,9 @@ bool TextGenerator::populate(const std::u32string& text, const TextGenerationSet
   const float left = -settings.pivot.x * rectW, bottom = -settings.pivot.y * rectH;
   const int anchor = int(settings.textAnchor);
   const int column = anchor % 3, row = anchor / 3;  // 0 upper/left, 1 middle/center, 2 lower/right
-  float top = row == 0 ? bottom + rectH : row == 1 ? bottom + (rectH + textHeight) * 0.5f : bottom + textHeight;
+  float top = row == 0   ? bottom + rectH
+              : row == 1 ? bottom + (rectH + textHeight) * 0.5f
+                         : bottom + textHeight;
   top = std::round(top);
 
   Texture* atlas = font->atlas(pixelSize);
@@ -179,7 +183,9 @@ bool TextGenerator::populate(const std::u32string& text, const TextGenerationSet
     const Line& line = lines[l];
     const float lineTop = top - float(l) * lineStep;
     const float baseline = lineTop - metrics.ascent;
-    float x0 = column == 0 ? left : column == 1 ? left + (rectW - line.width) * 0.5f : left + rectW - line.width;
+    float x0 = column == 0   ? left
+               : column == 1 ? left + (rectW - line.width) * 0.5f
+                             : left + rectW - line.width;
     x0 = std::round(x0);
     lines_.push_back({int(line.start), lineHeight * inv, lineTop * inv});
     for (size_t k = line.start; k < line.end; ++k) {

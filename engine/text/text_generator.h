@@ -14,11 +14,10 @@
 // truncation drops the lines whose bottom falls below the rectangle (the first line is
 // always kept).
 
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/color.h"
 #include "engine/core/object.h"
@@ -30,23 +29,29 @@ class Font;
 class Texture;
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 struct TextGenerationSettings {
   Font* font = nullptr;
-  int fontSize = 14;            // pixels at scale factor 1
+  int fontSize = 14;  // pixels at scale factor 1
   TextAnchor textAnchor = TextAnchor::UpperLeft;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-  float lineSpacing = 1.0f;     // multiple of the font's line height
-  float scaleFactor = 1.0f;     // canvas scale: glyphs rasterised at fontSize × scaleFactor
+  float lineSpacing = 1.0f;  // multiple of the font's line height
+  float scaleFactor = 1.0f;  // canvas scale: glyphs rasterised at fontSize × scaleFactor
   Color color = Color::white();
-  bool richText = false;        // markup is not interpreted; text is drawn as written
+  bool richText = false;              // markup is not interpreted; text is drawn as written
   glm::vec2 generationExtents{0, 0};  // rectangle size, units
   glm::vec2 pivot{0.5f, 0.5f};        // rectangle pivot, normalised
 };

@@ -19,7 +19,8 @@ float area(std::span<const DrawVertex> p) {
 // A quad with UVs spanning 0..1 and colour running from black (left) to white (right).
 std::array<DrawVertex, 4> Quad(float x, float y, float w, float h) {
   return {DrawVertex{{x, y}, {0, 0}, {0, 0, 0, 255}}, DrawVertex{{x, y + h}, {0, 1}, {0, 0, 0, 255}},
-          DrawVertex{{x + w, y + h}, {1, 1}, {255, 255, 255, 255}}, DrawVertex{{x + w, y}, {1, 0}, {255, 255, 255, 255}}};
+          DrawVertex{{x + w, y + h}, {1, 1}, {255, 255, 255, 255}},
+          DrawVertex{{x + w, y}, {1, 0}, {255, 255, 255, 255}}};
 }
 
 TEST(ClipStack, CutsQuadsAgainstMasksOfEveryShape) {
@@ -44,9 +45,14 @@ TEST(ClipStack, CutsQuadsAgainstMasksOfEveryShape) {
       {"over a corner", {rect.begin(), rect.end()}, Quad(8, 8, 4, 4), 4},
       {"covering the mask", {rect.begin(), rect.end()}, Quad(-5, -5, 20, 20), 100},
       {"clockwise mask", {reversed.begin(), reversed.end()}, Quad(8, 2, 4, 4), 8},
-      {"rotated mask over a covering quad", {diamond.begin(), diamond.end()}, Quad(-5, -5, 20, 20), 2 * r * r},
+      {"rotated mask over a covering quad",
+       {diamond.begin(), diamond.end()},
+       Quad(-5, -5, 20, 20),
+       2 * r * r},
       // Square and diamond meet in a regular octagon of inradius 5: area 8 · tan(22.5°) · 25.
-      {"rotated mask cuts the square's corners", {diamond.begin(), diamond.end()}, Quad(0, 0, 10, 10),
+      {"rotated mask cuts the square's corners",
+       {diamond.begin(), diamond.end()},
+       Quad(0, 0, 10, 10),
        200 * std::tan(3.14159265f / 8)},
       {"triangle mask", {triangle.begin(), triangle.end()}, Quad(0, 0, 10, 10), 50},
   };

@@ -27,7 +27,7 @@ TEST_F(DisplayTest, AQuadLandsWherePositionsSayWithTheOriginAtTheBottomLeft) {
     Color32 expected;
   };
   const Probe probes[] = {
-      {10, 5, kRed}, {19, 12, kRed}, {15, 9, kRed},       // corners and middle inside
+      {10, 5, kRed},  {19, 12, kRed},  {15, 9, kRed},                      // corners and middle inside
       {9, 9, kBlack}, {20, 9, kBlack}, {15, 4, kBlack}, {15, 13, kBlack},  // just outside
   };
   for (const Probe& p : probes) EXPECT_EQ(ScreenPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
@@ -57,8 +57,10 @@ TEST_F(DisplayTest, TexturesAreSampledWithUvOriginAtTheBottomLeftWhateverCornerT
   t->SetPixel(0, 1, kBlue);   // top-left
   t->SetPixel(1, 1, kWhite);
   t->Apply();
-  const DrawVertex corners[4] = {{{0, 0}, {0, 0}, kWhite}, {{0, 20}, {0, 1}, kWhite},
-                                 {{20, 20}, {1, 1}, kWhite}, {{20, 0}, {1, 0}, kWhite}};
+  const DrawVertex corners[4] = {{{0, 0}, {0, 0}, kWhite},
+                                 {{0, 20}, {0, 1}, kWhite},
+                                 {{20, 20}, {1, 1}, kWhite},
+                                 {{20, 0}, {1, 0}, kWhite}};
   for (int start = 0; start < 4; ++start) {
     DrawVertex quad[4];
     for (int k = 0; k < 4; ++k) quad[k] = corners[(start + k) % 4];
@@ -73,14 +75,16 @@ TEST_F(DisplayTest, TexturesAreSampledWithUvOriginAtTheBottomLeftWhateverCornerT
   }
 }
 
-TEST_F(DisplayTest, VertexColourTintsTheTexture) {
+TEST_F(DisplayTest, VertexColourTintsTheTextureAndItsAlphaBlends) {
   auto* t = Object::Create<Texture>(1, 1, TextureFormat::RGB24);
   t->SetPixel(0, 0, kWhite);
   DrawList list;
   AddQuad(list, 0, 0, 8, 8, {255, 0, 0, 255}, t);
-  Display::Get().BeginFrame(kBlack);
+  AddQuad(list, 10, 0, 8, 8, {0, 0, 0, 128}, t);  // half-transparent black over white
+  Display::Get().BeginFrame(kWhite);
   Display::Get().Draw(list);
   EXPECT_EQ(ScreenPixel(4, 4), kRed);
+  EXPECT_NEAR(ScreenPixel(14, 4).g, 127, 2);
 }
 
 TEST_F(DisplayTest, GuiDrawsInCallOrderWithTheOriginAtTheTopLeft) {

@@ -16,13 +16,14 @@ class MaterialTest : public RenderTest {
  protected:
   // A 100×50 graphic at (10, 20), unrotated; and one quad covering it.
   const GraphicCorners corners{glm::vec2{10, 20}, glm::vec2{10, 70}, glm::vec2{110, 70}, glm::vec2{110, 20}};
-  const DrawVertex quad[4] = {{{10, 20}, {0, 0}, {}}, {{10, 70}, {0, 1}, {}}, {{110, 70}, {1, 1}, {}},
-                              {{110, 20}, {1, 0}, {}}};
+  const DrawVertex quad[4] = {
+      {{10, 20}, {0, 0}, {}}, {{10, 70}, {0, 1}, {}}, {{110, 70}, {1, 1}, {}}, {{110, 20}, {1, 0}, {}}};
 
   static glm::vec4 Bounds(const PolygonBatch& b) {  // min x, min y, max x, max y
     glm::vec4 r{1e9f, 1e9f, -1e9f, -1e9f};
-    for (auto& v : b.vertices) r = {std::min(r.x, v.position.x), std::min(r.y, v.position.y),
-                                    std::max(r.z, v.position.x), std::max(r.w, v.position.y)};
+    for (auto& v : b.vertices)
+      r = {std::min(r.x, v.position.x), std::min(r.y, v.position.y), std::max(r.z, v.position.x),
+           std::max(r.w, v.position.y)};
     return r;
   }
   static float Area(const PolygonBatch& b) {
@@ -103,7 +104,8 @@ TEST_F(MaterialTest, DataFileDescriptionsAndTheirErrors) {
 }
 
 TEST_F(MaterialTest, DefaultOrNoMaterialPassesGeometryThrough) {
-  for (const Material* m : {static_cast<const Material*>(nullptr), static_cast<const Material*>(Material::Default())}) {
+  for (const Material* m :
+       {static_cast<const Material*>(nullptr), static_cast<const Material*>(Material::Default())}) {
     PolygonBatch out;
     ApplyMaterial(m, corners, quad, 4, out);
     ASSERT_EQ(out.polygonCount(), 1);
@@ -115,14 +117,12 @@ TEST_F(MaterialTest, RevealShowsTheFractionFromTheKeywordsEdge) {
   struct Case {
     const char* keyword;  // empty: none set
     float pixelIndex;
-    glm::vec4 bounds;     // of what is shown
+    glm::vec4 bounds;  // of what is shown
   };
   const Case cases[] = {
-      {"LEFT_DIR", 0.25f, {10, 20, 35, 70}},
-      {"RIGHT_DIR", 0.25f, {85, 20, 110, 70}},
-      {"TOP_DIR", 0.5f, {10, 45, 110, 70}},
-      {"BOTTOM_DIR", 0.5f, {10, 20, 110, 45}},
-      {"", 0.5f, {10, 20, 60, 70}},          // no keyword reads as LEFT_DIR
+      {"LEFT_DIR", 0.25f, {10, 20, 35, 70}}, {"RIGHT_DIR", 0.25f, {85, 20, 110, 70}},
+      {"TOP_DIR", 0.5f, {10, 45, 110, 70}},  {"BOTTOM_DIR", 0.5f, {10, 20, 110, 45}},
+      {"", 0.5f, {10, 20, 60, 70}},           // no keyword reads as LEFT_DIR
       {"LEFT_DIR", 3.0f, {10, 20, 110, 70}},  // clamped: all shown
   };
   for (const Case& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(MaterialTest, RevealShowsTheFractionFromTheKeywordsEdge) {
 TEST_F(MaterialTest, RevealFollowsARotatedGraphic) {
   // The same graphic turned a quarter turn: its left edge now lies at the bottom.
   const GraphicCorners turned{glm::vec2{0, 0}, glm::vec2{-50, 0}, glm::vec2{-50, 100}, glm::vec2{0, 100}};
-  const DrawVertex turnedQuad[4] = {{{0, 0}, {0, 0}, {}}, {{-50, 0}, {0, 1}, {}}, {{-50, 100}, {1, 1}, {}},
-                                    {{0, 100}, {1, 0}, {}}};
+  const DrawVertex turnedQuad[4] = {
+      {{0, 0}, {0, 0}, {}}, {{-50, 0}, {0, 1}, {}}, {{-50, 100}, {1, 1}, {}}, {{0, 100}, {1, 0}, {}}};
   Material m("ProgressiveReveal");
   m.EnableKeyword("LEFT_DIR");
   m.SetFloat("_PixelIndex", 0.25f);

@@ -25,12 +25,12 @@ class RenderTest : public ::testing::Test {
     Engine::Shutdown();
   }
 
-
  public:
   // A quad of one colour, pixels with the origin bottom-left.
-  static void AddQuad(DrawList& list, float x, float y, float w, float h, Color32 c, const Texture* t = nullptr) {
-    DrawVertex quad[4] = {{{x, y}, {0, 0}, c}, {{x, y + h}, {0, 1}, c}, {{x + w, y + h}, {1, 1}, c},
-                          {{x + w, y}, {1, 0}, c}};
+  static void AddQuad(DrawList& list, float x, float y, float w, float h, Color32 c,
+                      const Texture* t = nullptr) {
+    DrawVertex quad[4] = {
+        {{x, y}, {0, 0}, c}, {{x, y + h}, {0, 1}, c}, {{x + w, y + h}, {1, 1}, c}, {{x + w, y}, {1, 0}, c}};
     list.addPolygon(quad, 4, t, nullptr);
   }
 

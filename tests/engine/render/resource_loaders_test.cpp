@@ -24,7 +24,8 @@ class ResourceLoadersTest : public RenderTest {
     image.SetPixel(0, 0, {255, 0, 0, 255});
     auto png = image.EncodeToPNG();
     Write("UI/Stars.png", std::string(png.begin(), png.end()));
-    Write("UI/Stars.sprites.json", R"([{"name": "on", "rect": [0, 0, 16, 16]}, {"name": "off", "rect": [16, 0, 16, 16]}])");
+    Write("UI/Stars.sprites.json",
+          R"([{"name": "on", "rect": [0, 0, 16, 16]}, {"name": "off", "rect": [16, 0, 16, 16]}])");
     Write("UI/Logo.png", std::string(png.begin(), png.end()));
   }
   void TearDown() override {

@@ -63,10 +63,12 @@ TEST_F(SpriteTest, MalformedSidecarsMakeNoSpritesAndSayWhy) {
       {R"({"name": "on"})", "S: expected an array of sprites"},
       {R"([{"rect": [0, 0, 1, 1]}])", "S: sprite 0: missing \"name\""},
       {R"([{"name": "a", "rect": [0, 0, 1, 1]}, {"name": "b"}])", "S: sprite \"b\": missing \"rect\""},
-      {R"([{"name": "a", "rect": [0, 0, "1", 1]}])", "S: sprite \"a\": \"rect\" must be an array of 4 numbers"},
+      {R"([{"name": "a", "rect": [0, 0, "1", 1]}])",
+       "S: sprite \"a\": \"rect\" must be an array of 4 numbers"},
       {R"([{"name": "a", "rect": [0, 0, 1, 1], "pivot": [0.5]}])",
        "S: sprite \"a\": \"pivot\" must be an array of 2 numbers"},
-      {R"([{"name": "a", "rect": [100, 0, 64, 64]}])", "S: sprite \"a\": rect lies outside the 128 x 64 image"},
+      {R"([{"name": "a", "rect": [100, 0, 64, 64]}])",
+       "S: sprite \"a\": rect lies outside the 128 x 64 image"},
       {R"([{"name": "a", "rect": [0, 0, 0, 10]}])", "S: sprite \"a\": rect lies outside the 128 x 64 image"},
   };
   for (const Case& c : cases) {
@@ -80,12 +82,14 @@ TEST_F(SpriteTest, MalformedSidecarsMakeNoSpritesAndSayWhy) {
 
 TEST_F(SpriteTest, LoadAllFromFilesWithAndWithoutSidecar) {
   testing_support::ScratchDir dir;
-  const std::string plain = dir.str() + "/Cover.png", cut = dir.str() + "/Stars.png", bad = dir.str() + "/Bad.png";
+  const std::string plain = dir.str() + "/Cover.png", cut = dir.str() + "/Stars.png",
+                    bad = dir.str() + "/Bad.png";
   WriteImage(plain);
   WriteImage(cut);
   WriteImage(bad);
-  ASSERT_TRUE(FileIO::WriteFileAtomically(dir.str() + "/Stars.sprites.json",
-                                          R"([{"name": "a", "rect": [0, 0, 8, 8]}, {"name": "b", "rect": [8, 0, 8, 8]}])"));
+  ASSERT_TRUE(FileIO::WriteFileAtomically(
+      dir.str() + "/Stars.sprites.json",
+      R"([{"name": "a", "rect": [0, 0, 8, 8]}, {"name": "b", "rect": [8, 0, 8, 8]}])"));
   ASSERT_TRUE(FileIO::WriteFileAtomically(dir.str() + "/Bad.sprites.json", "[{"));
 
   auto one = SpriteSheet::LoadAll(plain);

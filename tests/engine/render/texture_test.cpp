@@ -74,7 +74,8 @@ TEST_F(TextureTest, PngRoundTripKeepsSizePixelsAndFormat) {
   for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
     Texture source(5, 3, format);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 5; ++x) source.SetPixel(x, y, {uint8_t(x * 50), uint8_t(y * 100), 7, uint8_t(40 + x * 40)});
+      for (int x = 0; x < 5; ++x)
+        source.SetPixel(x, y, {uint8_t(x * 50), uint8_t(y * 100), 7, uint8_t(40 + x * 40)});
     std::vector<uint8_t> png = source.EncodeToPNG();
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
@@ -101,7 +102,8 @@ TEST_F(TextureTest, MalformedImageBytesLeaveTheTextureAsItWas) {
       {"text", {'h', 'e', 'l', 'l', 'o'}, "LoadImage: not a readable image"},
       {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)),
        "LoadImage: not a readable image"},
-      {"png claiming 100000 x 1 pixels", [&] {
+      {"png claiming 100000 x 1 pixels",
+       [&] {
          auto huge = png;
          huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;  // IHDR width, big-endian
          return huge;
@@ -152,11 +154,11 @@ TEST_F(TextureTest, ReadPixelsCopiesTheScreenIntoTheTextureAtTheDestination) {
   Display::Get().Draw(list);
 
   Texture t(6, 6, TextureFormat::RGB24);
-  t.ReadPixels(2, 0, 4, 4, 1, 1);  // screen x 2..5, y 0..3 into texture (1,1)
-  EXPECT_EQ(t.GetPixel(1, 1), kRed);   // screen (2,0)
-  EXPECT_EQ(t.GetPixel(2, 2), kRed);   // screen (3,1)
-  EXPECT_EQ(t.GetPixel(3, 1), kBlue);  // screen (4,0): right of the quad
-  EXPECT_EQ(t.GetPixel(1, 3), kBlue);  // screen (2,2): above it
+  t.ReadPixels(2, 0, 4, 4, 1, 1);                        // screen x 2..5, y 0..3 into texture (1,1)
+  EXPECT_EQ(t.GetPixel(1, 1), kRed);                     // screen (2,0)
+  EXPECT_EQ(t.GetPixel(2, 2), kRed);                     // screen (3,1)
+  EXPECT_EQ(t.GetPixel(3, 1), kBlue);                    // screen (4,0): right of the quad
+  EXPECT_EQ(t.GetPixel(1, 3), kBlue);                    // screen (2,2): above it
   EXPECT_EQ(t.GetPixel(0, 0), (Color32{0, 0, 0, 255}));  // untouched
 }
 
@@ -169,7 +171,7 @@ TEST_F(TextureTest, ReadPixelsOutsideTheScreenReadsTheInsideAndWarns) {
   Texture t(4, 4, TextureFormat::RGBA32);
   t.ReadPixels(float(testing_render::kScreenW - 2), -2, 4, 4, 0, 0);
   EXPECT_EQ(log.messages(LogLevel::Warning).size(), 1u);
-  EXPECT_EQ(t.GetPixel(0, 2), kRed);                  // screen (W-2, 0)
+  EXPECT_EQ(t.GetPixel(0, 2), kRed);                   // screen (W-2, 0)
   EXPECT_EQ(t.GetPixel(0, 0), (Color32{0, 0, 0, 0}));  // below the screen: untouched
   EXPECT_EQ(t.GetPixel(3, 3), (Color32{0, 0, 0, 0}));  // right of it
 }

@@ -16,7 +16,8 @@ TEST(FontResources, FontsInTheResourceFolderLoadByPathAndAreFoundByName) {
   testing_support::ScratchDir dir;
   Paths::SetResourcesOverride(dir.str());
   std::filesystem::create_directories(dir.path() / "Fonts");
-  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir.path() / "Fonts/Body.ttf");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             dir.path() / "Fonts/Body.ttf");
 
   Font* loaded = Resources::Load<Font>("Fonts/Body");
   ASSERT_NE(loaded, nullptr);

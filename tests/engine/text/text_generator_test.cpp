@@ -220,7 +220,8 @@ TEST_F(TextTest, MissingFontsAreClearErrors) {
   EXPECT_EQ(Font::Find("NoSuchFont"), nullptr);
   EXPECT_TRUE(log.contains("Font not found: NoSuchFont"));
   // Names never climb out of the font folders or name a file elsewhere.
-  for (const char* name : {"../../usr/share/fonts/truetype/dejavu/DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans"})
+  for (const char* name :
+       {"../../usr/share/fonts/truetype/dejavu/DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans"})
     EXPECT_EQ(Font::Find(name), nullptr) << name;
   EXPECT_EQ(Font::LoadFromFile("/etc/hostname"), nullptr);
   EXPECT_TRUE(log.containsText("Font: cannot read /etc/hostname"));
@@ -240,7 +241,9 @@ TEST_F(TextTest, DefaultFontNamesMeanDejaVuSans) {
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
   EXPECT_EQ(TextGenerator::DecodeUtf8("a\xC3\xA9\xEF\xBB\x8D"), (std::u32string{U'a', U'\u00E9', U'\uFECD'}));
   EXPECT_EQ(TextGenerator::DecodeUtf8("\xC3"), (std::u32string{U'\uFFFD'}));
-  EXPECT_EQ(TextGenerator::DecodeUtf8("\xFF" "a"), (std::u32string{U'\uFFFD', U'a'}));
+  EXPECT_EQ(TextGenerator::DecodeUtf8("\xFF"
+                                      "a"),
+            (std::u32string{U'\uFFFD', U'a'}));
 }
 
 }  // namespace
