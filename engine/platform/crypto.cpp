@@ -53,7 +53,11 @@ std::optional<std::string> Base64::Decode(std::string_view text) {
   std::vector<unsigned char> out(text.size() / 4 * 3 + 1);
   int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
   if (n < 0 || size_t(n) < padding) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(out.data()), size_t(n) - padding);
+  std::string bytes(reinterpret_cast<const char*>(out.data()), size_t(n) - padding);
+  // "Zh==" decodes like "Zg==" with its unused bits ignored; refusing every spelling but
+  // the one Encode writes keeps one text per byte string.
+  if (Encode(bytes) != text) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace engine

@@ -20,7 +20,8 @@ class Base64 {
   // Standard alphabet with '=' padding, no line breaks.
   static std::string Encode(std::string_view bytes);
   // Nothing for text that is not canonical padded base64 (wrong length, a character
-  // outside the alphabet, padding in the middle). Line breaks are not accepted either.
+  // outside the alphabet, padding in the middle, unused bits that are not zero). Line
+  // breaks are not accepted either.
   static std::optional<std::string> Decode(std::string_view text);
 };
 

@@ -47,7 +47,8 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
 }
 
 TEST(Base64, RefusesTextThatIsNotCanonical) {
-  for (const char* bad : {"Zg", "Zg=", "Z===", "Zg=a", "Z=g=", "Zm9v\n", " Zm9v", "Zm9v!A==", "Zm-v", "===="})
+  for (const char* bad : {"Zg", "Zg=", "Z===", "Zg=a", "Z=g=", "Zm9v\n", " Zm9v", "Zm9v!A==", "Zm-v",
+                          "====", "Zh==", "Zm9=", "QUJDRB=="})
     EXPECT_EQ(Base64::Decode(bad), std::nullopt) << '"' << bad << '"';
 }
 
