@@ -198,4 +198,16 @@ template <class T> const TypeDesc& TypeOf() {
   return *desc;
 }
 
+// Typed conversions through a type's description: the same checks as a member write.
+template <class T> Value ToValue(const T& value) { return TypeOf<T>().read(&value); }
+template <class T> bool FromValue(const Value& value, T& out, std::string* error = nullptr) {
+  T fresh = out;
+  if (!TypeOf<T>().write(&fresh, value, error)) return false;
+  out = std::move(fresh);
+  return true;
+}
+// Is the member's type T? (Compare descriptions by C++ type: each library may hold its own
+// copy of a description.)
+template <class T> bool IsType(const TypeDesc* type) { return type && *type->type == typeid(T); }
+
 }  // namespace engine

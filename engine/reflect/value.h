@@ -8,7 +8,9 @@
 // reference that points nowhere reads as none.
 
 #include <iosfwd>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -30,6 +32,7 @@ class Value {
   using Listeners = std::vector<PersistentListener>;
 
   Value() = default;
+  Value(std::nullptr_t) {}     // NOLINT(google-explicit-constructor): none
   Value(bool v) : data_(v) {}  // NOLINT(google-explicit-constructor): values are written inline everywhere
   Value(int v) : data_(v) {}   // NOLINT
   Value(float v) : data_(v) {}  // NOLINT
@@ -45,6 +48,9 @@ class Value {
   Value(List v) : data_(std::move(v)) {}         // NOLINT
   Value(Record v) : data_(std::move(v)) {}       // NOLINT
   Value(Listeners v) : data_(std::move(v)) {}    // NOLINT
+  template <class E>
+    requires std::is_enum_v<E>
+  Value(E v) : data_(int(v)) {}  // NOLINT
 
   Type type() const { return Type(data_.index()); }
   bool isNone() const { return type() == Type::None; }

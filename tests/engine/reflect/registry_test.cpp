@@ -89,8 +89,22 @@ TEST_F(RegistryTest, ConvertsWhatIsSafeToConvert) {
   EXPECT_EQ(gadget->speed, 3.0f);
   ASSERT_TRUE(Registry::Set(gadget, "mood", "Happy"));  // an enum by its name
   EXPECT_EQ(gadget->mood, Mood::Happy);
-  ASSERT_TRUE(Registry::Set(gadget, "peer", Value()));  // none clears a reference
+  gadget->peer = other;
+  ASSERT_TRUE(Registry::Set(gadget, "peer", nullptr));  // none clears a reference
   EXPECT_FALSE(gadget->peer);
+  ASSERT_TRUE(Registry::Set(gadget, "mood", Mood::Calm));
+  EXPECT_EQ(gadget->mood, Mood::Calm);
+
+  // Typed reads for callers that know the type they expect.
+  std::vector<int> numbers{9};
+  EXPECT_TRUE(engine::FromValue(Value::List{1, 2}, numbers));
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(engine::FromValue(Value::List{1, "x"}, numbers));
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  engine::Ref<engine::Object> any;
+  EXPECT_TRUE(engine::FromValue(engine::ToValue(engine::Ref<Gadget>(other)), any));
+  EXPECT_EQ(any.get(), other);
+  EXPECT_TRUE(engine::IsType<int>(Registry::Find("Gadget")->FindProperty("Doubled")->type));
 }
 
 TEST_F(RegistryTest, RefusesValuesOfTheWrongTypeAndKeepsTheMember) {
