@@ -12,6 +12,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_dispatch.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace engine {
@@ -30,19 +31,19 @@ EventSystem::PointerSource gSource;
 // Walks the tree in drawing order, keeping what a pointer at `point` can hit.
 void hitNode(SceneObject* object, glm::vec2 point, bool blocks, int& depth, std::vector<RaycastResult>& out) {
   if (!object->activeSelf()) return;
-  for (CanvasGroup* g : object->GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
-    blocks = (g->ignoreParentGroups || blocks) && g->blocksRaycasts;
-  }
-  for (Mask* m : object->GetComponents<Mask>()) {
-    if (!m->enabled()) continue;
+  ui_detail::ForEachComponent<CanvasGroup>(object, [&](CanvasGroup* g) {
+    if (g->enabled()) blocks = (g->ignoreParentGroups || blocks) && g->blocksRaycasts;
+  });
+  bool clippedAway = false;
+  ui_detail::ForEachComponent<Mask>(object, [&](Mask* m) {
     RectTransform* rt = m->rectTransform();
-    if (!rt) continue;
+    if (!m->enabled() || !rt || clippedAway) return;
     // What a mask clips away cannot be touched either.
     glm::vec3 local = rt->InverseTransformPoint(glm::vec3(point, 0.0f));
-    if (!rt->rect().Contains(glm::vec2(local))) return;
-  }
-  for (Graphic* g : object->GetComponents<Graphic>()) {
+    if (!rt->rect().Contains(glm::vec2(local))) clippedAway = true;
+  });
+  if (clippedAway) return;
+  ui_detail::ForEachComponent<Graphic>(object, [&](Graphic* g) {
     ++depth;
     if (blocks && g->enabled() && g->raycastTarget() && g->IsRaycastLocationValid(point)) {
       RaycastResult r;
@@ -52,7 +53,7 @@ void hitNode(SceneObject* object, glm::vec2 point, bool blocks, int& depth, std:
       r.depth = depth;
       out.push_back(r);
     }
-  }
+  });
   for (auto& child : object->children()) hitNode(child.get(), point, blocks, depth, out);
 }
 

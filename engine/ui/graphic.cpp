@@ -18,6 +18,12 @@ RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransfor
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 
+CanvasRenderer* Graphic::findCanvasRenderer() const {
+  if (CanvasRenderer* r = renderer_.get()) return r;
+  SceneObject* owner = gameObject();
+  return owner ? owner->GetComponent<CanvasRenderer>() : nullptr;
+}
+
 CanvasRenderer* Graphic::canvasRenderer() {
   if (renderer_) return renderer_.get();
   SceneObject* owner = gameObject();

@@ -53,6 +53,8 @@ class Graphic : public Behaviour {
   Canvas* canvas() const;
   // The renderer state of this object, added on first use.
   CanvasRenderer* canvasRenderer();
+  // The renderer state if the object has one (never adds it).
+  CanvasRenderer* findCanvasRenderer() const;
 
   // Tints the canvas renderer. The change is immediate: widgets here switch states in one
   // frame, which keeps every frame's picture a function of the input alone.
@@ -70,6 +72,9 @@ class Graphic : public Behaviour {
 
  protected:
   Graphic() = default;
+  // Every graphic has its renderer state, so code that fades "the renderer of this object"
+  // finds one as soon as the graphic has come alive.
+  void Awake() override { canvasRenderer(); }
   // Default: one white quad over the rectangle with the full texture.
   virtual void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect);
   // Whether the built quads went stale for a reason of the subclass's own (a font atlas

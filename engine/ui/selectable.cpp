@@ -68,7 +68,7 @@ void Selectable::applyState(SelectionState state) {
   shown_ = state;
   hasShown_ = true;
   Graphic* g = targetGraphic_.get();
-  if (!g) return;
+  if (!g || !alive(g->gameObject())) return;
   Color tint = colors_.normalColor;
   Sprite* sprite = nullptr;
   switch (state) {

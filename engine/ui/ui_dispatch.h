@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 
 namespace engine::ui_detail {
@@ -14,6 +15,14 @@ namespace engine::ui_detail {
 struct BehaviourAccess : Behaviour {
   static void DimensionsChanged(Behaviour* b) { (b->*(&BehaviourAccess::OnRectTransformDimensionsChange))(); }
 };
+
+// Visits the live components of kind T on one object without building a list (the frame's
+// walks over the UI tree run every frame and must not allocate).
+template <class T, class F>
+void ForEachComponent(const SceneObject* object, F&& visit) {
+  for (auto& c : object->components())
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) visit(t);
+}
 
 // Exceptions never cross a component boundary: a throwing handler is logged and skipped.
 inline void CallDimensionsChanged(Behaviour* b) {

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_dispatch.h"
 
 namespace engine {
 
@@ -43,19 +44,20 @@ void UIRenderer::BuildCanvas(Canvas* canvas, DrawList& out) {
 
 void UIRenderer::drawNode(SceneObject* object, float alpha, DrawList& out) {
   if (!object->activeSelf()) return;
-  for (CanvasGroup* g : object->GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
-    alpha = (g->ignoreParentGroups ? 1.0f : alpha) * g->alpha();
-  }
+  ui_detail::ForEachComponent<CanvasGroup>(object, [&](CanvasGroup* g) {
+    if (g->enabled()) alpha = (g->ignoreParentGroups ? 1.0f : alpha) * g->alpha();
+  });
   if (alpha <= 0.0f) return;
 
   Mask* mask = nullptr;
-  for (Mask* m : object->GetComponents<Mask>())
+  ui_detail::ForEachComponent<Mask>(object, [&](Mask* m) {
     if (m->enabled()) mask = m;
+  });
 
   if (!(mask && !mask->showMaskGraphic()))
-    for (Graphic* g : object->GetComponents<Graphic>())
+    ui_detail::ForEachComponent<Graphic>(object, [&](Graphic* g) {
       if (g->enabled()) drawGraphic(g, alpha, out);
+    });
 
   bool pushed = false;
   if (mask) {
@@ -80,7 +82,7 @@ void UIRenderer::drawGraphic(Graphic* graphic, float alpha, DrawList& out) {
   SceneObject* object = graphic->gameObject();
 
   Color color = graphic->color();
-  if (auto* renderer = object->GetComponent<CanvasRenderer>()) {
+  if (auto* renderer = graphic->findCanvasRenderer()) {
     color = color * renderer->GetColor();
     alpha *= renderer->GetAlpha();
   }

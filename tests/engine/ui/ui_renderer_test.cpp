@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/display.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -122,6 +124,51 @@ TEST_F(UIRendererTest, HorizontalMirrorFlipsTheGraphicAboutItsCentre) {
   mirror->setEnabled(false);
   DrawList back = Build();
   for (size_t i = 0; i < back.vertices.size(); ++i) EXPECT_EQ(back.vertices[i].uv, plain.vertices[i].uv);
+}
+
+TEST_F(UIRendererTest, MaterialEffectsShapeTheGeometryBeforeClipping) {
+  auto* maskObject = Make("Mask", At(0, 0, 100, 100));
+  maskObject->AddComponent<engine::Mask>()->setShowMaskGraphic(false);
+  maskObject->AddComponent<engine::Image>();
+  auto* image = Image("Image", maskObject, At(0, 0, 200, 100));
+  auto* reveal = engine::Object::Create<engine::Material>("ProgressiveReveal");
+  image->setMaterial(reveal);
+  struct Case {
+    float fraction;
+    float area;  // what is left inside the 100 × 100 mask
+  };
+  const Case cases[] = {{0.25f, 50 * 100}, {0.5f, 100 * 100}, {1.0f, 100 * 100}, {0.0f, 0}};
+  for (const auto& c : cases) {
+    reveal->SetFloat("_PixelIndex", c.fraction);
+    DrawList list = Build();
+    EXPECT_NEAR(Area(list), c.area, 1.0f) << c.fraction;
+    for (const auto& cmd : list.commands) EXPECT_EQ(cmd.material, reveal);
+  }
+}
+
+TEST_F(UIRendererTest, PreserveAspectFitsTheSpriteAccordingToThePivot) {
+  auto* texture = engine::Object::Create<engine::Texture>(100, 50);
+  auto* sprite = engine::Sprite::Create(texture, {0.5f, 0.5f}, "wide");
+  struct Case {
+    glm::vec2 size, pivot;
+    glm::vec2 min, max;  // the quad in local units
+  };
+  const Case cases[] = {
+      {{100, 100}, {0.5f, 0.5f}, {-50, -25}, {50, 25}},  // letterboxed, centred
+      {{100, 100}, {0, 0}, {0, 0}, {100, 50}},            // kept at the bottom
+      {{200, 50}, {1, 0.5f}, {-100, -25}, {0, 25}},       // pillarboxed to the right
+  };
+  auto* image = Image("Image", nullptr, At(0, 0, 10, 10));
+  image->setSprite(sprite);
+  image->setPreserveAspect(true);
+  for (const auto& c : cases) {
+    auto* rt = Rt(image->gameObject());
+    rt->setSizeDelta(c.size);
+    rt->setPivot(c.pivot);
+    const auto& q = image->quads().at(0);
+    EXPECT_EQ(q.v[0].position, c.min) << c.size.x << " pivot " << c.pivot.x;
+    EXPECT_EQ(q.v[2].position, c.max) << c.size.x << " pivot " << c.pivot.x;
+  }
 }
 
 TEST_F(UIRendererTest, ReadBackShowsTheDrawnUIHeadless) {

@@ -5,6 +5,8 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/reflect/registry.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -84,6 +86,19 @@ TEST_F(UISystemTest, KindsAndFieldsAreReachableByName) {
   ASSERT_TRUE(engine::Registry::Set(slider, "value", 70.0f, &error)) << error;
   ASSERT_TRUE(engine::Registry::Set(slider, "maxValue", 100.0f, &error)) << error;
   EXPECT_EQ(slider->value(), 70);
+}
+
+TEST_F(UISystemTest, ASpriteSetByNameRebuildsTheImagesQuads) {
+  auto* texture = engine::Object::Create<engine::Texture>(100, 100);
+  auto* whole = engine::Sprite::Create(texture, {0.5f, 0.5f}, "whole");
+  auto* corner = engine::Sprite::Create(texture, {0, 0, 50, 50}, {0.5f, 0.5f}, 100.0f, "corner");
+  auto* image = Make("Image", ui_test::At(0, 0, 10, 10))->AddComponent<engine::Image>();
+  image->setSprite(whole);
+  EXPECT_EQ(image->quads()[0].v[2].uv, glm::vec2(1, 1));
+  std::string error;
+  ASSERT_TRUE(engine::Registry::Set(image, "sprite", engine::Value(engine::Ref<engine::Object>(corner)), &error))
+      << error;
+  EXPECT_EQ(image->quads()[0].v[2].uv, glm::vec2(0.5f, 0.5f));
 }
 
 }  // namespace
