@@ -9,6 +9,7 @@
 //   [Hierarchy]    AddAsRoot, ClearChildren, enableChildrenByName, SetCompnentEnable, ...
 //   [Lists]        ValidIndex, Find, IndexOf, GetMember, Populate, Swap, Shuffle, Popup, ...
 //   [Text]         toString, ToText, IsNullOrEmpty, ToInt, ToLong, Frec, Clamp01, Between
+//   [Arabic text]  IsArabic, IsLocalizable, FlipWords, TextComponent
 //   [Colours]      ToGUIHex, ToArgb, Coloring, Styling, GetAlpha, SetAlpha
 //   [Rectangles]   GetRect, GetGraphic, FlipAnchorHorizontaly, GetAchoredSize, IsVisible, ...
 //   [Textures]     getStringData, setFromStringData, LoadPNG
@@ -46,6 +47,7 @@
 #include "engine/render/material.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "src/util/date_time.h"
 #include "src/util/random_list.h"
 
@@ -424,6 +426,21 @@ class UTILES {
   }
   // An error line, attached to the component when one is given.
   static void LogError(const engine::Component* component, std::string_view message);
+
+  // [Arabic text] =============================================================================
+  // Any letter of the Arabic block U+0627..U+0649 (alef to alef maksura).
+  static bool IsArabic(std::string_view utf8);
+  // A text worth looking up as a key: no Arabic letter, not empty, and some Latin letter.
+  static bool IsLocalizable(std::string_view utf8);
+  // White space trimmed at both ends, then the pieces between single spaces in reverse
+  // order (empty pieces kept), so a line of shaped words reads right to left.
+  static std::string FlipWords(std::string_view utf8);
+  // The first text component on the button's object or below it, on active objects only.
+  template <class B>
+  static engine::Text* TextComponent(const B* button) {
+    const engine::SceneObject* object = ObjectOf(button);
+    return alive(object) ? object->template GetComponentInChildren<engine::Text>(false) : nullptr;
+  }
 
   // [Colours] =================================================================================
   // "#RRGGBBAA", upper case; a float colour is clamped and truncated to bytes first.
