@@ -81,8 +81,17 @@ bool FileIO::WriteFileAtomically(const std::string& path, std::string_view bytes
   if (!ok) {
     ::unlink(temp.c_str());
     setError(error, "cannot write " + path + ": " + std::strerror(savedErrno));
+    return false;
   }
-  return ok;
+  // The rename itself lives in the folder: flush the folder too, or a crash right after
+  // could bring back the old name.
+  std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace engine
