@@ -83,6 +83,7 @@ struct Scratch {
   LineBuilder builder;
   std::vector<Seg> segs;
   std::u32string text;
+  std::vector<uint8_t> placed;
 };
 Scratch& scratch() {
   static Scratch s;
@@ -649,7 +650,8 @@ strIndex ToStrIndex(const Seg& s, std::u32string_view text) {
 template <class Segments>
 std::vector<float> CaretPlaces(const Segments& segs, size_t length) {
   std::vector<float> places(length, 0.0f);
-  std::vector<bool> placed(length, false);
+  std::vector<uint8_t>& placed = scratch().placed;
+  placed.assign(length, 0);
   float S = 0;
   for (const auto& seg : segs) {
     for (int i = 0; i < seg.orginalSize; ++i) {
@@ -658,7 +660,7 @@ std::vector<float> CaretPlaces(const Segments& segs, size_t length) {
       const float step =
           static_cast<float>(i) * static_cast<float>(seg.strSize) / static_cast<float>(seg.orginalSize);
       places[idx] = IsLeftToRight(seg) ? S + step : S + 1 - step;
-      placed[idx] = true;
+      placed[idx] = 1;
     }
     S += static_cast<float>(seg.strSize);
   }
@@ -669,6 +671,7 @@ void FillRecord(const std::vector<Seg>& segs, std::u32string_view text, csRes& r
   res.strIndexs.clear();
   res.strIndexs.reserve(segs.size());
   res.convStr.clear();
+  res.convStr.reserve(text.size() * 3);
   for (const Seg& s : segs) {
     res.strIndexs.push_back(ToStrIndex(s, text));
     res.convStr += res.strIndexs.back().str;
@@ -679,14 +682,17 @@ void FillRecord(const std::vector<Seg>& segs, std::u32string_view text, csRes& r
 }  // namespace
 
 void CharSetControl::shapeInto(std::u32string_view text, bool rightToLeft, csRes& res) const {
-  std::vector<Seg> segs;
+  std::vector<Seg>& segs = scratch().segs;
   ShapeText(*this, text, rightToLeft, segs);
   FillRecord(segs, text, res);
 }
 
 csRes CharSetControl::shape(std::string_view text, bool rightToLeft) const {
+  std::u32string& decoded = scratch().text;
+  decoded.clear();
+  utf8::Decode(text, decoded);
   csRes res;
-  shapeInto(utf8::Decode(text), rightToLeft, res);
+  shapeInto(decoded, rightToLeft, res);
   res.orginalStr = std::string(text);
   return res;
 }
