@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/platform/application.h"
 #include "engine/platform/log.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ namespace {
 
 struct MixerState {
   bool active = false;
+  bool triedOnDemand = false;
   std::vector<AudioClip*> decoded;  // clips holding a chunk, so Shutdown can free them all
 };
 
@@ -78,6 +80,12 @@ bool AudioSystem::mixerActive() { return State().active; }
 
 int AudioSystem::StartVoice(AudioClip& clip, float volume, bool loop) {
   MixerState& s = State();
+  // A program with a display that never opened the device gets it with its first sound;
+  // headless runs and tests (no display) stay silent.
+  if (!s.active && !s.triedOnDemand && !Application::isHeadless() && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    s.triedOnDemand = true;
+    StartMixer();
+  }
   if (!s.active || clip.isGenerated() || clip.loadState() != AudioDataLoadState::Loaded) return -1;
   if (!clip.backendData()) {
     const std::string& bytes = clip.encodedData();

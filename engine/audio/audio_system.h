@@ -2,7 +2,8 @@
 // Where sound goes. Until StartMixer succeeds the silent backend is in use: sources keep
 // their timing (a clip "plays" for its length) and nothing is heard. That is the state of
 // headless runs and tests. With a display, main calls StartMixer, which opens the device
-// through SDL_mixer; a machine without a sound device stays silent, with one warning.
+// through SDL_mixer (or, when it did not, the first sound played while a display is open
+// does); a machine without a sound device stays silent, with one warning.
 
 namespace engine {
 

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/platform/application.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
 #include "engine/platform/paths.h"
@@ -277,6 +279,32 @@ TEST_F(AudioTest, MixerFreesClipDataThatIsStillPlaying) {
   Object::DestroyImmediate(clip);
   Step();
   source->Stop();
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(AudioTest, WithADisplayTheFirstSoundOpensTheDeviceButHeadlessStaysSilent) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver here";
+  AudioClip* clip = AudioClip::FromFile("Tune", Write("tune.wav", Wav(800, 8000)));
+  AudioSource* source = MakeSource();
+  Application::setHeadless(true);
+  source->PlayOneShot(clip);
+  EXPECT_FALSE(AudioSystem::mixerActive());
+  Application::setHeadless(false);
+  LogCapture quiet;  // a machine without sound says so once
+  source->PlayOneShot(clip);
+  if (!AudioSystem::mixerActive()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << "no audio driver here";
+  }
+  EXPECT_NE(clip->backendData(), nullptr);
+  source->Stop();
+  AudioSystem::Shutdown();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
