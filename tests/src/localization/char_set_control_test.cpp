@@ -247,7 +247,11 @@ TEST_F(ShapingTest, CacheAnswersRepeatsAndUnfixingInvertsIt) {
 
 TEST_F(ShapingTest, CacheIsBoundedAndDropsTheOldestFirst) {
   CharSetControl& c = CharSetControl::control();
-  auto word = [](size_t i) { return "w" + std::to_string(i) + "\xD8\xA8"; };
+  auto word = [](size_t i) {
+    std::string w = std::to_string(i);
+    w += "\xD8\xA8";
+    return w;
+  };
   const size_t total = CharSetControl::kCacheCapacity + 5;
   std::vector<std::string> shaped;
   for (size_t i = 0; i < total; ++i) shaped.push_back(CharSetControl::fixArabicSymbols(word(i)));
