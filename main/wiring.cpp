@@ -3,6 +3,7 @@
 #include "engine/automation/scene_dump.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/reflect/data_file.h"
 #include "engine/render/display.h"
 #include "engine/ui/ui_system.h"
 
@@ -11,6 +12,7 @@ namespace hikaya {
 void ApplyStartOptions(const CommandLine&) {}
 
 void AttachSubsystems() {
+  engine::InstallDataFileLoading();
   auto& hooks = engine::Engine::Get().hooks();
   auto previous = hooks.input;
   hooks.input = [previous] {

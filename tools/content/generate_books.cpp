@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   fonts.arabicCaption = OpenFont(arabic, 40, true);
   if (!fonts.latinTitle || !fonts.number || !fonts.arabicTitle) return 1;
 
-  std::string catalogue = "{\n  \"kind\": \"BooksCollection\",\n  \"books\": [\n";
+  std::string catalogue = "{\n  \"kind\": \"BooksCollection\",\n  \"fields\": {\"books\": [\n";
   bool first = true;
   for (const SampleBook& book : kBooks) {
     const fs::path folder = out / (book.language ? "arabic" : "english") /
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
                  ", \"bookIndex\": " + std::to_string(book.bookIndex) + ", \"ResourceName\": \"" +
                  book.resourceName + "\", \"Language\": \"" + (book.language ? "Arabic" : "English") + "\"}";
   }
-  catalogue += "\n  ]\n}\n";
+  catalogue += "\n  ]}\n}\n";
   std::ofstream(out / "Books.json") << catalogue;
 
   for (TTF_Font* f : {fonts.latinTitle, fonts.arabicTitle, fonts.number, fonts.latinCaption, fonts.arabicCaption})
