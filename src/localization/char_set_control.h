@@ -12,7 +12,8 @@
 // decoded text; ill-formed UTF-8 is read as U+FFFD.
 //
 // Main thread only: the table is built once on first use, the cache of shaped texts is
-// unsynchronised state that holds a bounded number of recent texts.
+// unsynchronised state that holds a bounded number of recent texts. The cache is keyed by
+// text and reading direction, so a left-to-right request never gets a right-to-left answer.
 
 #include <cstdint>
 #include <deque>
@@ -97,7 +98,8 @@ class CharSetControl {
   // text itself (and a log line) when no cached text has that display string.
   static std::string getUnfixed(const std::string& in_String);
 
-  // Shapes without touching the cache (tools, the shape command, measurements).
+  // Shapes without touching the cache (tools, the shape command, measurements). Main thread
+  // only as well: they share the shaper's working buffers.
   csRes shape(std::string_view text, bool rightToLeft = true) const;
   // Only the display string, without the segment list and caret places.
   std::string displayString(std::string_view text, bool rightToLeft = true) const;
