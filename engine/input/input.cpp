@@ -208,6 +208,8 @@ void PollSdl() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
+        // Fingers SDL made up from the mouse: the mouse is touch 0 already.
+        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
         Event e{ev.type == SDL_FINGERDOWN ? Event::Kind::FingerDown
                 : ev.type == SDL_FINGERUP ? Event::Kind::FingerUp
                                           : Event::Kind::FingerMove};

@@ -214,9 +214,10 @@ TEST_F(InputTest, SdlEventsArriveLikeInjectedOnes) {
 
 TEST_F(InputTest, FingersAreTouchesOfTheirOwn) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 1) {
     SDL_Event e{};
     e.type = type;
+    e.tfinger.touchId = device;
     e.tfinger.fingerId = id;
     e.tfinger.x = x;
     e.tfinger.y = y;
@@ -224,6 +225,7 @@ TEST_F(InputTest, FingersAreTouchesOfTheirOwn) {
   };
   finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f);
   finger(SDL_FINGERDOWN, 78, 0.5f, 0.5f);
+  finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);  // the mouse seen as a finger: not counted
   Step();
   ASSERT_EQ(Input::touchCount(), 2);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
