@@ -12,12 +12,21 @@ std::vector<engine::Ref<engine::SceneObject>> ChildrenOf(const engine::SceneObje
   return out;
 }
 
+// The chain from the node up to its root. Templates hang under the engine's hidden holder
+// object, but they are roots as far as paths go: their data files and every caller name
+// them from their own top object.
+std::vector<const engine::SceneObject*> Chain(const engine::Transform* node) {
+  const engine::SceneObject* holder = engine::Engine::IsRunning() ? engine::Engine::Get().templateHolder() : nullptr;
+  std::vector<const engine::SceneObject*> chain;
+  for (const engine::SceneObject* o = node->gameObject(); o && o != holder; o = o->parent()) chain.push_back(o);
+  return chain;
+}
+
 }  // namespace
 
 std::string UTILES::GetPath(const engine::Transform* node) {
   if (!node) return {};
-  std::vector<const engine::SceneObject*> chain;
-  for (const engine::SceneObject* o = node->gameObject(); o; o = o->parent()) chain.push_back(o);
+  const auto chain = Chain(node);
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += "/" + (*it)->name();
   return path;
@@ -25,8 +34,8 @@ std::string UTILES::GetPath(const engine::Transform* node) {
 
 std::string UTILES::GetPathWithoutRoot(const engine::Transform* node) {
   if (!node) return {};
-  std::vector<const engine::SceneObject*> chain;
-  for (const engine::SceneObject* o = node->gameObject(); o && o->parent(); o = o->parent()) chain.push_back(o);
+  auto chain = Chain(node);
+  if (!chain.empty()) chain.pop_back();  // the root
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!path.empty() || it != chain.rbegin()) path += "/";
@@ -37,7 +46,8 @@ std::string UTILES::GetPathWithoutRoot(const engine::Transform* node) {
 
 engine::Transform* UTILES::Find(std::string_view path) {
   if (!engine::Engine::IsRunning()) return nullptr;
-  const std::vector<engine::SceneObject*> all = engine::Engine::Get().AllSceneObjects();
+  std::vector<engine::SceneObject*> all = engine::Engine::Get().AllSceneObjects();
+  std::erase(all, engine::Engine::Get().templateHolder());  // not an object of the program's own
   std::vector<std::string> paths;
   paths.reserve(all.size());
   for (engine::SceneObject* o : all) paths.push_back(GetPath(o));

@@ -70,6 +70,15 @@ TEST_F(UtilesHierarchy, FindTakesFullPathsAndPrefersInstances) {
   EXPECT_EQ(UTILES::FindGO("/Menu"), instance);
 }
 
+TEST_F(UtilesHierarchy, TemplatesArePathRootsAndFoundEvenThoughInactive) {
+  SceneObject* sfx = SceneObject::Create("SFXPlayer", engine::Engine::Get().templateHolder()->transform());
+  SceneObject* source = SceneObject::Create("Source", sfx->transform());
+  EXPECT_EQ(UTILES::GetPath(source), "/SFXPlayer/Source");
+  EXPECT_EQ(UTILES::GetPathWithoutRoot(source), "Source");
+  EXPECT_EQ(UTILES::GetPathWithoutRoot(sfx), "");
+  EXPECT_EQ(UTILES::FindGO("/SFXPlayer/Source"), source);
+}
+
 TEST_F(UtilesHierarchy, ChildSearchesGoDepthFirstBelowTheObject) {
   EXPECT_EQ(UTILES::findChildByName(canvas, "Button"), button);  // Menu/Button before Menu/Panel/Button
   EXPECT_EQ(UTILES::findChildByName(canvas, "Label"), label);
