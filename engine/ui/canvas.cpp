@@ -147,7 +147,8 @@ HIKAYA_REFLECT(CanvasGroup, Behaviour) {
 
 HIKAYA_REFLECT(CanvasRenderer, Component) {
   kind.property("alpha", &CanvasRenderer::GetAlpha, &CanvasRenderer::SetAlpha)
-      .property("color", &CanvasRenderer::GetColor, &CanvasRenderer::SetColor);
+      .property("color", &CanvasRenderer::GetColor, &CanvasRenderer::SetColor)
+      .method("SetAlpha", &CanvasRenderer::SetAlpha);
 }
 
 }  // namespace engine

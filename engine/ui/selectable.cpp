@@ -180,6 +180,6 @@ HIKAYA_REFLECT(Selectable, Behaviour) {
       .field("spriteState", &Selectable::spriteState, &Selectable::setSpriteState);
 }
 
-HIKAYA_REFLECT(Button, Selectable) { kind.field("onClick", &Button::onClick_); }
+HIKAYA_REFLECT(Button, Selectable) { kind.field("onClick", &Button::onClick_).method("Press", &Button::Press); }
 
 }  // namespace engine

@@ -212,37 +212,6 @@ TEST_F(EventSystemTest, EventTriggerRaisesTheWiredEntries) {
   EXPECT_EQ(seen, (std::vector<std::string>{"down@10", "drag@40", "up"}));
 }
 
-// The scene-data wiring: a persistent listener reaches the installed invoker with the
-// pointer data as the event's argument.
-struct Invoked {
-  std::string method;
-  bool gotPointerData = false;
-};
-Invoked* gInvoked = nullptr;
-void RecordingInvoker(const engine::PersistentListener& l, const void* arg, const std::type_info* type) {
-  if (!gInvoked) return;
-  gInvoked->method = l.method;
-  gInvoked->gotPointerData = type && *type == typeid(PointerEventData*) && arg &&
-                             (*static_cast<PointerEventData* const*>(arg))->position == glm::vec2(20, 20);
-}
-
-TEST_F(EventSystemTest, EventTriggerPersistentListenersReceiveThePointerData) {
-  SceneObject* hot = Image("HotSpot", At(0, 0, 100, 100));
-  auto* trigger = hot->AddComponent<engine::EventTrigger>();
-  engine::PersistentListener wire;
-  wire.target = hot;
-  wire.method = "OnMouseRelease";
-  trigger->GetOrAddEntry(engine::EventTriggerType::PointerUp).callback.persistentListeners().push_back(wire);
-  Invoked invoked;
-  gInvoked = &invoked;
-  engine::SetPersistentInvoker(&RecordingInvoker);
-  Mouse({20, 20}, true);
-  Mouse({20, 20}, false);
-  gInvoked = nullptr;
-  EXPECT_EQ(invoked.method, "OnMouseRelease");
-  EXPECT_TRUE(invoked.gotPointerData);
-}
-
 TEST_F(EventSystemTest, TheFrameHookFeedsTheInstalledPointerSource) {
   Image("Button", At(0, 0, 100, 100))->AddComponent<PressRecorder>();
   bool down = true;

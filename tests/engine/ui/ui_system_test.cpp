@@ -4,6 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/reflect/data_file.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -99,6 +100,67 @@ TEST_F(UISystemTest, ASpriteSetByNameRebuildsTheImagesQuads) {
   ASSERT_TRUE(engine::Registry::Set(image, "sprite", engine::Value(engine::Ref<engine::Object>(corner)), &error))
       << error;
   EXPECT_EQ(image->quads()[0].v[2].uv, glm::vec2(0.5f, 0.5f));
+}
+
+// What the scene file below wires its events to.
+class WiringProbe : public engine::Behaviour {
+ public:
+  int taps = 0, presses = 0;
+  void Tapped() { ++taps; }
+  void Pressed() { ++presses; }
+};
+
+}  // namespace
+
+HIKAYA_REFLECT(WiringProbe, engine::Behaviour) {
+  kind.method("Tapped", &WiringProbe::Tapped).method("Pressed", &WiringProbe::Pressed);
+}
+
+namespace {
+
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Root", "components": [{"kind": "RectTransform"}, {"kind": "Canvas"}], "children": [
+    {"name": "Grid", "components": [
+       {"kind": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                            "sizeDelta": [300, 100]}},
+       {"kind": "GridLayoutGroup", "fields": {"cellSize": [100, 100], "startCorner": "UpperRight",
+                                              "padding": {"left": 0, "right": 0, "top": 0, "bottom": 0}}}],
+     "children": [
+       {"name": "A", "components": [{"kind": "RectTransform"}, {"kind": "Image", "fields": {"color": "#FF0000"}},
+          {"kind": "Button", "fields": {"transition": "SpriteSwap",
+                                        "onClick": [{"target": {"ref": "probe"}, "method": "Tapped"}]}}]},
+       {"name": "B", "components": [{"kind": "RectTransform"}, {"kind": "Image"},
+          {"kind": "EventTrigger", "fields": {"triggers": [
+             {"eventID": "PointerDown", "callback": [{"target": {"ref": "probe"}, "method": "Pressed"}]}]}}]}]},
+    {"name": "Probe", "components": [{"kind": "WiringProbe", "id": "probe"}]}]}]})";
+
+TEST_F(UISystemTest, ASceneFileWiresButtonsAndTriggersToMethods) {
+  engine::Object::DestroyImmediate(canvasObject);  // the file brings its own canvas
+  std::string error;
+  auto roots = engine::DataFile::LoadObjects(kScene, "Scenes/Test", nullptr, &error);
+  ASSERT_EQ(roots.size(), 1u) << error;
+  auto* probe = roots[0]->GetComponentInChildren<WiringProbe>();
+  ASSERT_NE(probe, nullptr);
+  // The layout pass places the cells right to left inside a block as wide as the children
+  // (the alignment keeps the block at the left): A at 100..200, B at 0..100.
+  engine::Engine::Get().Step();
+
+  auto* a = Rt(roots[0]->transform()->Find("Grid/A")->gameObject());
+  glm::vec3 c[4];
+  a->GetWorldCorners(c);
+  EXPECT_NEAR(c[0].x, 100, 1e-3f);
+  EXPECT_EQ(a->gameObject()->GetComponent<engine::Button>()->transition(), engine::Selectable::Transition::SpriteSwap);
+
+  engine::Input::InjectPointerDown(150, 550);  // over A
+  engine::Input::InjectPointerUp(150, 550);
+  engine::Engine::Get().Step();
+  engine::Engine::Get().Step();
+  engine::Input::InjectPointerDown(50, 550);  // over B
+  engine::Input::InjectPointerUp(50, 550);
+  engine::Engine::Get().Step();
+  engine::Engine::Get().Step();
+  EXPECT_EQ(probe->taps, 1);
+  EXPECT_EQ(probe->presses, 1);
 }
 
 }  // namespace
