@@ -542,19 +542,41 @@ void Engine::ForEachObject(const std::function<void(Object*)>& visit) const {
   for (auto& asset : s.assets)
     if (!asset->isDestroyed()) all.push_back(asset.get());
   ++s.enumerating;
-  try {
-    for (Object* o : all)
-      if (!o->isDestroyed()) visit(o);
-  } catch (...) {
-    --s.enumerating;
-    throw;
-  }
-  --s.enumerating;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{s.enumerating};
+  for (Object* o : all)
+    if (!o->isDestroyed()) visit(o);
+}
+
+namespace {
+void VisitInPlace(SceneObject* o, const std::function<void(Object*)>& visit) {
+  if (o->isDestroyed()) return;
+  visit(o);
+  for (auto& c : o->components())
+    if (!c->isDestroyed()) visit(c.get());
+  for (auto& child : o->children()) VisitInPlace(child.get(), visit);
+}
+}  // namespace
+
+void Engine::visitInPlace(const std::function<void(Object*)>& visit) const {
+  auto& s = *state_;
+  ++s.enumerating;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{s.enumerating};
+  for (auto& root : s.active->roots()) VisitInPlace(root.get(), visit);
+  for (auto& root : s.survivors.roots()) VisitInPlace(root.get(), visit);
+  for (auto& root : s.templates.roots()) VisitInPlace(root.get(), visit);
+  for (auto& asset : s.assets)
+    if (!asset->isDestroyed()) visit(asset.get());
 }
 
 std::vector<SceneObject*> Engine::AllSceneObjects() const {
   std::vector<SceneObject*> out;
-  ForEachObject([&](Object* o) {
+  visitInPlace([&](Object* o) {
     if (auto* so = dynamic_cast<SceneObject*>(o)) out.push_back(so);
   });
   return out;

@@ -95,7 +95,7 @@ class Engine {
   // includeInactive.
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    ForEachObject([&](Object* o) {
+    visitInPlace([&](Object* o) {
       if (auto* t = dynamic_cast<T*>(o); t && (includeInactive || IsActiveForSearch(o))) out.push_back(t);
     });
     return out;
@@ -116,6 +116,10 @@ class Engine {
   SceneObject* templateHolder();
 
  private:
+  // ForEachObject without the snapshot, for visitors that only read (the searches run every
+  // frame in the UI layer, so they should not copy the whole store each time).
+  void visitInPlace(const std::function<void(Object*)>& visit) const;
+
   FrameHooks hooks_;
   // Implementation details live in engine.cpp.
   struct State;

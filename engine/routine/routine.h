@@ -14,6 +14,10 @@
 // ends), or another Routine (started on the same owner and awaited).
 // A routine is a move-only task with one resumer (the engine) and one owner (a Behaviour).
 // An exception escaping a routine is logged with its owner's name and ends the routine.
+//
+// The frame keeps the routine's parameters, not a lambda's captures nor what reference
+// parameters point at: write routines as member or free functions taking values,
+// pointers or Refs (a capturing lambda called on the spot dangles after the call).
 
 #include <coroutine>
 #include <functional>
