@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/gpu_internal.h"
 #include "engine/render/texture.h"
 
@@ -309,6 +310,7 @@ void Display::BeginFrame(Color32 clear) {
   SDL_SetRenderDrawColor(b.renderer, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderClear(b.renderer);
   inFrame_ = true;
+  scene_.clear();
 }
 
 void Display::ensureFrame() {
@@ -327,6 +329,7 @@ void Display::Draw(const DrawList& list) {
       targetHeight = b.target->height();
     }
   }
+  if (keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
   b.vertices.resize(list.vertices.size());
   for (size_t i = 0; i < list.vertices.size(); ++i) {
     const DrawVertex& v = list.vertices[i];
@@ -458,6 +461,12 @@ void Display::AttachToEngine() {
     if (previous) previous();
     if (Display::IsOpen()) Display::Get().Present();
   };
+  // Cameras draw the frame again into their targets once the UI has drawn it.
+  auto previousDraw = hooks.draw;
+  hooks.draw = [previousDraw] {
+    if (previousDraw) previousDraw();
+    Camera::RenderAll();
+  };
 }
 
 // GUI pass ---------------------------------------------------------------------------------------------
@@ -510,7 +519,9 @@ void GUI::DrawTexture(float x, float y, float width, float height, const Texture
     sdl = gpuTextureFor(const_cast<Texture&>(*texture), d.backend().renderer, d.backend().upload);
     if (sdl) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
   }
+  d.inGui_ = true;
   d.Draw(list);
+  d.inGui_ = false;
   if (!alphaBlend && sdl) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 

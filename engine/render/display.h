@@ -75,6 +75,12 @@ class Display {
   // Clears `target`, draws the list into it and returns to the previous target.
   void DrawInto(RenderTexture* target, const DrawList& list, Color32 clearColor);
 
+  // Scene drawing ----------------------------------------------------------------------------
+  // While kept (cameras ask for it), every Draw to the screen outside the GUI pass is also
+  // collected here for the frame, so that cameras can draw the same frame again.
+  void keepSceneDrawing(bool keep) { keepScene_ = keep; }
+  const DrawList& sceneDrawing() const { return scene_; }
+
   // Read-back ----------------------------------------------------------------------------------
   // Pixels of the current target in a rectangle given top-left origin, RGBA 8-bit, row by
   // row from the top. False when the rectangle is not inside the target.
@@ -89,7 +95,8 @@ class Display {
   void setAntiAliasing(int samples) { antiAliasing_ = samples; }
 
   // Engine wiring -------------------------------------------------------------------------------
-  // Adds Present to the engine's present hook (after whatever is there already).
+  // Adds Present to the engine's present hook and the cameras' drawing to its draw hook
+  // (each after whatever is there already: attach after the UI).
   static void AttachToEngine();
 
   // Internal: the SDL side, defined in display.cpp.
@@ -110,6 +117,9 @@ class Display {
   bool inFrame_ = false;
   int64_t presented_ = 0;
   int antiAliasing_ = 0;
+  bool keepScene_ = false;
+  bool inGui_ = false;  // GUI::DrawTexture is drawing
+  DrawList scene_;
 };
 
 // The GUI repaint pass: immediate drawing on top of everything drawn so far, in call order.

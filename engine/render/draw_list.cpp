@@ -19,4 +19,15 @@ void DrawList::addPolygon(const DrawVertex* polygon, int count, const Texture* t
   commands.back().indexCount += uint32_t(3 * (count - 2));
 }
 
+void DrawList::append(const DrawList& other) {
+  const int base = int(vertices.size());
+  const uint32_t firstIndex = uint32_t(indices.size());
+  vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
+  for (int i : other.indices) indices.push_back(i + base);
+  for (DrawCommand c : other.commands) {
+    c.firstIndex += firstIndex;
+    commands.push_back(c);
+  }
+}
+
 }  // namespace engine

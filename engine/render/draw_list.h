@@ -48,6 +48,8 @@ struct DrawList {
   // Appends a convex polygon (a clipped quad) as a triangle fan, merging into the last
   // command when texture and material are the same.
   void addPolygon(const DrawVertex* polygon, int count, const Texture* texture, const Material* material);
+  // Appends another list's triangles after these, in order.
+  void append(const DrawList& other);
 };
 
 }  // namespace engine
