@@ -464,7 +464,7 @@ bool Engine::LoadSceneImmediately(const std::string& name) {
   if (s.inFrame) {
     Debug::LogWarning("Scene \"" + name + "\" requested inside a frame; it loads at the end of the frame");
     LoadScene(name);
-    return true;
+    return false;
   }
   if (!s.builder) {
     Debug::LogError("Scene \"" + name + "\" cannot be loaded: no scene builder is installed");
@@ -474,7 +474,7 @@ bool Engine::LoadSceneImmediately(const std::string& name) {
     // Asked from inside a scene build: the build in progress finishes first.
     Debug::LogWarning("Scene \"" + name + "\" requested while a scene is being built; it loads at the end of the frame");
     LoadScene(name);
-    return true;
+    return false;
   }
   auto fresh = std::make_unique<Scene>();
   fresh->name_ = name;

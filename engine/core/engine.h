@@ -71,8 +71,9 @@ class Engine {
   // Unknown scene (the builder returns false): an error is logged and the current scene
   // stays. OnLevelWasLoaded(buildIndex) goes to every active behaviour after a load.
   void LoadScene(const std::string& name);
-  // Loads right away; for the executable's first scene and for tests. Not from inside a
-  // frame (then it falls back to LoadScene). Returns whether the scene was built.
+  // Loads right away; for the executable's first scene and for tests. Returns whether the
+  // scene was built now: inside a frame (or a scene build) it falls back to LoadScene, with
+  // a warning, and returns false.
   bool LoadSceneImmediately(const std::string& name);
   void setSceneBuilder(SceneBuilder builder);
   int loadedLevelCount() const;

@@ -99,6 +99,18 @@ TEST_F(Scenes, UnknownSceneKeepsTheCurrentOne) {
   EXPECT_TRUE(log.contains("Scene \"Nowhere\" could not be loaded; staying in \"Menu\""));
 }
 
+TEST_F(Scenes, ImmediateLoadInsideAFrameWaitsForTheFrameEnd) {
+  engine::LogCapture log;
+  bool answer = true;
+  SceneObject::Create("Old")->AddComponent<Recorder>()->onCall = [&](Recorder&, const std::string& call) {
+    if (call == "Update") answer = engine::Engine::Get().LoadSceneImmediately("Menu");
+  };
+  Step();
+  EXPECT_FALSE(answer) << "not built yet when the call returned";
+  EXPECT_EQ(E().activeScene().name(), "Menu");
+  EXPECT_TRUE(log.contains("Scene \"Menu\" requested inside a frame; it loads at the end of the frame"));
+}
+
 TEST_F(Scenes, NoBuilderIsAnError) {
   engine::LogCapture log;
   E().setSceneBuilder(nullptr);
