@@ -4,6 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/reflect/clone.h"
 #include "engine/reflect/data_file.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/sprite.h"
@@ -109,6 +110,28 @@ class WiringProbe : public engine::Behaviour {
   void Tapped() { ++taps; }
   void Pressed() { ++presses; }
 };
+
+TEST_F(UISystemTest, AClonedSubtreeKeepsItsLayoutAndWiring) {
+  auto* panel = Make("Panel", ui_test::At(10, 20, 200, 100));
+  auto* child = Make("Child", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}});
+  auto* button = child->AddComponent<engine::Button>();
+  child->AddComponent<engine::Image>();
+  engine::PersistentListener wire;
+  wire.target = button;
+  wire.method = "Press";
+  button->onClick().persistentListeners().push_back(wire);
+
+  engine::SceneObject* copy = engine::Instantiate(panel, canvasObject->transform());
+  ASSERT_NE(copy, nullptr);
+  auto* copiedChild = Rt(copy->transform()->Find("Child")->gameObject());
+  EXPECT_EQ(copiedChild->rect().width, 180);
+  Rt(copy)->setSizeDelta({400, 100});
+  EXPECT_EQ(copiedChild->rect().width, 380);  // still stretching, with its own parent
+  EXPECT_EQ(Rt(child)->rect().width, 180);
+  auto* copiedButton = copiedChild->gameObject()->GetComponent<engine::Button>();
+  ASSERT_EQ(copiedButton->onClick().persistentListeners().size(), 1u);
+  EXPECT_EQ(copiedButton->onClick().persistentListeners()[0].target.get(), copiedButton);
+}
 
 }  // namespace
 
