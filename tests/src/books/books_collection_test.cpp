@@ -99,3 +99,28 @@ TEST_F(Catalogue, PagesLoadByThePathSchemeAndMissingOnesQuietlyGiveNone) {
 
 }  // namespace
 }  // namespace hikaya
+
+namespace hikaya {
+namespace {
+
+// The bundled catalogue and page images, as the content generator writes them into the
+// build tree: every listed page must be where the path scheme looks.
+TEST(BundledCatalogue, EveryListedPageExistsUnderThePathScheme) {
+  const std::string resources = std::string(HIKAYA_BINARY_DIR) + "/resources";
+  if (!std::filesystem::exists(resources + "/Books.json")) GTEST_SKIP() << "the sample content is not generated";
+  engine::Paths::SetResourcesOverride(resources);
+  engine::Engine::Init();
+  BooksCollection* books = BooksCollection::Instance();
+  ASSERT_NE(books, nullptr);
+  EXPECT_FALSE(books->books.empty());
+  for (const BookItem& book : books->books)
+    for (int page = 0; page < book.pagesCount; ++page)
+      EXPECT_TRUE(std::filesystem::exists(engine::Resources::FilePath(book.PagePath(page), ".png")))
+          << book.Name << " page " << page;
+  engine::Resources::ClearCache();
+  engine::Engine::Shutdown();
+  engine::Paths::SetResourcesOverride("");
+}
+
+}  // namespace
+}  // namespace hikaya
