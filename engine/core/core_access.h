@@ -21,6 +21,7 @@ namespace engine::detail {
 struct CoreAccess {
   static Engine::State& state();
   static bool TearingDown(const Object* object) { return object && object->tearingDown_; }
+  static void MarkTearingDown(SceneObject* object);
   static Routines& routines();
 
   // Lifecycle ------------------------------------------------------------------------------

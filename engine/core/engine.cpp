@@ -183,22 +183,21 @@ void CoreAccess::DestroyComponentNow(Component* c) {
   if (it != list.end()) list.erase(it);
 }
 
+void CoreAccess::MarkTearingDown(SceneObject* x) {
+  x->tearingDown_ = true;
+  for (auto& c : x->components_) c->tearingDown_ = true;
+  for (auto& child : x->children_) MarkTearingDown(child.get());
+}
+
 void CoreAccess::DestroySceneObjectNow(SceneObject* o) {
   if (o->tearingDown_) return;
   const std::shared_ptr<Liveness> live = o->liveness();
-  // Everything below is going: nothing in it may be activated again by the callbacks.
-  struct Mark {
-    static void Down(SceneObject* x) {
-      x->tearingDown_ = true;
-      for (auto& c : x->components_) c->tearingDown_ = true;
-      for (auto& child : x->children_) Down(child.get());
-    }
-  };
   // OnDisable first, for the whole subtree, while the tree is still intact.
   {
     std::vector<std::shared_ptr<Liveness>> snapshot;
     CollectBehaviours(o, snapshot);
-    Mark::Down(o);
+    // Everything below is going: nothing in it may be activated again by the callbacks.
+    MarkTearingDown(o);
     for (auto& l : snapshot) {
       if (!l->target) continue;
       auto* b = static_cast<Behaviour*>(l->target);

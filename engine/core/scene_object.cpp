@@ -31,6 +31,8 @@ SceneObject* MakeSceneObject(std::unique_ptr<SceneObject> object, std::unique_pt
   node->setName(raw->name());
   object->AddComponent(std::move(node));
   SceneObject* parentObject = parent ? parent->gameObject() : nullptr;
+  // Made under an object that is being destroyed: it goes with it, never coming alive.
+  if (CoreAccess::TearingDown(parentObject)) CoreAccess::MarkTearingDown(raw);
   CoreAccess::Attach(std::move(object), parentObject, parentObject ? nullptr : &Engine::Get().activeScene());
   if (parentObject) CoreAccess::ChildrenChanged(parentObject);
   return raw;

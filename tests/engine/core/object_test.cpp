@@ -199,6 +199,17 @@ TEST_F(ObjectLiveness, TheTemplateHolderStays) {
   EXPECT_EQ(log.messages(engine::LogLevel::Error).size(), 2u);
 }
 
+TEST_F(ObjectLiveness, ObjectsMadeUnderADyingParentNeverComeAlive) {
+  auto* root = SceneObject::Create("Root");
+  root->AddComponent<Recorder>()->onCall = [root](Recorder&, const std::string& call) {
+    if (call == "OnDisable") SceneObject::Create("Late", root->transform())->AddComponent<Recorder>();
+  };
+  Recorder::Journal().clear();
+  Object::DestroyImmediate(root);
+  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"Root.OnDisable", "Root.OnDestroy"}));
+  EXPECT_TRUE(E().activeScene().roots().empty());
+}
+
 TEST_F(ObjectLiveness, ShutdownDeliversDisableAndDestroyToEverything) {
   Recorder::Only() = {"OnDisable", "OnDestroy"};
   auto* a = SceneObject::Create("A");
