@@ -113,6 +113,7 @@ int RunHikaya(const CommandLine& cmd) {
   // A clean exit saves the settings; the order keeps components able to write them in
   // their OnDestroy.
   Engine::Shutdown();
+  DetachSubsystems();
   Display::Close();
   SettingsStore::Get().Close();
   Debug::Log("Hikaya stopped after " + std::to_string(frame) + " frames");

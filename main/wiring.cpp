@@ -1,7 +1,9 @@
 #include "main/wiring.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/automation/scene_dump.h"
 #include "engine/core/engine.h"
+#include "engine/platform/application.h"
 #include "engine/input/input.h"
 #include "engine/reflect/data_file.h"
 #include "engine/render/display.h"
@@ -21,7 +23,11 @@ void AttachSubsystems() {
   };
   engine::UISystem::AttachToEngine();
   engine::Display::AttachToEngine();
+  // Headless runs keep the silent backend: same timing, no device needed.
+  if (!engine::Application::isHeadless()) engine::AudioSystem::StartMixer();
 }
+
+void DetachSubsystems() { engine::AudioSystem::Shutdown(); }
 
 std::string DumpScene() { return engine::DumpSceneJson(engine::Display::Get().height()); }
 

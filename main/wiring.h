@@ -12,6 +12,8 @@ namespace hikaya {
 void ApplyStartOptions(const CommandLine& commandLine);
 // Input, UI layout and drawing, audio: each subsystem adds itself to the frame hooks.
 void AttachSubsystems();
+// Before the display closes: the mixer stops.
+void DetachSubsystems();
 // The scene tree as JSON for the automation scripts' dump command.
 std::string DumpScene();
 
