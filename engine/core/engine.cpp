@@ -325,6 +325,12 @@ void Engine::Init() {
 void Engine::Shutdown() {
   if (!g_engine) return;
   auto& s = *g_engine->state_;
+  if (s.inFrame) {
+    // The frame is walking the engine's lists; freeing them now would pull them from under it.
+    Debug::LogError("Engine::Shutdown called inside a frame; the engine shuts down when the frame ends");
+    s.shutdownRequested = true;
+    return;
+  }
   s.shuttingDown = true;
   s.routines.StopEverything();
   MainThread::DiscardPending();
@@ -447,6 +453,7 @@ void Engine::Step(double manualDelta) {
   }
   CoreAccess::CompactUpdateList(s);
   s.inFrame = false;
+  if (s.shutdownRequested) Shutdown();  // last: it frees this engine
 }
 
 // Scenes -----------------------------------------------------------------------------------

@@ -56,7 +56,9 @@ class Engine {
   // Process-wide instance; created by Init, destroyed by Shutdown (tests do both per test).
   static Engine& Get();
   static void Init();
-  static void Shutdown();  // destroys every object (OnDisable/OnDestroy delivered)
+  // Destroys every object (OnDisable/OnDestroy delivered). Asked inside a frame, it happens
+  // when the frame ends (logged as an error); check IsRunning before the next Step.
+  static void Shutdown();
   static bool IsRunning();
 
   // Frame loop --------------------------------------------------------------------------

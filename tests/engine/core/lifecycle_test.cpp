@@ -248,6 +248,17 @@ TEST_F(EngineTest, FrameHooksAndMainThreadWorkRunAtTheirPoints) {
                             "OnGUI", "afterGui", "present"}));
 }
 
+TEST_F(EngineTest, ShutdownInsideAFrameWaitsForItsEnd) {
+  engine::LogCapture log;
+  Recorder::Only() = {"Update", "LateUpdate", "OnDestroy"};
+  Make("A")->onCall = Once("Update", [](Recorder&) { engine::Engine::Shutdown(); });
+  Step();
+  EXPECT_FALSE(engine::Engine::IsRunning());
+  EXPECT_EQ(Recorder::Journal(), (Journal{"A.Update", "A.LateUpdate", "A.OnDestroy"}));
+  EXPECT_TRUE(log.contains("Engine::Shutdown called inside a frame; the engine shuts down when the frame ends"));
+  engine::Engine::Init();  // for TearDown
+}
+
 TEST_F(EngineTest, SteppingFromInsideAFrameIsRefused) {
   engine::LogCapture log;
   Make("A")->onCall = Once("Update", [](Recorder&) { engine::Engine::Get().Step(); });
