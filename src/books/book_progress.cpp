@@ -76,6 +76,15 @@ bool ReadInt(const rapidjson::Value& value, size_t index, const char* member, in
 
 }  // namespace
 
+std::string ProfileFile::FileName(std::string_view id) {
+  if (id.empty() || id.size() > 200 || id == "." || id == "..") return {};
+  for (char c : id) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 32 || u == 127) return {};
+  }
+  return std::string(id) + ".json";
+}
+
 std::string ProfileFile::Quote(std::string_view utf8) {
   std::string out = "\"";
   size_t i = 0;

@@ -42,6 +42,12 @@ class ProfileFile {
   // A leading byte-order mark is tolerated.
   static std::optional<std::vector<BookProgress>> Read(std::string_view text, std::string* error = nullptr);
 
+  // The profile's file name for a player id: the id and ".json". The id comes from the
+  // settings store and from the cloud account, so it must not steer the path: an id that
+  // is empty, "." or "..", holds a path separator, a control character or a NUL, or is
+  // longer than 200 bytes gives "" (and the caller refuses to load or save).
+  static std::string FileName(std::string_view playerId);
+
   // A JSON string literal in the file's escaping, quotes included.
   static std::string Quote(std::string_view utf8);
 };

@@ -87,5 +87,26 @@ TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
   }
 }
 
+TEST(ProfileFile, FileNamesComeOnlyFromIdsThatCannotSteerThePath) {
+  struct Case {
+    std::string id, name;
+  } cases[] = {
+      {"Guest", "Guest.json"},
+      {"0f3c2a9e-1b7d-4c1e-9f00-123456789abc", "0f3c2a9e-1b7d-4c1e-9f00-123456789abc.json"},
+      {"d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e.json"},
+      {"..json", "..json.json"},  // dots inside a name are harmless
+      {"", ""},
+      {".", ""},
+      {"..", ""},
+      {"../settings", ""},
+      {"a/b", ""},
+      {"a\\b", ""},
+      {std::string("a\0b", 3), ""},
+      {"line\nbreak", ""},
+      {std::string(201, 'x'), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProfileFile::FileName(c.id), c.name) << c.id;
+}
+
 }  // namespace
 }  // namespace hikaya
