@@ -303,6 +303,10 @@ bool Engine::IsRunning() { return g_engine != nullptr; }
 
 void Engine::Init() {
   if (g_engine) {
+    if (g_engine->state_->inFrame) {
+      Debug::LogError("Engine::Init called inside a frame; ignored");
+      return;
+    }
     Debug::LogWarning("Engine::Init called twice; restarting the engine");
     Shutdown();
   }
