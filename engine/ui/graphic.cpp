@@ -48,11 +48,14 @@ void Graphic::CrossFadeAlpha(float alpha, float /*duration*/, bool /*ignoreTimeS
 const std::vector<UIQuad>& Graphic::quads() {
   RectTransform* rt = rectTransform();
   Rect r = rt ? rt->rect() : Rect{};
+  if (building_) return quads_;
   if (verticesDirty_ || r != builtRect_ || meshStale()) {
+    building_ = true;
     quads_.clear();
     OnPopulateMesh(quads_, r);
     builtRect_ = r;
     verticesDirty_ = false;
+    building_ = false;
   }
   return quads_;
 }

@@ -92,6 +92,7 @@ class Graphic : public Behaviour {
   std::vector<UIQuad> quads_;
   Rect builtRect_{};
   bool verticesDirty_ = true;
+  bool building_ = false;  // a subclass's build asking for the quads gets the ones so far
 };
 
 // Changes a graphic's quads after it built them (before placement and clipping). Effects on

@@ -108,7 +108,11 @@ void Text::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
   builtFont_ = font_.get();
   if (!font_ || text_.empty()) return;
   if (!generator_.Populate(text_, GetGenerationSettings(rect.size()))) return;
-  const auto& v = generator_.verts();
+  AppendGeneratorQuads(generator_, out);
+}
+
+void Text::AppendGeneratorQuads(const TextGenerator& generator, std::vector<UIQuad>& out) {
+  const auto& v = generator.verts();
   auto toColor = [](Color32 c) { return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); };
   for (size_t i = 0; i + 3 < v.size(); i += 4) {
     // Blank characters (spaces, line breaks) carry empty quads: nothing to draw.

@@ -31,8 +31,16 @@ class Text : public Graphic {
   bool supportRichText() const { return richText_; }
   void setSupportRichText(bool on);
 
-  // The layout of the current text as last built (lines, character pens, vertices).
+  // The layout of the current text, brought up to date first (lines, character pens,
+  // vertices).
   TextGenerator& cachedTextGenerator();
+  // The same generator as it stands, without rebuilding: what a subclass lays its own text
+  // out with inside OnPopulateMesh.
+  TextGenerator& textGenerator() { return generator_; }
+  // Appends the quads of a generator's characters (blank ones skipped) in rectangle-local
+  // units: how this component turns a layout into its mesh, for subclasses that lay out a
+  // text of their own.
+  static void AppendGeneratorQuads(const TextGenerator& generator, std::vector<UIQuad>& out);
   // Sizes the text would like: the widest line unwrapped, and the height wrapped to the
   // current width.
   float preferredWidth() const;
@@ -43,6 +51,9 @@ class Text : public Graphic {
   const Texture* mainTexture() const override;
 
  protected:
+  // Lays the text out for the rectangle and appends its quads. A subclass that draws a
+  // transformed text (shaped Arabic) overrides this and uses textGenerator(),
+  // GetGenerationSettings and AppendGeneratorQuads.
   void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) override;
   bool meshStale() const override;
 

@@ -1,5 +1,7 @@
 #include "engine/ui/text.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/text/font.h"
@@ -55,6 +57,26 @@ TEST_F(TextTest, WrapsToItsWidthAndReportsItsPreferredSize) {
 
   text->setText("");
   EXPECT_TRUE(text->quads().empty());
+}
+
+// A text that draws something else than it stores, the way a shaping text component does.
+class DoubledText : public engine::Text {
+ protected:
+  void OnPopulateMesh(std::vector<engine::UIQuad>& out, const engine::Rect& rect) override {
+    quads();  // asking for the quads mid-build must not build again
+    auto& generator = textGenerator();
+    if (!font() || !generator.Populate(text() + text(), GetGenerationSettings(rect.size()))) return;
+    AppendGeneratorQuads(generator, out);
+  }
+};
+
+TEST_F(TextTest, ASubclassCanLayOutATextOfItsOwn) {
+  auto* doubled = Make("Doubled", ui_test::At(0, 0, 400, 60))->AddComponent<DoubledText>();
+  doubled->setFont(font);
+  doubled->setText("abc");
+  EXPECT_EQ(doubled->quads().size(), 6u);
+  EXPECT_EQ(doubled->cachedTextGenerator().characterCount(), 6);
+  EXPECT_EQ(doubled->text(), "abc");
 }
 
 }  // namespace
