@@ -20,9 +20,10 @@ namespace {
 
 // Live textures, for memory accounting and so the renderer can drop every GPU copy when it
 // goes away.
+// Never freed: a display or texture torn down by static destruction at exit must still find it.
 std::unordered_set<Texture*>& liveTextures() {
-  static std::unordered_set<Texture*> set;
-  return set;
+  static auto* set = new std::unordered_set<Texture*>;
+  return *set;
 }
 
 int bytesPerPixel(TextureFormat format) { return format == TextureFormat::RGB24 ? 3 : 4; }
