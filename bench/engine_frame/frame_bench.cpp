@@ -62,7 +62,8 @@ void BM_Frame(benchmark::State& state) {
   engine::Time::SetClock(std::make_unique<engine::ManualClock>());
   std::vector<Spinner*> spinners;
   int ticks = 0;
-  for (int i = 0; i < kObjects; ++i) spinners.push_back(engine::SceneObject::Create("Spinner")->AddComponent<Spinner>());
+  for (int i = 0; i < kObjects; ++i)
+    spinners.push_back(engine::SceneObject::Create("Spinner")->AddComponent<Spinner>());
   for (int i = 0; i < kRoutines; ++i) spinners[size_t(i)]->StartRoutine(EveryFrame(&ticks));
   auto& e = engine::Engine::Get();
   for (int i = 0; i < 3; ++i) e.Step();  // Start calls and first-frame growth

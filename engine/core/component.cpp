@@ -24,7 +24,9 @@ void Behaviour::setEnabled(bool enabled) {
   if (gameObject()) CoreAccess::Refresh(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
   if (!Engine::IsRunning()) {
@@ -55,7 +57,8 @@ void Behaviour::SendRectTransformDimensionsChange(SceneObject* object) {
   for (auto& live : snapshot) {
     auto* b = static_cast<Behaviour*>(live->target);
     if (b && b->isActiveAndEnabled())
-      CoreAccess::Guarded("OnRectTransformDimensionsChange", b, [&] { b->OnRectTransformDimensionsChange(); });
+      CoreAccess::Guarded("OnRectTransformDimensionsChange", b,
+                          [&] { b->OnRectTransformDimensionsChange(); });
   }
 }
 

@@ -25,9 +25,12 @@ class Component : public Object {
   Transform* transform() const;
 
   // Shortcuts to the owner's searches.
-  template <class T> T* GetComponent() const;
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
 
   // Only behaviours can be switched on and off; transforms and plain data holders cannot.
   virtual bool hasEnabledSwitch() const { return false; }
@@ -69,14 +72,14 @@ class Behaviour : public Component {
   Behaviour() = default;
 
   // Lifecycle, in the order the engine calls them --------------------------------------
-  virtual void Awake() {}        // once, when its object first becomes active
-  virtual void OnEnable() {}     // each time it becomes enabled and active
-  virtual void Start() {}        // once, before its first Update (the frame after it was added)
-  virtual void Update() {}       // every frame
-  virtual void LateUpdate() {}   // after the frame's updates and routines
-  virtual void OnGUI() {}        // GUI repaint pass, drawn on top of the UI
-  virtual void OnDisable() {}    // each time it stops being enabled and active
-  virtual void OnDestroy() {}    // once, before it is freed (only if Awake ran)
+  virtual void Awake() {}       // once, when its object first becomes active
+  virtual void OnEnable() {}    // each time it becomes enabled and active
+  virtual void Start() {}       // once, before its first Update (the frame after it was added)
+  virtual void Update() {}      // every frame
+  virtual void LateUpdate() {}  // after the frame's updates and routines
+  virtual void OnGUI() {}       // GUI repaint pass, drawn on top of the UI
+  virtual void OnDisable() {}   // each time it stops being enabled and active
+  virtual void OnDestroy() {}   // once, before it is freed (only if Awake ran)
   // A scene finished loading (the index in load order of the new scene).
   virtual void OnLevelWasLoaded(int /*level*/) {}
   // The UI layout changed this object's rectangle size / its children list.
@@ -103,17 +106,29 @@ class Behaviour : public Component {
 namespace engine {
 namespace detail {
 // Deduced owner type: the bodies are checked only where used, when SceneObject is complete.
-template <class T, class O> T* OwnerGetComponent(O* o) { return o ? o->template GetComponent<T>() : nullptr; }
-template <class T, class O> T* OwnerGetComponentInChildren(O* o, bool includeInactive) {
+template <class T, class O>
+T* OwnerGetComponent(O* o) {
+  return o ? o->template GetComponent<T>() : nullptr;
+}
+template <class T, class O>
+T* OwnerGetComponentInChildren(O* o, bool includeInactive) {
   return o ? o->template GetComponentInChildren<T>(includeInactive) : nullptr;
 }
-template <class T, class O> T* OwnerGetComponentInParent(O* o) {
+template <class T, class O>
+T* OwnerGetComponentInParent(O* o) {
   return o ? o->template GetComponentInParent<T>() : nullptr;
 }
 }  // namespace detail
-template <class T> T* Component::GetComponent() const { return detail::OwnerGetComponent<T>(owner_); }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponent() const {
+  return detail::OwnerGetComponent<T>(owner_);
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
   return detail::OwnerGetComponentInChildren<T>(owner_, includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return detail::OwnerGetComponentInParent<T>(owner_); }
+template <class T>
+T* Component::GetComponentInParent() const {
+  return detail::OwnerGetComponentInParent<T>(owner_);
+}
 }  // namespace engine

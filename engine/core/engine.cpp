@@ -392,34 +392,35 @@ void CoreAccess::CallOnGUI(Behaviour* b) {
   if (!SkipFrameCall(b)) b->OnGUI();
 }
 void CoreAccess::RunStarts(Engine::State& s) {
-    if (s.startQueue.empty()) return;
-    s.startBatch.swap(s.startQueue);
-    for (auto& live : s.startBatch) {
-      auto* b = static_cast<Behaviour*>(live->target);
-      if (!b || b->started_ || !b->enabledCalled_ || b->destroyRequested_ || b->owner_->destroyRequested_) continue;
-      b->started_ = true;
-      CoreAccess::Guarded("Start", b, [&] { b->Start(); });
-    }
-    s.startBatch.clear();
+  if (s.startQueue.empty()) return;
+  s.startBatch.swap(s.startQueue);
+  for (auto& live : s.startBatch) {
+    auto* b = static_cast<Behaviour*>(live->target);
+    if (!b || b->started_ || !b->enabledCalled_ || b->destroyRequested_ || b->owner_->destroyRequested_)
+      continue;
+    b->started_ = true;
+    CoreAccess::Guarded("Start", b, [&] { b->Start(); });
+  }
+  s.startBatch.clear();
 }
 void CoreAccess::FlushDestroyed(Engine::State& s) {
-    while (!s.destroyQueue.empty()) {
-      s.destroyBatch.swap(s.destroyQueue);
-      for (auto& live : s.destroyBatch)
-        if (live->target) CoreAccess::DestroyNow(live->target);
-      s.destroyBatch.clear();
-    }
+  while (!s.destroyQueue.empty()) {
+    s.destroyBatch.swap(s.destroyQueue);
+    for (auto& live : s.destroyBatch)
+      if (live->target) CoreAccess::DestroyNow(live->target);
+    s.destroyBatch.clear();
+  }
 }
 void CoreAccess::CompactUpdateList(Engine::State& s) {
-    if (s.tombstones == 0) return;
-    size_t j = 0;
-    for (Behaviour* b : s.updateList) {
-      if (!b) continue;
-      b->updateSlot_ = int(j);
-      s.updateList[j++] = b;
-    }
-    s.updateList.resize(j);
-    s.tombstones = 0;
+  if (s.tombstones == 0) return;
+  size_t j = 0;
+  for (Behaviour* b : s.updateList) {
+    if (!b) continue;
+    b->updateSlot_ = int(j);
+    s.updateList[j++] = b;
+  }
+  s.updateList.resize(j);
+  s.tombstones = 0;
 }
 }  // namespace detail
 
@@ -482,7 +483,8 @@ bool Engine::LoadSceneImmediately(const std::string& name) {
   }
   if (s.active->loading_) {
     // Asked from inside a scene build: the build in progress finishes first.
-    Debug::LogWarning("Scene \"" + name + "\" requested while a scene is being built; it loads at the end of the frame");
+    Debug::LogWarning("Scene \"" + name +
+                      "\" requested while a scene is being built; it loads at the end of the frame");
     LoadScene(name);
     return false;
   }
@@ -596,7 +598,8 @@ bool Engine::IsActiveForSearch(const Object* object) {
   if (!object || object->isDestroyed()) return false;
   if (auto* so = dynamic_cast<const SceneObject*>(object)) return so->activeInHierarchy();
   if (auto* b = dynamic_cast<const Behaviour*>(object)) return b->isActiveAndEnabled();
-  if (auto* c = dynamic_cast<const Component*>(object)) return c->gameObject() && c->gameObject()->activeInHierarchy();
+  if (auto* c = dynamic_cast<const Component*>(object))
+    return c->gameObject() && c->gameObject()->activeInHierarchy();
   return true;
 }
 

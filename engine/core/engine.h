@@ -96,14 +96,16 @@ class Engine {
   // in the hierarchy, behaviours active and enabled, other components on such objects,
   // and every free-standing object; templates are therefore found only with
   // includeInactive.
-  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
     visitInPlace([&](Object* o) {
       if (auto* t = dynamic_cast<T*>(o); t && (includeInactive || IsActiveForSearch(o))) out.push_back(t);
     });
     return out;
   }
-  template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
     auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
   }

@@ -37,7 +37,7 @@ struct Engine::State {
   bool inFrame = false;
   bool shuttingDown = false;
   bool shutdownRequested = false;  // asked inside a frame: done when it ends
-  mutable int enumerating = 0;  // ForEachObject depth: DestroyImmediate is deferred meanwhile
+  mutable int enumerating = 0;     // ForEachObject depth: DestroyImmediate is deferred meanwhile
 };
 
 }  // namespace engine

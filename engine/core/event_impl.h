@@ -60,7 +60,7 @@ void UIEvent<Args...>::Invoke(Args... args) {
   const std::vector<Entry> snapshot = runtime_;
   for (const auto& entry : snapshot) {
     if (!detail::HasEntry(runtime_, entry.id)) continue;  // removed by an earlier listener
-    if (entry.hasOwner && !entry.owner) continue;          // its component is gone
+    if (entry.hasOwner && !entry.owner) continue;         // its component is gone
     (*entry.callback)(args...);
   }
 }

@@ -88,8 +88,9 @@ void Object::DestroyImmediate(Object* object) {
     return;
   }
   if (detail::CoreAccess::state().enumerating > 0) {
-    Debug::LogError("DestroyImmediate while the engine enumerates its objects; destroyed at the end of the frame",
-                    object);
+    Debug::LogError(
+        "DestroyImmediate while the engine enumerates its objects; destroyed at the end of the frame",
+        object);
     Destroy(object);
     return;
   }

@@ -17,9 +17,9 @@ class SceneObject;
 
 enum class HideFlags : uint32_t {
   None = 0,
-  HideInHierarchy = 1 << 0,       // left out of dumps and hierarchy listings
-  DontSave = 1 << 1,              // never written to a data file
-  DontUnloadUnusedAsset = 1 << 2, // survives Resources::UnloadUnusedAssets
+  HideInHierarchy = 1 << 0,        // left out of dumps and hierarchy listings
+  DontSave = 1 << 1,               // never written to a data file
+  DontUnloadUnusedAsset = 1 << 2,  // survives Resources::UnloadUnusedAssets
   HideAndDontSave = HideInHierarchy | DontSave | DontUnloadUnusedAsset,
 };
 constexpr HideFlags operator|(HideFlags a, HideFlags b) { return HideFlags(uint32_t(a) | uint32_t(b)); }

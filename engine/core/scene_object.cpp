@@ -58,7 +58,8 @@ SceneObject* SceneObject::CreateUI(std::string name, Transform* parent) {
     Debug::LogError("No UI node factory installed; \"" + name + "\" gets a plain Transform");
     node = std::make_unique<Transform>();
   }
-  return MakeSceneObject(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))), std::move(node), parent);
+  return MakeSceneObject(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))), std::move(node),
+                         parent);
 }
 
 void SceneObject::setName(std::string name) {

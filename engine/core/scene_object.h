@@ -8,8 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -49,37 +49,45 @@ class SceneObject final : public Object {
   // place (the placement and children are kept). A component added during a frame gets its
   // Start call on the next frame.
   // Returns null when refused, or when the component's own Awake/OnEnable destroyed it.
-  template <class T> T* AddComponent() { return static_cast<T*>(addComponent(std::make_unique<T>())); }
+  template <class T>
+  T* AddComponent() {
+    return static_cast<T*>(addComponent(std::make_unique<T>()));
+  }
   Component* AddComponent(std::unique_ptr<Component> component) { return addComponent(std::move(component)); }
   // Deferred, like Object::Destroy(component).
   void RemoveComponent(Component* component);
 
-  template <class T> T* GetComponent() const {
+  template <class T>
+  T* GetComponent() const {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
     return nullptr;
   }
-  template <class T> std::vector<T*> GetComponents() const {
+  template <class T>
+  std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
     return out;
   }
   // Own components first, then children depth first in sibling order.
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
     for (auto& child : children_)
       if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (T* t : GetComponents<T>()) out.push_back(t);
     for (auto& child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
   }
   // Own components first, then each ancestor's.
-  template <class T> T* GetComponentInParent() const {
+  template <class T>
+  T* GetComponentInParent() const {
     for (const SceneObject* o = this; o; o = o->parent_)
       if (auto* t = o->GetComponent<T>()) return t;
     return nullptr;

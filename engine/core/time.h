@@ -39,8 +39,8 @@ class Time {
   static float unscaledDeltaTime();      // real seconds of this frame
   static double realtimeSinceStartup();  // real seconds, read from the clock now
   static float timeScale();
-  static void setTimeScale(float scale); // clamped at 0
-  static int64_t frameCount();           // frames begun since start
+  static void setTimeScale(float scale);  // clamped at 0
+  static int64_t frameCount();            // frames begun since start
 
   // Clock ------------------------------------------------------------------------------
   static void SetClock(std::unique_ptr<Clock> clock);  // resets times and frame count to 0, scale to 1

@@ -171,8 +171,12 @@ void Transform::setLocalRotation(const glm::quat& q) {
   localRotation_ = q;
   touch();
 }
-glm::vec3 Transform::localEulerAngles() const { return Wrap360(glm::degrees(glm::eulerAngles(localRotation_))); }
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { setLocalRotation(glm::quat(glm::radians(degrees))); }
+glm::vec3 Transform::localEulerAngles() const {
+  return Wrap360(glm::degrees(glm::eulerAngles(localRotation_)));
+}
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+  setLocalRotation(glm::quat(glm::radians(degrees)));
+}
 void Transform::setLocalScale(const glm::vec3& s) {
   localScale_ = s;
   touch();

@@ -34,7 +34,7 @@ class Transform : public Component {
   virtual void setLocalPosition(const glm::vec3& p);
   glm::quat localRotation() const { return localRotation_; }
   void setLocalRotation(const glm::quat& q);
-  glm::vec3 localEulerAngles() const;              // degrees
+  glm::vec3 localEulerAngles() const;  // degrees
   void setLocalEulerAngles(const glm::vec3& degrees);
   glm::vec3 localScale() const { return localScale_; }
   void setLocalScale(const glm::vec3& s);

@@ -1,5 +1,3 @@
-#include "engine/routine/routines.h"
-
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -9,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/platform/log.h"
+#include "engine/routine/routines.h"
 
 namespace engine {
 
@@ -159,7 +158,8 @@ void Routines::finish(detail::RoutineState* state, bool ranToEnd) {
   state->awaited.reset();
   if (state->ownerLive && state->ownerLive->target) {
     auto& mine = state->owner->routines_;
-    auto it = std::find_if(mine.begin(), mine.end(), [&](const RoutineHandle& h) { return h.state_.get() == state; });
+    auto it = std::find_if(mine.begin(), mine.end(),
+                           [&](const RoutineHandle& h) { return h.state_.get() == state; });
     if (it != mine.end()) {
       *it = std::move(mine.back());
       mine.pop_back();
@@ -186,24 +186,30 @@ constexpr double kTimeSlack = 1e-6;
 bool Routines::ready(detail::RoutineState* state, int64_t frame, double time, double realTime) {
   using detail::WaitKind;
   switch (state->wait) {
-    case WaitKind::NextFrame: return frame > state->suspendFrame;
-    case WaitKind::GameTime: return frame > state->suspendFrame && time + kTimeSlack >= state->until;
-    case WaitKind::RealTime: return frame > state->suspendFrame && realTime + kTimeSlack >= state->until;
-    case WaitKind::Routine: return !state->awaited || state->awaited->finished;
+    case WaitKind::NextFrame:
+      return frame > state->suspendFrame;
+    case WaitKind::GameTime:
+      return frame > state->suspendFrame && time + kTimeSlack >= state->until;
+    case WaitKind::RealTime:
+      return frame > state->suspendFrame && realTime + kTimeSlack >= state->until;
+    case WaitKind::Routine:
+      return !state->awaited || state->awaited->finished;
     case WaitKind::Until:
     case WaitKind::While: {
       bool holds = false;
       try {
         holds = state->predicate && state->predicate();
       } catch (...) {
-        Debug::LogError("Exception in routine: " + ExceptionText(std::current_exception()), OwnerContext(state));
+        Debug::LogError("Exception in routine: " + ExceptionText(std::current_exception()),
+                        OwnerContext(state));
         finish(state, false);
         return false;
       }
       return state->wait == WaitKind::Until ? holds : !holds;
     }
     case WaitKind::EndOfFrame:
-    case WaitKind::None: return false;
+    case WaitKind::None:
+      return false;
   }
   return false;
 }

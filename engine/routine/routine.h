@@ -68,11 +68,19 @@ class RoutineHandle {
 };
 
 struct NextFrame {};
-struct WaitForSeconds { float seconds; };
-struct WaitForRealSeconds { float seconds; };
+struct WaitForSeconds {
+  float seconds;
+};
+struct WaitForRealSeconds {
+  float seconds;
+};
 struct WaitForEndOfFrame {};
-struct WaitUntil { std::function<bool()> predicate; };
-struct WaitWhile { std::function<bool()> predicate; };
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
+struct WaitWhile {
+  std::function<bool()> predicate;
+};
 
 }  // namespace engine
 

@@ -15,14 +15,14 @@ struct Liveness;
 enum class WaitKind : uint8_t { None, NextFrame, GameTime, RealTime, EndOfFrame, Until, While, Routine };
 
 struct RoutineState {
-  std::coroutine_handle<> frame;             // null once finished or stopped
-  Behaviour* owner = nullptr;                // valid while ownerLive->target is set
+  std::coroutine_handle<> frame;  // null once finished or stopped
+  Behaviour* owner = nullptr;     // valid while ownerLive->target is set
   std::shared_ptr<Liveness> ownerLive;
   WaitKind wait = WaitKind::None;
-  int64_t suspendFrame = 0;                  // frame in which it last suspended
-  double until = 0;                          // game or real seconds, for the timed waits
-  std::function<bool()> predicate;           // WaitUntil / WaitWhile
-  std::shared_ptr<RoutineState> awaited;     // the routine it waits for
+  int64_t suspendFrame = 0;                          // frame in which it last suspended
+  double until = 0;                                  // game or real seconds, for the timed waits
+  std::function<bool()> predicate;                   // WaitUntil / WaitWhile
+  std::shared_ptr<RoutineState> awaited;             // the routine it waits for
   std::vector<std::weak_ptr<RoutineState>> waiters;  // routines waiting for this one
   std::weak_ptr<RoutineState> self;
   std::exception_ptr error;

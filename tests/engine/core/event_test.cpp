@@ -1,8 +1,9 @@
+#include "engine/core/event.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
-#include "engine/core/event.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "tests/support/engine_test.h"
@@ -51,7 +52,7 @@ TEST_F(Events, ListenersMayRemoveThemselvesOrOthersDuringInvoke) {
   });
   second = ev.AddListener([&](int) {
     heard.push_back("second");
-    ev.RemoveListener(third);  // removed before its turn: skipped
+    ev.RemoveListener(third);                               // removed before its turn: skipped
     ev.AddListener([&](int) { heard.push_back("late"); });  // waits for the next Invoke
   });
   third = ev.AddListener([&](int) { heard.push_back("third"); });

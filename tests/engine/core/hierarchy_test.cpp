@@ -17,8 +17,8 @@ using testing_support::EngineTest;
 using testing_support::Recorder;
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
-  EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << ","
-                                                        << b.y << "," << b.z;
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f)))
+      << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 std::vector<std::string> Names(const Transform* t) {
@@ -140,8 +140,9 @@ TEST_F(Hierarchy, ParentHearsOfChildrenJoiningAndLeaving) {
   q->AddComponent<Recorder>();
   auto* c = SceneObject::Create("C", p->transform());
   c->transform()->SetParent(q->transform());
-  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"P.OnTransformChildrenChanged", "P.OnTransformChildrenChanged",
-                                                            "Q.OnTransformChildrenChanged"}));
+  EXPECT_EQ(Recorder::Journal(),
+            (std::vector<std::string>{"P.OnTransformChildrenChanged", "P.OnTransformChildrenChanged",
+                                      "Q.OnTransformChildrenChanged"}));
 }
 
 TEST_F(Hierarchy, FindFollowsPaths) {
@@ -154,8 +155,8 @@ TEST_F(Hierarchy, FindFollowsPaths) {
     const char* path;
     Transform* expected;
   };
-  for (const Case& k : {Case{"A", a}, Case{"A/B", b}, Case{"A/B/C", c}, Case{"A/X", nullptr}, Case{"B", nullptr},
-                        Case{"", nullptr}, Case{"A//B", b}}) {
+  for (const Case& k : {Case{"A", a}, Case{"A/B", b}, Case{"A/B/C", c}, Case{"A/X", nullptr},
+                        Case{"B", nullptr}, Case{"", nullptr}, Case{"A//B", b}}) {
     EXPECT_EQ(root->Find(k.path), k.expected) << k.path;
   }
 }

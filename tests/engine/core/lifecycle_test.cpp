@@ -19,7 +19,8 @@ using testing_support::Recorder;
 using Journal = std::vector<std::string>;
 
 // Runs `hook` on the first call named `call` only.
-std::function<void(Recorder&, const std::string&)> Once(const std::string& call, std::function<void(Recorder&)> hook) {
+std::function<void(Recorder&, const std::string&)> Once(const std::string& call,
+                                                        std::function<void(Recorder&)> hook) {
   auto done = std::make_shared<bool>(false);
   return [=](Recorder& r, const std::string& c) {
     if (c != call || *done) return;
@@ -60,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                    step();
                    step();
                  },
-                 {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "A.OnGUI", "A.Update", "A.LateUpdate",
-                  "A.OnGUI"}},
+                 {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "A.OnGUI", "A.Update",
+                  "A.LateUpdate", "A.OnGUI"}},
         Scenario{"ComponentAddedDuringUpdateStartsNextFrame",
                  {"Awake", "OnEnable", "Start", "Update"},
                  [](auto step) {
@@ -69,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                    step();
                    step();
                  },
-                 {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "B.Awake", "B.OnEnable", "B.Start", "A.Update",
-                  "B.Update"}},
+                 {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "B.Awake", "B.OnEnable", "B.Start",
+                  "A.Update", "B.Update"}},
         Scenario{"DisableAndEnableDeliverOnceEachWithoutNewAwakeOrStart",
                  {},
                  [](auto step) {
@@ -94,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                    p->gameObject()->SetActive(true);
                    c->gameObject()->SetActive(true);
                  },
-                 {"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable", "P.OnDisable", "C.OnDisable", "P.OnEnable",
-                  "C.OnEnable"}},
+                 {"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable", "P.OnDisable", "C.OnDisable",
+                  "P.OnEnable", "C.OnEnable"}},
         Scenario{"AwakeWaitsForTheFirstActivation",
                  kNoFrame,
                  [](auto step) {
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto step) {
                    auto* o = SceneObject::Create("A");
                    o->SetActive(false);
-                   o->AddComponent<Recorder>()->onCall = Once("OnEnable", [](Recorder& r) { r.gameObject()->SetActive(false); });
+                   o->AddComponent<Recorder>()->onCall =
+                       Once("OnEnable", [](Recorder& r) { r.gameObject()->SetActive(false); });
                    o->SetActive(true);
                    step();
                  },
@@ -170,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"ComponentAddedDuringStartStartsNextFrame",
                  {"Start", "Update"},
                  [](auto step) {
-                   Make("A")->onCall = Once("Start", [](Recorder& r) { r.gameObject()->AddComponent<Recorder>(); });
+                   Make("A")->onCall =
+                       Once("Start", [](Recorder& r) { r.gameObject()->AddComponent<Recorder>(); });
                    step();
                    step();
                  },
@@ -244,8 +247,8 @@ TEST_F(EngineTest, FrameHooksAndMainThreadWorkRunAtTheirPoints) {
   Step();
   r->onCall = nullptr;
   h = engine::FrameHooks{};
-  EXPECT_EQ(order, (Journal{"posted", "input", "Start", "Update", "LateUpdate", "layout", "draw",
-                            "OnGUI", "afterGui", "present"}));
+  EXPECT_EQ(order, (Journal{"posted", "input", "Start", "Update", "LateUpdate", "layout", "draw", "OnGUI",
+                            "afterGui", "present"}));
 }
 
 TEST_F(EngineTest, ShutdownInsideAFrameWaitsForItsEnd) {
@@ -255,7 +258,8 @@ TEST_F(EngineTest, ShutdownInsideAFrameWaitsForItsEnd) {
   Step();
   EXPECT_FALSE(engine::Engine::IsRunning());
   EXPECT_EQ(Recorder::Journal(), (Journal{"A.Update", "A.LateUpdate", "A.OnDestroy"}));
-  EXPECT_TRUE(log.contains("Engine::Shutdown called inside a frame; the engine shuts down when the frame ends"));
+  EXPECT_TRUE(
+      log.contains("Engine::Shutdown called inside a frame; the engine shuts down when the frame ends"));
   engine::Engine::Init();  // for TearDown
 }
 

@@ -1,8 +1,9 @@
+#include "engine/core/object.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
-#include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
@@ -47,7 +48,8 @@ TEST_F(ObjectLiveness, DeferredDestroyHidesAtOnceAndFreesAtTheEndOfTheFrame) {
   Step();
   EXPECT_FALSE(recRef);
   EXPECT_TRUE(E().activeScene().roots().empty());
-  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}))
+  EXPECT_EQ(Recorder::Journal(),
+            (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}))
       << "no Update for an object whose destruction was requested";
 }
 
@@ -55,7 +57,8 @@ TEST_F(ObjectLiveness, DestroyImmediateFreesSubtreeChildrenFromTheLast) {
   Recorder::Only() = {"OnDestroy"};
   auto* root = SceneObject::Create("Root");
   root->AddComponent<Recorder>();
-  for (const char* name : {"C1", "C2", "C3"}) SceneObject::Create(name, root->transform())->AddComponent<Recorder>();
+  for (const char* name : {"C1", "C2", "C3"})
+    SceneObject::Create(name, root->transform())->AddComponent<Recorder>();
   Ref<SceneObject> child = root->children()[1].get();
   Object::DestroyImmediate(root);
   EXPECT_FALSE(child);
@@ -145,7 +148,7 @@ TEST_F(ObjectLiveness, DestroyImmediateOfOwnObjectInsideUpdateIsSafe) {
   Step();
   Step();
   EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"O0.Update", "O1.Update", "O2.Update", "O3.Update",
-                                                            "O1.Update", "O3.Update"}));
+                                                           "O1.Update", "O3.Update"}));
   EXPECT_FALSE(objects[0]);
   EXPECT_TRUE(objects[1]);
 }

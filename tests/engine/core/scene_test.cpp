@@ -55,8 +55,9 @@ TEST_F(Scenes, LoadHappensAtTheEndOfTheFrame) {
   EXPECT_EQ(E().activeScene().buildIndex(), 1);
   EXPECT_EQ(E().loadedLevelCount(), 1);
   EXPECT_EQ(Recorder::Journal(),
-            (Journal{"Old.Start", "Old.Update", "Old.OnDisable", "Old.OnDestroy", "MenuRoot.Awake", "MenuRoot.OnEnable",
-                     "Child.Awake", "Child.OnEnable", "MenuRoot.OnLevelWasLoaded(1)", "Child.OnLevelWasLoaded(1)"}));
+            (Journal{"Old.Start", "Old.Update", "Old.OnDisable", "Old.OnDestroy", "MenuRoot.Awake",
+                     "MenuRoot.OnEnable", "Child.Awake", "Child.OnEnable", "MenuRoot.OnLevelWasLoaded(1)",
+                     "Child.OnLevelWasLoaded(1)"}));
   Recorder::Journal().clear();
   Recorder::Only() = {"Start"};
   Step();
@@ -81,9 +82,9 @@ TEST_F(Scenes, SurvivorsStayAndHearOfTheLoad) {
   EXPECT_TRUE(assetRef) << "free-standing objects are not part of a scene";
   EXPECT_EQ(E().templateHolder()->transform()->childCount(), 1);
   EXPECT_EQ(Recorder::Journal(), (Journal{"Keeper.OnLevelWasLoaded(1)", "MenuRoot.OnLevelWasLoaded(1)",
-                                          "Child.OnLevelWasLoaded(1)", "Child.OnDestroy", "MenuRoot.OnDestroy",
-                                          "Keeper.OnLevelWasLoaded(2)", "ReaderRoot.OnLevelWasLoaded(2)",
-                                          "Child.OnLevelWasLoaded(2)"}));
+                                          "Child.OnLevelWasLoaded(1)", "Child.OnDestroy",
+                                          "MenuRoot.OnDestroy", "Keeper.OnLevelWasLoaded(2)",
+                                          "ReaderRoot.OnLevelWasLoaded(2)", "Child.OnLevelWasLoaded(2)"}));
 }
 
 TEST_F(Scenes, UnknownSceneKeepsTheCurrentOne) {
@@ -139,12 +140,15 @@ TEST_F(EngineTest, EnumerationOrderIsStable) {
   Object::Create<Asset>("Asset2");
   Journal names;
   E().ForEachObject([&](Object* o) {
-    std::string kind = dynamic_cast<SceneObject*>(o) ? "" : dynamic_cast<engine::Transform*>(o) ? "~node" :
-                       dynamic_cast<Recorder*>(o) ? "~rec" : "~asset";
+    std::string kind = dynamic_cast<SceneObject*>(o)         ? ""
+                       : dynamic_cast<engine::Transform*>(o) ? "~node"
+                       : dynamic_cast<Recorder*>(o)          ? "~rec"
+                                                             : "~asset";
     names.push_back(o->name() + kind);
   });
-  EXPECT_EQ(names, (Journal{"B", "B~node", "B1", "B1~node", "B1~rec", "A", "A~node", "A1", "A1~node", "S", "S~node",
-                            "Templates", "Templates~node", "T", "T~node", "Asset1~asset", "Asset2~asset"}));
+  EXPECT_EQ(names,
+            (Journal{"B", "B~node", "B1", "B1~node", "B1~rec", "A", "A~node", "A1", "A1~node", "S", "S~node",
+                     "Templates", "Templates~node", "T", "T~node", "Asset1~asset", "Asset2~asset"}));
 
   // Active-only by default: templates and disabled behaviours are left out.
   auto actives = E().AllSceneObjects();

@@ -1,3 +1,5 @@
+#include "engine/routine/routine.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
-#include "engine/routine/routine.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -56,7 +57,8 @@ TEST_F(Routines, EachWaitResumesAtItsFrame) {
   const std::vector<Case> cases = {
       {"next frame", [](Host* h) { return WaitThenMark(h, NextFrame{}); }, "end@1"},
       {"game seconds", [](Host* h) { return WaitThenMark(h, engine::WaitForSeconds{0.5f}); }, "end@2"},
-      {"zero seconds last a frame", [](Host* h) { return WaitThenMark(h, engine::WaitForSeconds{0}); }, "end@1"},
+      {"zero seconds last a frame", [](Host* h) { return WaitThenMark(h, engine::WaitForSeconds{0}); },
+       "end@1"},
       {"real seconds", [](Host* h) { return WaitThenMark(h, engine::WaitForRealSeconds{0.75f}); }, "end@3"},
       {"end of frame", [](Host* h) { return WaitThenMark(h, engine::WaitForEndOfFrame{}); }, "end@1"},
       {"until", [&](Host* h) { return WaitThenMark(h, engine::WaitUntil{[&] { return flag; }}); }, "end@3"},
@@ -146,7 +148,8 @@ TEST_F(Routines, DeactivationAndDestructionStopButDisablingDoesNot) {
   for (const Case& k :
        {Case{"disable", [](Host* h) { h->setEnabled(false); }, true, 3},
         Case{"deactivate", [](Host* h) { h->gameObject()->SetActive(false); }, false, 1},
-        Case{"deactivate parent", [](Host* h) { h->transform()->parent()->gameObject()->SetActive(false); }, false, 1},
+        Case{"deactivate parent", [](Host* h) { h->transform()->parent()->gameObject()->SetActive(false); },
+             false, 1},
         // The object lives to the end of the frame, and its routines with it.
         Case{"destroy", [](Host* h) { engine::Object::Destroy(h->gameObject()); }, false, 2},
         Case{"destroy component", [](Host* h) { engine::Object::DestroyImmediate(h); }, false, 1}}) {
@@ -194,8 +197,8 @@ TEST_F(Routines, NestedRoutinesAndHandlesAreAwaited) {
   host->StartRoutine(Parent(host));
   Steps(5);
   EXPECT_EQ(host->marks, (std::vector<std::string>{"parent begin@0", "child begin@0", "child end@2",
-                                                    "parent after child@2", "child begin@2", "child end@4",
-                                                    "parent end@4"}));
+                                                   "parent after child@2", "child begin@2", "child end@4",
+                                                   "parent end@4"}));
 }
 
 TEST_F(Routines, AwaitingAStoppedRoutineGoesOnAtTheNextPhase) {
@@ -224,16 +227,17 @@ TEST_F(Routines, ExceptionsAreLoggedWithTheOwnerAndEndTheRoutine) {
   Steps(2);
   EXPECT_FALSE(h);
   EXPECT_EQ(ticks, 3) << "the others go on";
-  ASSERT_EQ(log.messages(engine::LogLevel::Error), (std::vector<std::string>{"Exception in routine: broken"}));
+  ASSERT_EQ(log.messages(engine::LogLevel::Error),
+            (std::vector<std::string>{"Exception in routine: broken"}));
   EXPECT_EQ(log.entries().back().context, "Host");
 }
 
 TEST_F(Routines, PredicateExceptionsEndTheRoutine) {
   engine::LogCapture log;
   RoutineHandle h = host->StartRoutine(WaitThenMark(host, engine::WaitUntil{[n = 0]() mutable {
-    if (n++ > 0) throw std::runtime_error("bad condition");
-    return false;
-  }}));
+                                                      if (n++ > 0) throw std::runtime_error("bad condition");
+                                                      return false;
+                                                    }}));
   Step();
   EXPECT_FALSE(h);
   EXPECT_TRUE(log.contains("Exception in routine: bad condition"));
