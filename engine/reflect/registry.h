@@ -8,7 +8,8 @@
 //         .field("pagePrefab", &BookController::pagePrefab)          // Ref<BookPage>
 //         .property("Count", &BookController::Count)                 // read-only
 //         .method("OnDrag", &BookController::OnDrag)                 // zero or one argument
-//         .markers({"HideInInspector"});                             // on the last member
+//         .markers({"HideInInspector"})                              // on the last member
+//         .nonPublic();                                              // so is this
 //   }
 //   HIKAYA_REFLECT_RECORD(BookItem) { kind.field("bookName", &BookItem::bookName); }
 //   HIKAYA_REFLECT_ENUM(Language, {"English", Language::English}, {"Arabic", Language::Arabic});
@@ -269,7 +270,7 @@ class KindBuilder {
       p.set = setterFor<M>(setter);
     }
     info_.properties_.push_back(std::move(p));
-    last_ = &info_.properties_.back().markers;
+    last_ = &info_.properties_.back();
     return *this;
   }
   template <class S> KindBuilder& writeOnlyProperty(std::string name, S setter) {
@@ -279,7 +280,7 @@ class KindBuilder {
     p.writable = true;
     p.set = setterFor<M>(setter);
     info_.properties_.push_back(std::move(p));
-    last_ = &info_.properties_.back().markers;
+    last_ = &info_.properties_.back();
     return *this;
   }
 
@@ -317,9 +318,14 @@ class KindBuilder {
     return *this;
   }
 
-  // Markers (attributes) of the member added last.
+  // Markers (attributes) of the field or property added last.
   KindBuilder& markers(std::initializer_list<std::string> list) {
-    if (last_) last_->insert(last_->end(), list.begin(), list.end());
+    if (last_) last_->markers.insert(last_->markers.end(), list.begin(), list.end());
+    return *this;
+  }
+  // The field or property added last is not public (lookups that want public members skip it).
+  KindBuilder& nonPublic() {
+    if (last_) last_->isPublic = false;
     return *this;
   }
 
@@ -333,7 +339,7 @@ class KindBuilder {
   }
   KindBuilder& addField(FieldInfo f) {
     info_.fields_.push_back(std::move(f));
-    last_ = &info_.fields_.back().markers;
+    last_ = &info_.fields_.back();
     return *this;
   }
   template <class G> static auto call(G getter, const void* self) {
@@ -351,7 +357,7 @@ class KindBuilder {
   }
 
   KindInfo& info_;
-  std::vector<std::string>* last_ = nullptr;
+  MemberInfo* last_ = nullptr;
 };
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/engine.h"
@@ -40,7 +41,9 @@ struct CacheEntry {
 
 struct State {
   std::vector<LoaderEntry> loaders;
-  std::vector<CacheEntry> cache;
+  // By resource path; every entry of a path is one asset a loader made from its files.
+  std::unordered_map<std::string, std::vector<CacheEntry>> cache;
+  std::unordered_map<const Object*, std::string> pathOf;  // checked against the entry's handle
   std::set<std::string> warned;    // "<kind>|<path>": one warning each
   std::set<std::string> loading;   // files being loaded right now (a file that refers to itself)
 };
@@ -76,13 +79,13 @@ bool Matches(const LoaderEntry& loader, const std::type_info& requested) {
 std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path, bool& failed) {
   auto& s = state();
   std::vector<Object*> out;
-  for (auto& e : s.cache)
-    if (e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind)
+  auto sameFile = [&](const CacheEntry& e) { return e.extension == loader.extension && *e.loaderKind == *loader.kind; };
+  auto& entries = s.cache[path];
+  for (auto& e : entries)
+    if (sameFile(e))
       if (Object* o = e.asset.get()) out.push_back(o);
   if (!out.empty()) return out;
-  std::erase_if(s.cache, [&](const CacheEntry& e) {
-    return e.path == path && e.extension == loader.extension && *e.loaderKind == *loader.kind;
-  });
+  std::erase_if(entries, sameFile);
   const std::string file = Resources::FilePath(path, loader.extension);
   std::error_code ec;
   if (file.empty() || !fs::is_regular_file(file, ec)) return out;
@@ -102,7 +105,9 @@ std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path
   state().loading.erase(file);
   for (Object* o : made)
     if (o) {
-      state().cache.push_back({path, loader.extension, loader.kind, Ref<Object>(o)});
+      // Looked up again: the loader may have loaded other assets meanwhile.
+      state().cache[path].push_back({path, loader.extension, loader.kind, Ref<Object>(o)});
+      state().pathOf[o] = path;
       out.push_back(o);
     }
   if (out.empty()) failed = true;
@@ -255,21 +260,36 @@ int Resources::UnloadUnusedAssets() {
   // Unloading a sprite can leave its texture unused: repeat until nothing more goes.
   for (bool changed = true; changed;) {
     changed = false;
-    std::erase_if(s.cache, [](const CacheEntry& e) { return !e.asset; });
     std::vector<Object*> unused;
-    for (auto& e : s.cache) {
-      Object* o = e.asset.get();
-      if (hasFlag(o->hideFlags(), HideFlags::DontUnloadUnusedAsset)) continue;
-      // Held by the object itself and by this entry: nobody else uses it.
-      if (o->liveness().use_count() <= 2) unused.push_back(o);
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+      std::erase_if(it->second, [](const CacheEntry& e) { return !e.asset; });
+      for (auto& e : it->second) {
+        Object* o = e.asset.get();
+        if (hasFlag(o->hideFlags(), HideFlags::DontUnloadUnusedAsset)) continue;
+        // Held by the object itself and by this entry: nobody else uses it.
+        if (o->liveness().use_count() <= 2) unused.push_back(o);
+      }
+      it = it->second.empty() ? s.cache.erase(it) : std::next(it);
     }
     for (Object* o : unused) {
-      std::erase_if(s.cache, [&](const CacheEntry& e) { return e.asset.get() == o; });
+      if (auto p = s.pathOf.find(o); p != s.pathOf.end()) {
+        if (auto c = s.cache.find(p->second); c != s.cache.end())
+          std::erase_if(c->second, [&](const CacheEntry& e) { return e.asset.get() == o; });
+        s.pathOf.erase(p);
+      }
       Object::DestroyImmediate(o);
       ++destroyed;
       changed = true;
     }
   }
+  // Entries of assets destroyed by other means go too.
+  std::erase_if(s.pathOf, [&](const auto& entry) {
+    auto c = s.cache.find(entry.second);
+    if (c == s.cache.end()) return true;
+    for (auto& e : c->second)
+      if (e.asset.get() == entry.first) return false;
+    return true;
+  });
   return destroyed;
 }
 
@@ -277,13 +297,19 @@ bool Resources::IsCached(const Object* asset) { return !PathOf(asset).empty(); }
 
 std::string Resources::PathOf(const Object* asset) {
   if (!asset) return {};
-  for (auto& e : state().cache)
-    if (e.asset.get() == asset) return e.path;
+  auto& s = state();
+  auto p = s.pathOf.find(asset);
+  if (p == s.pathOf.end()) return {};
+  // The address may belong to a newer object than the one cached: the handle tells.
+  if (auto c = s.cache.find(p->second); c != s.cache.end())
+    for (auto& e : c->second)
+      if (e.asset.get() == asset) return p->second;
   return {};
 }
 
 void Resources::ClearCache() {
   state().cache.clear();
+  state().pathOf.clear();
   state().warned.clear();
 }
 

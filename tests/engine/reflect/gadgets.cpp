@@ -39,6 +39,8 @@ HIKAYA_REFLECT(Gadget, engine::Behaviour) {
       .property("Doubled", &Gadget::Doubled)
       .markers({"ReadOnly", "Tooltip"})
       .property("Level", &Gadget::Level, &Gadget::SetLevel)
+      .property("Secret", &Gadget::secret)
+      .nonPublic()
       .method("Poke", &Gadget::Poke)
       .method("Add", &Gadget::Add)
       .method("Scale", &Gadget::Scale)

@@ -210,6 +210,8 @@ TEST_F(RegistryTest, PropertiesReportAccessStaticnessAndMarkers) {
   EXPECT_FALSE(Registry::GetStatic(kind, "count", &error).has_value());
   EXPECT_EQ(error, "Gadget has no readable static member \"count\"");
   EXPECT_FALSE(kind.FindField("secret")->isPublic);
+  EXPECT_FALSE(kind.FindProperty("Secret")->isPublic);
+  EXPECT_TRUE(doubled->isPublic);
   Gadget::level_ = 0;
 }
 
