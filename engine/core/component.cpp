@@ -53,7 +53,7 @@ void Behaviour::SendRectTransformDimensionsChange(SceneObject* object) {
   if (!object || CoreAccess::TearingDown(object)) return;
   std::vector<std::shared_ptr<detail::Liveness>> snapshot;
   for (auto& c : object->components())
-    if (c->hasEnabledSwitch()) snapshot.push_back(c->liveness());
+    if (dynamic_cast<Behaviour*>(c.get())) snapshot.push_back(c->liveness());
   for (auto& live : snapshot) {
     auto* b = static_cast<Behaviour*>(live->target);
     if (b && b->isActiveAndEnabled())

@@ -53,7 +53,7 @@ class Behaviour : public Component {
   void setEnabled(bool enabled);
   // Enabled, and its object active in the hierarchy.
   bool isActiveAndEnabled() const;
-  bool hasEnabledSwitch() const override { return true; }
+  bool hasEnabledSwitch() const final { return true; }
 
   // Frame routines ---------------------------------------------------------------------
   // Routines run while the object is active in the hierarchy; they stop when it is

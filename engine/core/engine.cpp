@@ -105,7 +105,7 @@ void CoreAccess::Refresh(Behaviour* b) {
 
 void CoreAccess::CollectBehaviours(SceneObject* root, std::vector<std::shared_ptr<Liveness>>& out) {
   for (auto& c : root->components_)
-    if (c->hasEnabledSwitch()) out.push_back(c->liveness());
+    if (dynamic_cast<Behaviour*>(c.get())) out.push_back(c->liveness());
   for (auto& child : root->children_) CollectBehaviours(child.get(), out);
 }
 
@@ -120,7 +120,7 @@ void CoreAccess::ChildrenChanged(SceneObject* parent) {
   if (!parent || parent->tearingDown_ || !g_engine || g_engine->state_->shuttingDown) return;
   std::vector<std::shared_ptr<Liveness>> snapshot;
   for (auto& c : parent->components_)
-    if (c->hasEnabledSwitch()) snapshot.push_back(c->liveness());
+    if (dynamic_cast<Behaviour*>(c.get())) snapshot.push_back(c->liveness());
   for (auto& live : snapshot) {
     auto* b = static_cast<Behaviour*>(live->target);
     if (b && b->isActiveAndEnabled() && !b->tearingDown_)
@@ -167,8 +167,7 @@ void CoreAccess::DestroyComponentNow(Component* c) {
   const std::shared_ptr<Liveness> live = c->liveness();
   c->tearingDown_ = true;
   c->destroyRequested_ = true;
-  if (c->hasEnabledSwitch()) {
-    auto* b = static_cast<Behaviour*>(c);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
     Refresh(b);
     if (live->target && b->awoken_) {
       b->awoken_ = false;
@@ -223,8 +222,8 @@ void CoreAccess::DestroySceneObjectNow(SceneObject* o) {
         if (!xl->target || !rootLive->target) return;
         if (i >= x->components_.size()) continue;
         Component* c = x->components_[i].get();
-        if (!c->hasEnabledSwitch()) continue;
-        auto* b = static_cast<Behaviour*>(c);
+        auto* b = dynamic_cast<Behaviour*>(c);
+        if (!b) continue;
         if (b->awoken_) {
           b->awoken_ = false;
           Guarded("OnDestroy", b, [&] { b->OnDestroy(); });

@@ -115,9 +115,10 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
     return node;
   }
   components_.push_back(std::move(component));
-  if (!raw->hasEnabledSwitch()) return raw;
+  auto* behaviour = dynamic_cast<Behaviour*>(raw);
+  if (!behaviour) return raw;
   const std::shared_ptr<detail::Liveness> live = raw->liveness();
-  CoreAccess::Refresh(static_cast<Behaviour*>(raw));
+  CoreAccess::Refresh(behaviour);
   return live->target ? raw : nullptr;
 }
 
