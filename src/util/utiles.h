@@ -420,6 +420,16 @@ class UTILES {
   static float Clamp01(float value);
   static bool Between(int value, int min, int max) { return min <= value && value <= max; }
   static bool Between(float value, float min, float max) { return min <= value && value <= max; }
+  // Mixed number kinds (Between(alpha, 0, 1) with a float alpha): compared as floats when
+  // any of them is one, instead of the call being ambiguous.
+  template <class V, class L, class H>
+    requires(std::is_arithmetic_v<V> && std::is_arithmetic_v<L> && std::is_arithmetic_v<H>)
+  static bool Between(V value, L min, H max) {
+    if constexpr (std::is_floating_point_v<V> || std::is_floating_point_v<L> || std::is_floating_point_v<H>)
+      return Between(float(value), float(min), float(max));
+    else
+      return Between(int(value), int(min), int(max));
+  }
   static bool Between(glm::vec2 v, float min, float max) { return Between(v.x, min, max) && Between(v.y, min, max); }
   static bool Between(glm::vec3 v, float min, float max) {
     return Between(v.x, min, max) && Between(v.y, min, max) && Between(v.z, min, max);

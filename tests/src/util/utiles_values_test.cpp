@@ -46,6 +46,9 @@ TEST(UTILES, FractionsClampsAndRanges) {
   EXPECT_TRUE(UTILES::Between(3, 3, 5));
   EXPECT_FALSE(UTILES::Between(6, 3, 5));
   EXPECT_TRUE(UTILES::Between(1.0f, 0.0f, 1.0f));
+  EXPECT_TRUE(UTILES::Between(0.5f, 0, 1));  // mixed kinds read as floats
+  EXPECT_FALSE(UTILES::Between(1.5, 0, 1));
+  EXPECT_FALSE(UTILES::Between(2, 0.0f, 1.5f));
   EXPECT_TRUE(UTILES::Between(glm::vec2(0, 1), 0, 1));
   EXPECT_FALSE(UTILES::Between(glm::vec2(0.5f, 1.5f), 0, 1));
   EXPECT_FALSE(UTILES::Between(glm::vec3(0.5f, 0.5f, 2), 0, 1));
