@@ -1,9 +1,9 @@
 #include "src/books/book_progress.h"
 
+#include <rapidjson/document.h>
+
 #include <cstdint>
 #include <limits>
-
-#include <rapidjson/document.h>
 
 #include "engine/platform/json.h"
 
@@ -23,10 +23,14 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
   int length = 0;
   uint32_t cp = 0, min = 0;
   if (b0 < 0x80) return ++i, b0;
-  if ((b0 & 0xE0) == 0xC0) length = 2, cp = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) length = 3, cp = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) length = 4, cp = b0 & 0x07, min = 0x10000;
-  else return ++i, 0xFFFD;
+  if ((b0 & 0xE0) == 0xC0)
+    length = 2, cp = b0 & 0x1F, min = 0x80;
+  else if ((b0 & 0xF0) == 0xE0)
+    length = 3, cp = b0 & 0x0F, min = 0x800;
+  else if ((b0 & 0xF8) == 0xF0)
+    length = 4, cp = b0 & 0x07, min = 0x10000;
+  else
+    return ++i, 0xFFFD;
   if (i + size_t(length) > s.size()) return ++i, 0xFFFD;
   for (int k = 1; k < length; ++k) {
     const auto b = static_cast<unsigned char>(s[i + size_t(k)]);
@@ -46,8 +50,8 @@ std::string Where(size_t index, const char* member) {
   return "record " + std::to_string(index) + ": member '" + member + "'";
 }
 
-bool ReadText(const rapidjson::Value& value, size_t index, const char* member, std::optional<std::string>& out,
-              std::string& error) {
+bool ReadText(const rapidjson::Value& value, size_t index, const char* member,
+              std::optional<std::string>& out, std::string& error) {
   if (value.IsNull()) {
     out.reset();
     return true;
@@ -138,24 +142,32 @@ std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text
   if (!engine::Json::Parse(text, doc, "profile", &message)) return fail(message);
   std::vector<BookProgress> records;
   if (doc.IsNull()) return records;
-  if (!doc.IsArray()) return fail(std::string("a profile must be an array of records, not ") + engine::Json::KindName(doc));
+  if (!doc.IsArray())
+    return fail(std::string("a profile must be an array of records, not ") + engine::Json::KindName(doc));
 
   for (rapidjson::SizeType index = 0; index < doc.Size(); ++index) {
     const rapidjson::Value& element = doc[index];
     if (element.IsNull()) continue;
     if (!element.IsObject())
-      return fail("record " + std::to_string(index) + " must be an object, not " + engine::Json::KindName(element));
+      return fail("record " + std::to_string(index) + " must be an object, not " +
+                  engine::Json::KindName(element));
     BookProgress r;
     for (auto& member : element.GetObject()) {
       const std::string_view key(member.name.GetString(), member.name.GetStringLength());
       const rapidjson::Value& v = member.value;
       bool ok = true;
-      if (key == "name") ok = ReadText(v, index, "name", r.name, message);
-      else if (key == "pageCount") ok = ReadInt(v, index, "pageCount", r.pageCount, message);
-      else if (key == "currentPage") ok = ReadInt(v, index, "currentPage", r.currentPage, message);
-      else if (key == "readPageCount") ok = ReadInt(v, index, "readPageCount", r.readPageCount, message);
-      else if (key == "language") ok = ReadText(v, index, "language", r.language, message);
-      else if (key == "reviewStars") ok = ReadInt(v, index, "reviewStars", r.reviewStars, message);
+      if (key == "name")
+        ok = ReadText(v, index, "name", r.name, message);
+      else if (key == "pageCount")
+        ok = ReadInt(v, index, "pageCount", r.pageCount, message);
+      else if (key == "currentPage")
+        ok = ReadInt(v, index, "currentPage", r.currentPage, message);
+      else if (key == "readPageCount")
+        ok = ReadInt(v, index, "readPageCount", r.readPageCount, message);
+      else if (key == "language")
+        ok = ReadText(v, index, "language", r.language, message);
+      else if (key == "reviewStars")
+        ok = ReadInt(v, index, "reviewStars", r.reviewStars, message);
       if (!ok) return fail(message);
     }
     records.push_back(std::move(r));

@@ -17,10 +17,10 @@
 namespace hikaya {
 
 struct BookProgress {
-  std::optional<std::string> name;      // the book's Name; the key, compared exactly
-  int pageCount = 0;                    // the book's pagesCount when a progress save created it; 0 from a rating
-  int currentPage = 0;                  // the page to reopen the book at
-  int readPageCount = 0;                // the highest page index ever saved
+  std::optional<std::string> name;  // the book's Name; the key, compared exactly
+  int pageCount = 0;                // the book's pagesCount when a progress save created it; 0 from a rating
+  int currentPage = 0;              // the page to reopen the book at
+  int readPageCount = 0;            // the highest page index ever saved
   std::optional<std::string> language;  // "English" or "Arabic"; none in a record made by a rating
   int reviewStars = 0;                  // 0 when never rated
 

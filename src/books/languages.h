@@ -15,8 +15,10 @@ enum class Languages : int32_t { English = 0, Arabic = 1 };
 // that name could be read back as a language anyway).
 constexpr const char* LanguageName(Languages language) {
   switch (language) {
-    case Languages::English: return "English";
-    case Languages::Arabic: return "Arabic";
+    case Languages::English:
+      return "English";
+    case Languages::Arabic:
+      return "Arabic";
   }
   return "";
 }

@@ -1,8 +1,8 @@
 #include "src/util/date_time.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <limits>
 
@@ -76,7 +76,8 @@ struct Reader {
   }
   // A space and then a digit: the time part of "date time"; eats the space.
   bool timeFollows() {
-    if (i + 1 < s.size() && s[i] == ' ' && std::isdigit(static_cast<unsigned char>(s[i + 1]))) return ++i, true;
+    if (i + 1 < s.size() && s[i] == ' ' && std::isdigit(static_cast<unsigned char>(s[i + 1])))
+      return ++i, true;
     return false;
   }
   void skipSpaces() {
@@ -158,7 +159,8 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
     } else if (r.i < r.s.size() && (r.s[r.i] == '+' || r.s[r.i] == '-')) {
       const int sign = r.s[r.i++] == '-' ? -1 : 1;
       int oh = 0, om = 0;
-      if (!r.number(2, 2, oh) || !r.eat(':') || !r.number(2, 2, om) || oh > 23 || om > 59) return std::nullopt;
+      if (!r.number(2, 2, oh) || !r.eat(':') || !r.number(2, 2, om) || oh > 23 || om > 59)
+        return std::nullopt;
       utc = true;
       offsetSeconds = sign * (oh * 3600 + om * 60);
     }

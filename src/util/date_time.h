@@ -27,7 +27,8 @@ struct DateTime {
   DateTimeKind kind = DateTimeKind::Unspecified;
 
   constexpr DateTime() = default;
-  constexpr DateTime(int64_t ticks_, DateTimeKind kind_ = DateTimeKind::Unspecified) : ticks(ticks_), kind(kind_) {}
+  constexpr DateTime(int64_t ticks_, DateTimeKind kind_ = DateTimeKind::Unspecified)
+      : ticks(ticks_), kind(kind_) {}
 
   // Construction ---------------------------------------------------------------------------------
   // Fields outside the calendar (month 13, 31 April, hour 24...) give nothing.

@@ -18,7 +18,9 @@ DateTime TIMEUTILES::MillSecsDateTime(int64_t milliseconds) {
   return DateTime(0, DateTimeKind::Unspecified).AddMilliseconds(milliseconds);
 }
 
-DateTime TIMEUTILES::LongToDateTime(int64_t milliseconds) { return DateTime::Epoch().AddMilliseconds(milliseconds); }
+DateTime TIMEUTILES::LongToDateTime(int64_t milliseconds) {
+  return DateTime::Epoch().AddMilliseconds(milliseconds);
+}
 
 int64_t TIMEUTILES::DateTimeToLong(const DateTime& time) {
   return DivideRoundHalfEven(time.ticks - DateTime::kEpochTicks, DateTime::kTicksPerMillisecond);
@@ -79,10 +81,17 @@ void TIMEUTILES::GetAge(const DateTime& sessionDate, const DateTime& birthday, i
 std::string TIMEUTILES::AgeName(int ageGroup) {
   const char* label = "Invalid";
   switch (ageGroup) {
-    case 1: label = "13"; break;
-    case 2: label = "14-15"; break;
-    case 3: label = "16-19"; break;
-    default: break;
+    case 1:
+      label = "13";
+      break;
+    case 2:
+      label = "14-15";
+      break;
+    case 3:
+      label = "16-19";
+      break;
+    default:
+      break;
   }
   // U+FE94 U+FEE8 U+FEB3: the word for "year", final/medial/initial forms in drawing order.
   return std::string("\xEF\xBA\x94\xEF\xBB\xA8\xEF\xBA\xB3 (") + label + ")";

@@ -41,7 +41,8 @@ class TIMEUTILES {
   static std::string TimeToStr(float seconds);
   // Full years, then months, then days from `birthday` to `sessionDate`; comparisons are
   // strict on the full date-times, so a birthday later today has not happened yet.
-  static void GetAge(const DateTime& sessionDate, const DateTime& birthday, int& years, int& months, int& days);
+  static void GetAge(const DateTime& sessionDate, const DateTime& birthday, int& years, int& months,
+                     int& days);
   // The age-group label shown on the profile form: "ﺔﻨﺳ (13)", "ﺔﻨﺳ (14-15)",
   // "ﺔﻨﺳ (16-19)" or "ﺔﻨﺳ (Invalid)". The word is stored already shaped and in visual order.
   static std::string AgeName(int ageGroup);

@@ -52,12 +52,16 @@ float GetFloat(const std::vector<uint8_t>& in, size_t at) {
 // [Text] ======================================================================================
 
 int UTILES::ToInt(float value) { return RoundToEvenInt(value); }
-int UTILES::ToInt(const char* text, int fallback) { return text ? ToInt(std::string_view(text), fallback) : fallback; }
+int UTILES::ToInt(const char* text, int fallback) {
+  return text ? ToInt(std::string_view(text), fallback) : fallback;
+}
 int UTILES::ToInt(std::string_view text, int fallback) { return ParseInteger<int>(text, fallback); }
 int64_t UTILES::ToLong(const char* text, int64_t fallback) {
   return text ? ToLong(std::string_view(text), fallback) : fallback;
 }
-int64_t UTILES::ToLong(std::string_view text, int64_t fallback) { return ParseInteger<int64_t>(text, fallback); }
+int64_t UTILES::ToLong(std::string_view text, int64_t fallback) {
+  return ParseInteger<int64_t>(text, fallback);
+}
 
 float UTILES::Frec(float value) { return value - std::trunc(value); }
 float UTILES::Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
@@ -82,7 +86,9 @@ uint32_t UTILES::ClockSeed() {
   return uint32_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
-void UTILES::LogIndexError(int index) { engine::Debug::LogError("index out of the range" + std::to_string(index)); }
+void UTILES::LogIndexError(int index) {
+  engine::Debug::LogError("index out of the range" + std::to_string(index));
+}
 
 // [Colours] ===================================================================================
 
@@ -108,10 +114,14 @@ std::string UTILES::Styling(std::string_view text, FontStyle style) {
   const std::string t(text);
   if (t.empty()) return t;
   switch (style) {
-    case FontStyle::Bold: return "<b>" + t + "</b>";
-    case FontStyle::Italic: return "<i>" + t + "</i>";
-    case FontStyle::BoldAndItalic: return "<b><i>" + t + "</i></b>";
-    default: return t;  // normal, and values no style has
+    case FontStyle::Bold:
+      return "<b>" + t + "</b>";
+    case FontStyle::Italic:
+      return "<i>" + t + "</i>";
+    case FontStyle::BoldAndItalic:
+      return "<b><i>" + t + "</i></b>";
+    default:
+      return t;  // normal, and values no style has
   }
 }
 

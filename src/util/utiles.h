@@ -24,6 +24,7 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -32,8 +33,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
@@ -112,7 +111,7 @@ class UTILES {
   // anchored position, size delta and anchors.
   static engine::SceneObject* CloneInPlace(const engine::SceneObject* source);
   template <class T>
-    requires std::is_base_of_v<engine::Component, T>
+  requires std::is_base_of_v<engine::Component, T>
   static T* CloneInPlace(const T* source) {
     if (!alive(source)) return nullptr;
     engine::SceneObject* copy = CloneInPlace(source->gameObject());
@@ -123,7 +122,8 @@ class UTILES {
                                               glm::vec3 position, glm::quat rotation);
   // Beside the source (same parent) at the target's world position and rotation, with the
   // source's local scale.
-  static engine::SceneObject* CloneAtTrans(const engine::SceneObject* source, const engine::Transform* target);
+  static engine::SceneObject* CloneAtTrans(const engine::SceneObject* source,
+                                           const engine::Transform* target);
 
   // [Paths] ===================================================================================
   // "/Canvas/Menu" for Menu under the root Canvas; "/Canvas" for the root itself.
@@ -131,7 +131,9 @@ class UTILES {
   static std::string GetPath(const engine::SceneObject* object) { return GetPath(NodeOf(object)); }
   // "Menu/Button" for the chain Canvas, Menu, Button; "" for a root.
   static std::string GetPathWithoutRoot(const engine::Transform* node);
-  static std::string GetPathWithoutRoot(const engine::SceneObject* object) { return GetPathWithoutRoot(NodeOf(object)); }
+  static std::string GetPathWithoutRoot(const engine::SceneObject* object) {
+    return GetPathWithoutRoot(NodeOf(object));
+  }
   // The first scene object the engine holds (active or not, templates included) whose
   // path is the given one with "_inst_" after the leading "/", else the first whose path
   // is the given one. Instances made from a template win over the template itself.
@@ -423,14 +425,16 @@ class UTILES {
   // Mixed number kinds (Between(alpha, 0, 1) with a float alpha): compared as floats when
   // any of them is one, instead of the call being ambiguous.
   template <class V, class L, class H>
-    requires(std::is_arithmetic_v<V> && std::is_arithmetic_v<L> && std::is_arithmetic_v<H>)
-  static bool Between(V value, L min, H max) {
+  requires(std::is_arithmetic_v<V>&& std::is_arithmetic_v<L>&& std::is_arithmetic_v<H>) static bool Between(
+      V value, L min, H max) {
     if constexpr (std::is_floating_point_v<V> || std::is_floating_point_v<L> || std::is_floating_point_v<H>)
       return Between(float(value), float(min), float(max));
     else
       return Between(int(value), int(min), int(max));
   }
-  static bool Between(glm::vec2 v, float min, float max) { return Between(v.x, min, max) && Between(v.y, min, max); }
+  static bool Between(glm::vec2 v, float min, float max) {
+    return Between(v.x, min, max) && Between(v.y, min, max);
+  }
   static bool Between(glm::vec3 v, float min, float max) {
     return Between(v.x, min, max) && Between(v.y, min, max) && Between(v.z, min, max);
   }
@@ -475,7 +479,7 @@ class UTILES {
     return alive(object) ? dynamic_cast<engine::RectTransform*>(object->transform()) : nullptr;
   }
   template <class T>
-    requires std::is_base_of_v<engine::Component, T>
+  requires std::is_base_of_v<engine::Component, T>
   static engine::RectTransform* GetRect(const T* component) {
     return alive(component) ? GetRect(component->gameObject()) : nullptr;
   }
@@ -572,8 +576,10 @@ std::string UTILES::TextOf(const T& value) {
   } else if constexpr (std::is_integral_v<V>) {
     return std::to_string(value);
   } else if constexpr (std::is_floating_point_v<V>) {
-    if constexpr (std::is_same_v<V, float>) return FloatText(value);
-    else return FloatText(double(value));
+    if constexpr (std::is_same_v<V, float>)
+      return FloatText(value);
+    else
+      return FloatText(double(value));
   } else if constexpr (std::is_enum_v<V>) {
     return std::to_string(static_cast<std::underlying_type_t<V>>(value));
   } else if constexpr (std::is_pointer_v<V> &&

@@ -36,7 +36,8 @@ engine::SceneObject* UTILES::CloneWithParent(const engine::SceneObject* source, 
   return copy;
 }
 
-engine::SceneObject* UTILES::CloneAtTrans(const engine::SceneObject* source, const engine::Transform* target) {
+engine::SceneObject* UTILES::CloneAtTrans(const engine::SceneObject* source,
+                                          const engine::Transform* target) {
   engine::SceneObject* copy = Clone(source);
   if (!copy) return nullptr;
   engine::Transform* to = copy->transform();

@@ -16,9 +16,11 @@ std::vector<engine::Ref<engine::SceneObject>> ChildrenOf(const engine::SceneObje
 // object, but they are roots as far as paths go: their data files and every caller name
 // them from their own top object.
 std::vector<const engine::SceneObject*> Chain(const engine::Transform* node) {
-  const engine::SceneObject* holder = engine::Engine::IsRunning() ? engine::Engine::Get().templateHolder() : nullptr;
+  const engine::SceneObject* holder =
+      engine::Engine::IsRunning() ? engine::Engine::Get().templateHolder() : nullptr;
   std::vector<const engine::SceneObject*> chain;
-  for (const engine::SceneObject* o = node->gameObject(); o && o != holder; o = o->parent()) chain.push_back(o);
+  for (const engine::SceneObject* o = node->gameObject(); o && o != holder; o = o->parent())
+    chain.push_back(o);
   return chain;
 }
 

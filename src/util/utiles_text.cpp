@@ -9,7 +9,11 @@ namespace {
 // Decodes one UTF-8 code point; a malformed byte reads as itself so scanning goes on.
 uint32_t Next(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  int length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 1;
+  int length = b0 < 0x80             ? 1
+               : (b0 & 0xE0) == 0xC0 ? 2
+               : (b0 & 0xF0) == 0xE0 ? 3
+               : (b0 & 0xF8) == 0xF0 ? 4
+                                     : 1;
   if (i + size_t(length) > s.size()) length = 1;
   uint32_t cp = length == 1 ? b0 : b0 & (0x7F >> length);
   for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);

@@ -72,8 +72,8 @@ void UTILES::SetCustomAnchor(engine::RectTransform* rect) {
   if (!alive(rect)) return;
   const auto square = SquareOf(ParentRect(rect));
   if (!square) {
-    engine::Debug::LogError("cannot anchor \"" + rect->gameObject()->name() + "\" in a parent without an area",
-                            rect);
+    engine::Debug::LogError(
+        "cannot anchor \"" + rect->gameObject()->name() + "\" in a parent without an area", rect);
     return;
   }
   const auto c = rect->worldCorners();

@@ -25,9 +25,9 @@ TEST(BookItem, PageNamesPadToTwoOrThreeDigitsByPageCount) {
     int pagesCount, page;
     const char* name;
   } cases[] = {
-      {24, 0, "1_Page_00"},   {24, 7, "1_Page_07"},     {24, 9, "1_Page_09"},   {24, 10, "1_Page_10"},
-      {99, 5, "1_Page_05"},   {99, 99, "1_Page_99"},    {99, 100, "1_Page_100"},  // a minimum width, not a cut
-      {100, 5, "1_Page_005"}, {100, 99, "1_Page_099"},  {120, 100, "1_Page_100"}, {1200, 1000, "1_Page_1000"},
+      {24, 0, "1_Page_00"},   {24, 7, "1_Page_07"},    {24, 9, "1_Page_09"},     {24, 10, "1_Page_10"},
+      {99, 5, "1_Page_05"},   {99, 99, "1_Page_99"},   {99, 100, "1_Page_100"},  // a minimum width, not a cut
+      {100, 5, "1_Page_005"}, {100, 99, "1_Page_099"}, {120, 100, "1_Page_100"}, {1200, 1000, "1_Page_1000"},
       {24, -1, "1_Page_-01"},
   };
   for (const Case& c : cases) {
@@ -53,7 +53,8 @@ TEST(BookItem, CompareToOrdersByLanguageThenSeriesThenNumber) {
     BookItem a, b;
     int expected;
   } cases[] = {
-      {Book(Languages::English, 9, 9), Book(Languages::Arabic, 0, 0), -1},  // English first, whatever the rest
+      {Book(Languages::English, 9, 9), Book(Languages::Arabic, 0, 0),
+       -1},  // English first, whatever the rest
       {Book(Languages::Arabic, 0, 0), Book(Languages::English, 9, 9), 1},
       {Book(Languages::English, 1, 9), Book(Languages::English, 2, 0), -1},
       {Book(Languages::English, 2, 1), Book(Languages::English, 2, 3), -1},
@@ -66,7 +67,8 @@ TEST(BookItem, CompareToOrdersByLanguageThenSeriesThenNumber) {
 TEST(BooksCollection, SortPutsEnglishFirstThenSeriesThenNumberKeepingTies) {
   engine::Engine::Init();
   BooksCollection* books = engine::Object::Create<BooksCollection>();
-  books->books = {Book(Languages::Arabic, 1, 1, 10, "a", "ar-1-1"), Book(Languages::English, 2, 1, 10, "b", "en-2-1"),
+  books->books = {Book(Languages::Arabic, 1, 1, 10, "a", "ar-1-1"),
+                  Book(Languages::English, 2, 1, 10, "b", "en-2-1"),
                   Book(Languages::English, 1, 2, 10, "c", "en-1-2-first"),
                   Book(Languages::English, 1, 2, 10, "d", "en-1-2-second"),
                   Book(Languages::English, 1, 1, 10, "e", "en-1-1")};

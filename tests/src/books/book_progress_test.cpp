@@ -12,12 +12,15 @@ BookProgress Record(std::optional<std::string> name, int pages, int current, int
 
 TEST(ProfileFile, WritesCompactRecordsWithTheKeysInOrder) {
   EXPECT_EQ(ProfileFile::Write({}), "[]");
-  EXPECT_EQ(ProfileFile::Write({Record("The Park", 24, 10, 12, "English", 4)}),
-            R"([{"name":"The Park","pageCount":24,"currentPage":10,"readPageCount":12,"language":"English","reviewStars":4}])");
+  EXPECT_EQ(
+      ProfileFile::Write({Record("The Park", 24, 10, 12, "English", 4)}),
+      R"([{"name":"The Park","pageCount":24,"currentPage":10,"readPageCount":12,"language":"English","reviewStars":4}])");
   // A record made by a rating: no language. Two records are separated by a bare comma.
-  EXPECT_EQ(ProfileFile::Write({Record("A", 0, 0, 0, std::nullopt, 3), Record(std::nullopt, -1, 2, 3, "Arabic", 0)}),
-            R"([{"name":"A","pageCount":0,"currentPage":0,"readPageCount":0,"language":null,"reviewStars":3},)"
-            R"({"name":null,"pageCount":-1,"currentPage":2,"readPageCount":3,"language":"Arabic","reviewStars":0}])");
+  EXPECT_EQ(
+      ProfileFile::Write(
+          {Record("A", 0, 0, 0, std::nullopt, 3), Record(std::nullopt, -1, 2, 3, "Arabic", 0)}),
+      R"([{"name":"A","pageCount":0,"currentPage":0,"readPageCount":0,"language":null,"reviewStars":3},)"
+      R"({"name":null,"pageCount":-1,"currentPage":2,"readPageCount":3,"language":"Arabic","reviewStars":0}])");
 }
 
 TEST(ProfileFile, EscapesEverythingOutsidePrintableAsciiInUpperCaseHex) {
@@ -31,7 +34,7 @@ TEST(ProfileFile, EscapesEverythingOutsidePrintableAsciiInUpperCaseHex) {
       {"tab\tline\n\x7F", R"("tab\u0009line\u000A\u007F")"},
       {"\xC3\xA9", R"("\u00E9")"},
       {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},  // beyond U+FFFF: a surrogate pair
-      {"bad\xFF", R"("bad\uFFFD")"},               // a stray byte is written as the replacement character
+      {"bad\xFF", R"("bad\uFFFD")"},              // a stray byte is written as the replacement character
       {std::string("nul\0", 4), R"("nul\u0000")"},
   };
   for (const Case& c : cases) EXPECT_EQ(ProfileFile::Quote(c.text), c.quoted);
@@ -40,18 +43,19 @@ TEST(ProfileFile, EscapesEverythingOutsidePrintableAsciiInUpperCaseHex) {
 }
 
 TEST(ProfileFile, ReadsBackWhatItWrites) {
-  const std::vector<BookProgress> records{Record("The Park", 24, 10, 12, "English", 4),
-                                          Record("\xD8\xA8\xD9\x8A\xD8\xAA \"q\" \\ \xF0\x9F\x98\x80", 0, 0, 0,
-                                                 std::nullopt, 5),
-                                          Record(std::nullopt, 2147483647, -2147483647 - 1, 0, "Arabic", 0)};
+  const std::vector<BookProgress> records{
+      Record("The Park", 24, 10, 12, "English", 4),
+      Record("\xD8\xA8\xD9\x8A\xD8\xAA \"q\" \\ \xF0\x9F\x98\x80", 0, 0, 0, std::nullopt, 5),
+      Record(std::nullopt, 2147483647, -2147483647 - 1, 0, "Arabic", 0)};
   auto back = ProfileFile::Read(ProfileFile::Write(records));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, records);
 }
 
 TEST(ProfileFile, ReadsByKeyNameWhateverTheLayout) {
-  auto records = ProfileFile::Read("\xEF\xBB\xBF[ {\"reviewStars\": 2, \"extra\": {\"x\": [1]}, \"name\": \"B\"},\n"
-                                   "  null,\n  {\"currentPage\": 3.0, \"currentPage\": 4, \"language\": null} ]");
+  auto records = ProfileFile::Read(
+      "\xEF\xBB\xBF[ {\"reviewStars\": 2, \"extra\": {\"x\": [1]}, \"name\": \"B\"},\n"
+      "  null,\n  {\"currentPage\": 3.0, \"currentPage\": 4, \"language\": null} ]");
   ASSERT_TRUE(records);
   EXPECT_EQ(*records, (std::vector<BookProgress>{Record("B", 0, 0, 0, std::nullopt, 2),
                                                  Record(std::nullopt, 0, 4, 0, std::nullopt, 0)}));
@@ -73,7 +77,8 @@ TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
       {"{\"name\":\"A\"}", "a profile must be an array of records, not an object"},
       {"[{\"name\":\"A\"}, 5]", "record 1 must be an object, not a number"},
       {"[{\"name\":7}]", "record 0: member 'name' must be a string or null, not a number"},
-      {"[{\"language\":[\"English\"]}]", "record 0: member 'language' must be a string or null, not an array"},
+      {"[{\"language\":[\"English\"]}]",
+       "record 0: member 'language' must be a string or null, not an array"},
       {"[{\"pageCount\":\"12\"}]", "record 0: member 'pageCount' must be an integer, not a string"},
       {"[{\"currentPage\":null}]", "record 0: member 'currentPage' must be an integer, not null"},
       {"[{\"reviewStars\":2.5}]", "record 0: member 'reviewStars' must be an integer, not a number"},

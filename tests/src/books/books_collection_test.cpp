@@ -1,4 +1,6 @@
 // The catalogue as a data asset, and page images found by the path scheme.
+#include "src/books/books_collection.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 #include "engine/platform/paths.h"
 #include "engine/reflect/resources.h"
 #include "engine/render/texture.h"
-#include "src/books/books_collection.h"
 #include "tests/support/scratch_dir.h"
 
 namespace hikaya {
@@ -107,7 +108,8 @@ namespace {
 // build tree: every listed page must be where the path scheme looks.
 TEST(BundledCatalogue, EveryListedPageExistsUnderThePathScheme) {
   const std::string resources = std::string(HIKAYA_BINARY_DIR) + "/resources";
-  if (!std::filesystem::exists(resources + "/Books.json")) GTEST_SKIP() << "the sample content is not generated";
+  if (!std::filesystem::exists(resources + "/Books.json"))
+    GTEST_SKIP() << "the sample content is not generated";
   engine::Paths::SetResourcesOverride(resources);
   engine::Engine::Init();
   BooksCollection* books = BooksCollection::Instance();

@@ -13,9 +13,9 @@ TEST(COLORUTILES, ReadsEveryAcceptedHexLength) {
     const char* text;
     Color32 expected;
   } cases[] = {
-      {"#F80", {255, 136, 0, 255}},         {"F80C", {255, 136, 0, 204}},
-      {"#FF8800", {255, 136, 0, 255}},      {"FF880080", {255, 136, 0, 128}},
-      {"#ff8800", {255, 136, 0, 255}},      {"#aBcDeF01", {0xAB, 0xCD, 0xEF, 0x01}},
+      {"#F80", {255, 136, 0, 255}},          {"F80C", {255, 136, 0, 204}},
+      {"#FF8800", {255, 136, 0, 255}},       {"FF880080", {255, 136, 0, 128}},
+      {"#ff8800", {255, 136, 0, 255}},       {"#aBcDeF01", {0xAB, 0xCD, 0xEF, 0x01}},
       {"#1234567", {0x11, 0x22, 0x33, 255}},  // seven digits: the first three, doubled
   };
   for (const Case& c : cases) {
@@ -26,7 +26,8 @@ TEST(COLORUTILES, ReadsEveryAcceptedHexLength) {
 }
 
 TEST(COLORUTILES, RefusesTextOutsideThePatternWithTransparentBlack) {
-  for (const char* text : {"#GG0000", "", "#", "FF", "#12345", "#123456789", "##FFF", " FFF", "FFF ", "FF880080\n"}) {
+  for (const char* text :
+       {"#GG0000", "", "#", "FF", "#12345", "#123456789", "##FFF", " FFF", "FFF ", "FF880080\n"}) {
     Color32 out{1, 2, 3, 4};
     EXPECT_FALSE(COLORUTILES::tryHexToColor(text, out)) << text;
     EXPECT_EQ(out, Color32(0, 0, 0, 0)) << text;

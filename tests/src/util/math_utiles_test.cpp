@@ -16,8 +16,18 @@ TEST(RoundToEvenInt, RoundsHalvesToTheEvenNeighbourAndSaturates) {
     double value;
     int expected;
   } cases[] = {
-      {2.5, 2},  {3.5, 4},   {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {2.5001, 3}, {0.5, 0}, {-0.5, 0}, {1.5, 2},
-      {7.0, 7},  {1e12, std::numeric_limits<int>::max()}, {-1e12, std::numeric_limits<int>::min()},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {-3.5, -4},
+      {2.4999, 2},
+      {2.5001, 3},
+      {0.5, 0},
+      {-0.5, 0},
+      {1.5, 2},
+      {7.0, 7},
+      {1e12, std::numeric_limits<int>::max()},
+      {-1e12, std::numeric_limits<int>::min()},
       {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundToEvenInt(c.value), c.expected) << c.value;
@@ -59,11 +69,13 @@ TEST(MATHUTILES, CollideNeedsACornerOfOneInsideTheOther) {
     Rect a, b;
     bool expected;
   } cases[] = {
-      {{0, 0, 10, 10}, {5, 5, 10, 10}, true},    // overlapping corners
-      {{0, 0, 10, 10}, {2, 2, 3, 3}, true},      // the second inside the first
-      {{2, 2, 3, 3}, {0, 0, 10, 10}, true},      // the first inside the second
-      {{0, 4, 10, 2}, {4, 0, 2, 10}, false},     // a plus sign: no corner inside
-      {{0, 0, 10, 10}, {10, 0, 10, 10}, true},   // side by side: the first's right corners lie on the second's left edge
+      {{0, 0, 10, 10}, {5, 5, 10, 10}, true},  // overlapping corners
+      {{0, 0, 10, 10}, {2, 2, 3, 3}, true},    // the second inside the first
+      {{2, 2, 3, 3}, {0, 0, 10, 10}, true},    // the first inside the second
+      {{0, 4, 10, 2}, {4, 0, 2, 10}, false},   // a plus sign: no corner inside
+      {{0, 0, 10, 10},
+       {10, 0, 10, 10},
+       true},  // side by side: the first's right corners lie on the second's left edge
       {{0, 0, 10, 10}, {20, 20, 5, 5}, false},
   };
   for (const Case& c : cases) {
@@ -75,7 +87,8 @@ TEST(MATHUTILES, CollideNeedsACornerOfOneInsideTheOther) {
 TEST(MATHUTILES, ScaleNumberToRoundsHalfToEvenAndRefusesAZeroMaximum) {
   struct Case {
     int score, oldMax, newMax, expected;
-  } cases[] = {{5, 10, 100, 50}, {1, 4, 10, 2} /* 2.5 */, {3, 4, 10, 8} /* 7.5 */, {7, 7, 3, 3}, {-1, 2, 5, -2}};
+  } cases[] = {
+      {5, 10, 100, 50}, {1, 4, 10, 2} /* 2.5 */, {3, 4, 10, 8} /* 7.5 */, {7, 7, 3, 3}, {-1, 2, 5, -2}};
   for (const Case& c : cases) EXPECT_EQ(MATHUTILES::ScaleNumberTo(c.score, c.oldMax, c.newMax), c.expected);
 
   engine::LogCapture log;

@@ -36,10 +36,12 @@ TEST(STRINGUTILES, MalformedUtf8BecomesReplacementCharacters) {
     std::string bytes, expected;
   } cases[] = {
       {"ok", "ok"},
-      {"a\xFF" "b", "a" + r + "b"},            // a byte no sequence starts with
-      {"\xC3", r},                             // truncated
-      {"\xC0\xAF", r},                         // overlong
-      {"\xED\xA0\x80", r},                     // a surrogate
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},                           // a byte no sequence starts with
+      {"\xC3", r},                               // truncated
+      {"\xC0\xAF", r},                           // overlong
+      {"\xED\xA0\x80", r},                       // a surrogate
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // outside the basic plane, valid
   };
   for (const Case& c : cases) EXPECT_EQ(STRINGUTILES::SanitizeUtf8(c.bytes), c.expected);

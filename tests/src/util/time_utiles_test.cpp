@@ -37,12 +37,9 @@ TEST(DateTime, AddingMonthsKeepsTheDayUnlessTheMonthIsShorter) {
     int months;
     DateTime expected;
   } cases[] = {
-      {At(2020, 1, 31), 1, At(2020, 2, 29)},
-      {At(2021, 1, 31), 1, At(2021, 2, 28)},
-      {At(2020, 3, 31), -1, At(2020, 2, 29)},
-      {At(2020, 5, 15, 12), 12, At(2021, 5, 15, 12)},
-      {At(2020, 12, 15), 1, At(2021, 1, 15)},
-      {At(2020, 1, 15), -13, At(2018, 12, 15)},
+      {At(2020, 1, 31), 1, At(2020, 2, 29)},  {At(2021, 1, 31), 1, At(2021, 2, 28)},
+      {At(2020, 3, 31), -1, At(2020, 2, 29)}, {At(2020, 5, 15, 12), 12, At(2021, 5, 15, 12)},
+      {At(2020, 12, 15), 1, At(2021, 1, 15)}, {At(2020, 1, 15), -13, At(2018, 12, 15)},
       {At(2024, 2, 29), 12, At(2025, 2, 28)},  // AddYears(1) of a leap day
   };
   for (const Case& c : cases) EXPECT_EQ(c.from.AddMonths(c.months), c.expected) << c.months;
@@ -90,12 +87,8 @@ TEST(TIMEUTILES, DateTimeToLongReadsDateTexts) {
     const char* text;
     int64_t ms;
   } cases[] = {
-      {"1970-01-02", 86'400'000},
-      {"1970-01-01 00:01", 60'000},
-      {"1970-01-01T00:00:01.25", 1'250},
-      {"1970-01-01T01:00:00+01:00", 0},
-      {"1970-01-01T00:00:00Z", 0},
-      {"01/02/1970 00:00:01", 86'401'000},
+      {"1970-01-02", 86'400'000},       {"1970-01-01 00:01", 60'000}, {"1970-01-01T00:00:01.25", 1'250},
+      {"1970-01-01T01:00:00+01:00", 0}, {"1970-01-01T00:00:00Z", 0},  {"01/02/1970 00:00:01", 86'401'000},
       {"  1970-01-02  ", 86'400'000},
   };
   for (const Case& c : cases) EXPECT_EQ(TIMEUTILES::DateTimeToLong(c.text), c.ms) << c.text;
@@ -112,9 +105,19 @@ TEST(TIMEUTILES, TimeTextsPadEachPartAndShowOnlyWhatIsNeeded) {
     float seconds;
     const char* text;
   } cases[] = {
-      {0, "00"},        {5, "05"},           {59, "59"},         {59.5f, "01:00"},      {60, "01:00"},
-      {65, "01:05"},    {3599, "59:59"},     {3600, "01:00:00"}, {3725, "01:02:05"},    {36000, "10:00:00"},
-      {0.5f, "00"},     {1.5f, "02"},        {360000, "100:00:00"},
+      {0, "00"},
+      {5, "05"},
+      {59, "59"},
+      {59.5f, "01:00"},
+      {60, "01:00"},
+      {65, "01:05"},
+      {3599, "59:59"},
+      {3600, "01:00:00"},
+      {3725, "01:02:05"},
+      {36000, "10:00:00"},
+      {0.5f, "00"},
+      {1.5f, "02"},
+      {360000, "100:00:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(TIMEUTILES::TimeToStr(c.seconds), c.text) << c.seconds;
 }
@@ -125,10 +128,10 @@ TEST(TIMEUTILES, AgeCountsYearsMonthsAndDaysStrictly) {
     int years, months, days;
   } cases[] = {
       {At(2020, 5, 20, 12), At(2010, 3, 15), 10, 2, 5},
-      {At(2020, 3, 15), At(2010, 3, 15), 10, 0, 0},       // on the birthday: not earlier, so the year counts
+      {At(2020, 3, 15), At(2010, 3, 15), 10, 0, 0},  // on the birthday: not earlier, so the year counts
       {At(2020, 3, 15, 0, 0, 1), At(2010, 3, 15), 10, 0, 0},
-      {At(2020, 3, 14), At(2010, 3, 15), 9, 11, 27},      // a day short: days from the day after the mark
-      {At(2021, 3, 1, 12), At(2020, 1, 31), 1, 1, 1},    // the mark is clamped in February and stays clamped
+      {At(2020, 3, 14), At(2010, 3, 15), 9, 11, 27},   // a day short: days from the day after the mark
+      {At(2021, 3, 1, 12), At(2020, 1, 31), 1, 1, 1},  // the mark is clamped in February and stays clamped
   };
   for (const Case& c : cases) {
     int y = -1, m = -1, d = -1;
@@ -144,7 +147,8 @@ TEST(TIMEUTILES, AgeLabelIsTheShapedWordAndTheGroup) {
   struct Case {
     int group;
     const char* label;
-  } cases[] = {{1, "(13)"}, {2, "(14-15)"}, {3, "(16-19)"}, {0, "(Invalid)"}, {4, "(Invalid)"}, {-1, "(Invalid)"}};
+  } cases[] = {{1, "(13)"},      {2, "(14-15)"},   {3, "(16-19)"},
+               {0, "(Invalid)"}, {4, "(Invalid)"}, {-1, "(Invalid)"}};
   for (const Case& c : cases) EXPECT_EQ(TIMEUTILES::AgeName(c.group), word + " " + c.label);
 }
 

@@ -67,7 +67,8 @@ TEST_F(UtilesTexture, BadStringDataIsLoggedAndLeavesTheTextureAlone) {
   for (const Case& c : cases) {
     engine::LogCapture log;
     EXPECT_FALSE(UTILES::setFromStringData(target, c.data)) << c.data.substr(0, 30);
-    EXPECT_EQ(log.messages(engine::LogLevel::Error), std::vector<std::string>{c.message}) << c.data.substr(0, 30);
+    EXPECT_EQ(log.messages(engine::LogLevel::Error), std::vector<std::string>{c.message})
+        << c.data.substr(0, 30);
   }
   engine::LogCapture log;
   EXPECT_FALSE(UTILES::setFromStringData(target, "4imageW3imageH" + engine::Base64::Encode("not a picture")));
@@ -80,8 +81,8 @@ TEST_F(UtilesTexture, BadStringDataIsLoggedAndLeavesTheTextureAlone) {
 TEST_F(UtilesTexture, LoadPngReadsFilesAndIgnoresMissingOnesQuietly) {
   testing_support::ScratchDir dir{"loadpng"};
   const std::vector<uint8_t> png = Picture()->EncodeToPNG();
-  std::ofstream(dir.path() / "page.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                 std::streamsize(png.size()));
+  std::ofstream(dir.path() / "page.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   std::ofstream(dir.path() / "notes.png") << "just text";
 
   Texture* loaded = UTILES::LoadPNG((dir.path() / "page.png").string());

@@ -26,9 +26,10 @@ TEST(UTILES, IntegerTextsTakeSpacesAndASignOrGiveTheDefault) {
     const char* text;
     int expected;
   } cases[] = {
-      {"42", 42},   {"  42 ", 42}, {"\t-17\n", -17}, {"+5", 5},     {"4x", 7},         {"", 7},
-      {"   ", 7},   {"+-5", 7},    {"--5", 7},       {"4 2", 7},    {"2147483648", 7}, {"-2147483648", -2147483647 - 1},
-      {"0x10", 7},  {"1.5", 7},
+      {"42", 42},  {"  42 ", 42}, {"\t-17\n", -17},  {"+5", 5},
+      {"4x", 7},   {"", 7},       {"   ", 7},        {"+-5", 7},
+      {"--5", 7},  {"4 2", 7},    {"2147483648", 7}, {"-2147483648", -2147483647 - 1},
+      {"0x10", 7}, {"1.5", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(UTILES::ToInt(c.text, 7), c.expected) << '"' << c.text << '"';
   EXPECT_EQ(UTILES::ToInt(static_cast<const char*>(nullptr), 7), 7);
