@@ -10,6 +10,8 @@
 #include <unordered_set>
 
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -615,6 +617,16 @@ JsonValue NodeJson(const SceneObject* o, WriteContext& w, const std::string& par
   return node;
 }
 
+// Indented, with each array of plain values on one line ([1.0, 2.0]), as authors write them.
+std::string Pretty(const JsonValue& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+  writer.SetIndent(' ', 2);
+  writer.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+  value.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
 std::string WriteTree(const std::vector<const SceneObject*>& roots, bool single) {
   rapidjson::Document doc(rapidjson::kObjectType);
   WriteContext w{&doc.GetAllocator(), {}, {}};
@@ -630,7 +642,7 @@ std::string WriteTree(const std::vector<const SceneObject*>& roots, bool single)
       if (r && Saved(r)) list.PushBack(NodeJson(r, w, ""), *w.alloc);
     doc.AddMember("objects", list, *w.alloc);
   }
-  return Json::Write(doc, true);
+  return Pretty(doc);
 }
 
 // Where a file's objects are built before they are attached: an inactive holder under the
@@ -805,7 +817,7 @@ std::string DataFile::WriteAsset(const Object* asset) {
   }
   doc.AddMember("kind", Text(kind->name(), w), *w.alloc);
   doc.AddMember("fields", FieldsJson(asset, w, Quote(asset->name())), *w.alloc);
-  return Json::Write(doc, true);
+  return Pretty(doc);
 }
 
 // Values -----------------------------------------------------------------------------------------
