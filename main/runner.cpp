@@ -47,6 +47,11 @@ int RunHikaya(const CommandLine& cmd) {
   if (!cmd.resources.empty()) Paths::SetResourcesOverride(cmd.resources);
   if (!cmd.dataDir.empty()) Paths::SetDataDirOverride(cmd.dataDir);
 
+  if (std::string why = CheckStartOptions(cmd); !why.empty()) {
+    std::fprintf(stderr, "hikaya: %s\n%s", why.c_str(), Usage());
+    return 2;
+  }
+
   // A script is read before anything starts, so a typo costs no start-up.
   std::optional<std::vector<ScriptCommand>> script;
   if (!cmd.script.empty()) {

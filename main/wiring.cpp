@@ -7,11 +7,23 @@
 #include "engine/input/input.h"
 #include "engine/reflect/data_file.h"
 #include "engine/render/display.h"
+#include "engine/services/local/local_services.h"
+#include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 
 namespace hikaya {
 
-void ApplyStartOptions(const CommandLine&) {}
+std::string CheckStartOptions(const CommandLine& cmd) {
+  if (!cmd.account.empty()) {
+    std::string why = engine::LocalSignInClient::CheckAccountName(cmd.account);
+    if (!why.empty()) return "--account: " + why;
+  }
+  return {};
+}
+
+void ApplyStartOptions(const CommandLine& cmd) {
+  if (!cmd.account.empty()) engine::LocalSignInClient::SetAccountName(cmd.account);
+}
 
 void AttachSubsystems() {
   engine::InstallDataFileLoading();
@@ -27,7 +39,11 @@ void AttachSubsystems() {
   if (!engine::Application::isHeadless()) engine::AudioSystem::StartMixer();
 }
 
-void DetachSubsystems() { engine::AudioSystem::Shutdown(); }
+void DetachSubsystems() {
+  // Pending cloud tasks end before the settings store closes: their completions may write it.
+  engine::Services::Shutdown();
+  engine::AudioSystem::Shutdown();
+}
 
 std::string DumpScene() { return engine::DumpSceneJson(engine::Display::Get().height()); }
 

@@ -8,6 +8,8 @@
 
 namespace hikaya {
 
+// What is wrong with options only the engine can judge (an account name); empty when fine.
+std::string CheckStartOptions(const CommandLine& commandLine);
 // Options that reach the system before the first scene: language, account, book to open.
 void ApplyStartOptions(const CommandLine& commandLine);
 // Input, UI layout and drawing, audio: each subsystem adds itself to the frame hooks.

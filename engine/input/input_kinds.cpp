@@ -7,7 +7,8 @@ namespace engine {
 
 HIKAYA_REFLECT(SwipeRecognizer, Behaviour) {
   kind.field("minDistance", &SwipeRecognizer::minDistance)
-      .field("minVelocity", &SwipeRecognizer::minVelocity);
+      .field("minVelocity", &SwipeRecognizer::minVelocity)
+      .field("logSwipes", &SwipeRecognizer::logSwipes);
 }
 
 }  // namespace engine

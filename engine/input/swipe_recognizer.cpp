@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 
@@ -62,6 +63,11 @@ void SwipeRecognizer::Update() {
         if (distance < minDistance || elapsed <= 0) break;
         float velocity = static_cast<float>(distance / elapsed);
         if (velocity < minVelocity) break;
+        if (logSwipes) {
+          Debug::Log(std::string("Swipe ") + ToString(DirectionOf(delta)) + " finger " + std::to_string(t.fingerId) +
+                         " from " + std::to_string(int(t.start.x)) + "," + std::to_string(int(t.start.y)),
+                     this);
+        }
         OnSwipe().Invoke(t.fingerId, t.start, DirectionOf(delta), velocity);
         break;
       }

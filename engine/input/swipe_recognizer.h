@@ -34,6 +34,9 @@ class SwipeRecognizer : public Behaviour {
 
   float minDistance = 50;   // pixels
   float minVelocity = 300;  // pixels per second of real time
+  // Logs every swipe it raises ("Swipe Left finger 0 from 1024,400"), for authors and
+  // end-to-end scripts checking what a gesture did. Off by default.
+  bool logSwipes = false;
 
   // The direction of a movement by its dominant axis (None for no movement); a tie goes
   // to the horizontal, the axis pages turn on.
