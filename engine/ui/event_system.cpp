@@ -18,7 +18,7 @@
 namespace engine {
 
 void ExecuteEvents::logFailure(const char* what, const Object* context) {
-  Debug::LogError(std::string("UI: event handler failed: ") + what, context);
+  Debug::LogError(std::string("UI: pointer event handler failed: ") + what, context);
 }
 
 // Hit-testing ----------------------------------------------------------------------------------

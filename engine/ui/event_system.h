@@ -93,7 +93,7 @@ class ExecuteEvents {
   template <class I> static SceneObject* ExecuteHierarchy(SceneObject* start, const std::function<void(I&)>& call);
 
  private:
-  static void logFailure(const char* what, const Object* context);
+  static void logFailure(const char* what, const Object* context);  // what: the exception's text
 };
 
 class EventSystem : public Behaviour {

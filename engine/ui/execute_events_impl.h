@@ -37,10 +37,10 @@ bool ExecuteEvents::Execute(SceneObject* target, const std::function<void(I&)>& 
     any = true;
     try {
       call(*dynamic_cast<I*>(c));
-    } catch (const std::exception&) {
-      logFailure(typeid(I).name(), h.get());
+    } catch (const std::exception& e) {
+      logFailure(e.what(), h.get());
     } catch (...) {
-      logFailure(typeid(I).name(), h.get());
+      logFailure("unknown exception", h.get());
     }
   }
   return any;

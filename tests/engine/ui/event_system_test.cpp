@@ -254,7 +254,7 @@ TEST_F(EventSystemTest, SurvivesHandlersThatDestroyDisableOrThrow) {
     Mouse({60, 50}, true);
     Mouse({60, 50}, false);
     if (act == Saboteur::Act::Throw) {
-      EXPECT_TRUE(capture.containsText("UI: event handler failed")) << int(act);
+      EXPECT_TRUE(capture.contains("UI: pointer event handler failed: boom")) << int(act);
       EXPECT_EQ(log, (std::vector<std::string>{"Saboteur:down", "Saboteur:up", "Saboteur:click1"}));
     }
     if (act == Saboteur::Act::DisableEventSystem) {
