@@ -104,7 +104,7 @@ int RunHikaya(const CommandLine& cmd) {
   if (script) player = std::make_unique<ScriptPlayer>(std::move(*script), target);
 
   long frame = 0;
-  while (!Application::quitRequested()) {
+  while (!Application::quitRequested() && Engine::IsRunning()) {
     if (cmd.frames && frame >= *cmd.frames) break;
     if (player && !player->BeginFrame()) break;
     Engine::Get().Step(1.0 / 60.0);
@@ -117,7 +117,7 @@ int RunHikaya(const CommandLine& cmd) {
 
   // A clean exit saves the settings; the order keeps components able to write them in
   // their OnDestroy.
-  Engine::Shutdown();
+  if (Engine::IsRunning()) Engine::Shutdown();
   DetachSubsystems();
   Display::Close();
   SettingsStore::Get().Close();
