@@ -10,6 +10,7 @@
 //   [Lists]        ValidIndex, Find, IndexOf, GetMember, Populate, Swap, Shuffle, Popup, ...
 //   [Text]         toString, ToText, IsNullOrEmpty, ToInt, ToLong, Frec, Clamp01, Between
 //   [Arabic text]  IsArabic, IsLocalizable, FlipWords, TextComponent
+//   [Elsewhere]    ToArabic, SetTextValue (src/localization), SetFadeEnable (src/hud)
 //   [Colours]      ToGUIHex, ToArgb, Coloring, Styling, GetAlpha, SetAlpha
 //   [Rectangles]   GetRect, GetGraphic, FlipAnchorHorizontaly, GetAchoredSize, IsVisible, ...
 //   [Textures]     getStringData, setFromStringData, LoadPNG
@@ -455,6 +456,20 @@ class UTILES {
     const engine::SceneObject* object = ObjectOf(button);
     return alive(object) ? object->template GetComponentInChildren<engine::Text>(false) : nullptr;
   }
+
+  // [Elsewhere] ===============================================================================
+  // Members whose work belongs to a subsystem above this one. They are declared here so
+  // every caller writes UTILES::..., and defined in the library named: a program that calls
+  // one links that library.
+  //
+  // src/localization — the display string of a text: shaped, right to left.
+  static std::string ToArabic(std::string_view text);
+  // src/localization — through the object's text localizer when it has one (the new text
+  // is its key), else straight into the text component.
+  static void SetTextValue(engine::Text* text, std::string_view value);
+  // src/hud — the object's panel fade effect, added when missing, switched on or off.
+  static void SetFadeEnable(engine::SceneObject* panel, bool on);
+  static void SetFadeEnable(engine::Transform* node, bool on) { SetFadeEnable(ObjectOf(node), on); }
 
   // [Colours] =================================================================================
   // "#RRGGBBAA", upper case; a float colour is clamped and truncated to bytes first.
