@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -114,6 +115,37 @@ std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path
   return out;
 }
 
+// The asset itself when it is of the kind; for a template asked for a component kind, the
+// template root's first component of that kind (a field typed Ref<BookPage> names a
+// template by its path).
+Object* Fit(Object* o, Resources::Caster cast) {
+  if (cast(o)) return o;
+  if (auto* so = dynamic_cast<SceneObject*>(o))
+    for (auto& c : so->components())
+      if (cast(c.get())) return c.get();
+  return nullptr;
+}
+
+// Does anything besides the cache hold a handle to the asset? A template counts as used
+// while anything refers to its root or to any object or component inside it (references
+// between its own parts included: unloading a template too early would empty the fields
+// that name it, keeping one too long only costs memory).
+bool InUse(Object* asset) {
+  auto held = [](const Object* o, long own) { return o->liveness().use_count() > own; };
+  auto* root = dynamic_cast<SceneObject*>(asset);
+  if (!root) return held(asset, 2);  // the object's own block and the cache's handle
+  std::vector<const SceneObject*> stack{root};
+  while (!stack.empty()) {
+    const SceneObject* o = stack.back();
+    stack.pop_back();
+    if (held(o, o == root ? 2 : 1)) return true;
+    for (auto& c : o->components())
+      if (held(c.get(), 1)) return true;
+    for (auto& child : o->children()) stack.push_back(child.get());
+  }
+  return false;
+}
+
 void WarnMissing(const std::type_info& kind, const std::string& path) {
   const std::string name = KindName(kind);
   if (state().warned.insert(name + "|" + path).second)
@@ -203,7 +235,7 @@ Object* Resources::LoadKind(const std::type_info& kind, const std::string& path,
   for (const LoaderEntry& loader : loaders) {
     if (!Matches(loader, kind)) continue;
     for (Object* o : AssetsOf(loader, path, failed))
-      if (cast(o)) return o;
+      if (Object* fit = Fit(o, cast)) return fit;
   }
   if (!failed) WarnMissing(kind, path);
   return nullptr;
@@ -219,8 +251,8 @@ std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const st
   const std::vector<LoaderEntry> loaders = state().loaders;
   auto take = [&](const LoaderEntry& loader, const std::string& resourcePath) {
     bool failed = false;
-    for (Object* o : AssetsOf(loader, resourcePath, failed))
-      if (cast(o) && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+      for (Object* o : AssetsOf(loader, resourcePath, failed))
+      if (Object* fit = Fit(o, cast); fit && std::find(out.begin(), out.end(), fit) == out.end()) out.push_back(fit);
   };
   // A path that names a file: that file's assets.
   std::error_code ec;
@@ -266,8 +298,7 @@ int Resources::UnloadUnusedAssets() {
       for (auto& e : it->second) {
         Object* o = e.asset.get();
         if (hasFlag(o->hideFlags(), HideFlags::DontUnloadUnusedAsset)) continue;
-        // Held by the object itself and by this entry: nobody else uses it.
-        if (o->liveness().use_count() <= 2) unused.push_back(o);
+        if (!InUse(o)) unused.push_back(o);
       }
       it = it->second.empty() ? s.cache.erase(it) : std::next(it);
     }
@@ -293,10 +324,8 @@ int Resources::UnloadUnusedAssets() {
   return destroyed;
 }
 
-bool Resources::IsCached(const Object* asset) { return !PathOf(asset).empty(); }
-
-std::string Resources::PathOf(const Object* asset) {
-  if (!asset) return {};
+namespace {
+std::string ExactPath(const Object* asset) {
   auto& s = state();
   auto p = s.pathOf.find(asset);
   if (p == s.pathOf.end()) return {};
@@ -305,6 +334,18 @@ std::string Resources::PathOf(const Object* asset) {
     for (auto& e : c->second)
       if (e.asset.get() == asset) return p->second;
   return {};
+}
+}  // namespace
+
+bool Resources::IsCached(const Object* asset) { return asset && !ExactPath(asset).empty(); }
+
+std::string Resources::PathOf(const Object* asset) {
+  if (!asset) return {};
+  std::string path = ExactPath(asset);
+  // A component of a template's root stands for its template.
+  if (auto* c = dynamic_cast<const Component*>(asset); path.empty() && c && c->gameObject())
+    path = ExactPath(c->gameObject());
+  return path;
 }
 
 void Resources::ClearCache() {

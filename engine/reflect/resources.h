@@ -28,12 +28,18 @@
 // Missing assets: Load returns null and logs one warning per path and kind
 // ("Resources: no <Kind> at '<path>'"); it never stops the program.
 //
+// Templates asked for a component kind (Load<BookPage>("Templates/Page"), or a data-file
+// field typed Ref<BookPage>) give the template root's first component of that kind.
+//
 // Caching and unloading: every asset a loader returns is cached by its path until
 // UnloadUnusedAssets(). An asset is in use while anything besides the cache holds a Ref to
-// it (the use count of its liveness block); a cached asset that only the cache refers to
-// is destroyed by UnloadUnusedAssets, unless it carries HideFlags::DontUnloadUnusedAsset.
+// it (the use count of its liveness block); a template is in use while anything holds a Ref
+// to any object or component inside it. A cached asset that only the cache refers to is
+// destroyed by UnloadUnusedAssets, unless it carries HideFlags::DontUnloadUnusedAsset.
 // Code that keeps an asset across frames therefore keeps a Ref<T>, as it should anyway.
 // Objects that never came from a loader are not the cache's business and stay.
+//
+// Main thread only, like the engine's objects.
 
 #include <functional>
 #include <string>
@@ -75,9 +81,10 @@ class Resources {
   // Destroys cached assets that nothing but the cache refers to (see above). Also what
   // Engine::UnloadUnusedAssets calls. Returns how many were destroyed.
   static int UnloadUnusedAssets();
-  // True when `path` has a cached asset of exactly this object.
+  // True when this very object is in the cache.
   static bool IsCached(const Object* asset);
-  // The resource path an asset was loaded from; empty when it did not come from a loader.
+  // The resource path an asset was loaded from (for a component of a template's root, the
+  // template's); empty when it did not come from a loader.
   static std::string PathOf(const Object* asset);
   // Forgets the whole cache without destroying anything (the engine shuts down).
   static void ClearCache();

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
+#include "engine/reflect/data_file.h"
 #include "tests/engine/reflect/data_test.h"
 #include "tests/engine/reflect/gadgets.h"
 
@@ -148,6 +149,35 @@ TEST_F(ResourcesTest, TemplatesAreBuiltOnceInactiveUnderTheTemplateHolder) {
   EXPECT_EQ(gadget->peer.get(), widget->transform()->Find("Knob")->gameObject()->GetComponent<Gadget>());
   EXPECT_TRUE(E().FindObjectsOfType<Gadget>().empty());
   EXPECT_EQ(E().FindObjectsOfType<Gadget>(true).size(), 2u);
+}
+
+TEST_F(ResourcesTest, ATemplateAskedForAComponentKindGivesItsRootsComponent) {
+  auto* gadget = Resources::Load<Gadget>("Templates/Widget");
+  ASSERT_NE(gadget, nullptr);
+  EXPECT_EQ(gadget->gameObject(), Resources::Load<engine::SceneObject>("Templates/Widget"));
+  EXPECT_EQ(Resources::PathOf(gadget), "Templates/Widget");
+  EXPECT_FALSE(Resources::IsCached(gadget));  // the template root is what is cached
+
+  std::string error;
+  auto roots = engine::DataFile::LoadObjects(
+      R"({"object": {"name": "Shelf", "components": [ {"kind": "Gadget", "fields": {"peer": {"asset": "Templates/Widget"}}} ]}})",
+      "t.json", nullptr, &error);
+  ASSERT_EQ(roots.size(), 1u) << error;
+  EXPECT_EQ(roots[0]->GetComponent<Gadget>()->peer.get(), gadget);
+  // Written back by the template's path, and read again as the same component.
+  auto again = engine::DataFile::LoadObjects(engine::DataFile::WriteTemplate(roots[0]), "w.json", nullptr, &error);
+  ASSERT_EQ(again.size(), 1u) << error;
+  EXPECT_EQ(again[0]->GetComponent<Gadget>()->peer.get(), gadget);
+}
+
+TEST_F(ResourcesTest, TemplatesStayWhileAnythingRefersIntoThem) {
+  engine::Ref<Gadget> part = Resources::Load<Gadget>("Templates/Plain");
+  ASSERT_TRUE(part);
+  EXPECT_EQ(Resources::UnloadUnusedAssets(), 0);
+  EXPECT_TRUE(part);
+  part.reset();
+  EXPECT_EQ(Resources::UnloadUnusedAssets(), 1);
+  EXPECT_TRUE(E().templateHolder()->children().empty());
 }
 
 }  // namespace
