@@ -1,13 +1,112 @@
 #include "engine/ui/text.h"
 #include "engine/reflect/registry.h"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/text/font.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
+
+namespace {
+
+bool ParseHexColor(std::string_view hex, Color& out) {
+  if (hex.size() != 6 && hex.size() != 8) return false;
+  unsigned v[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < hex.size() / 2; ++i) {
+    unsigned byte = 0;
+    for (size_t k = 0; k < 2; ++k) {
+      char c = hex[i * 2 + k];
+      unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0')
+                   : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                   : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
+                                          : 16u;
+      if (d > 15) return false;
+      byte = byte * 16 + d;
+    }
+    v[i] = byte;
+  }
+  out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+  return true;
+}
+
+bool ParseColorValue(std::string_view value, Color& out) {
+  if (!value.empty() && value[0] == '#') return ParseHexColor(value.substr(1), out);
+  struct Named {
+    const char* name;
+    Color color;
+  };
+  static const Named names[] = {
+      {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
+      {"green", {0, 0.5f, 0, 1}},      {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
+      {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},           {"aqua", {0, 1, 1, 1}},
+      {"magenta", {1, 0, 1, 1}},       {"fuchsia", {1, 0, 1, 1}},        {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},
+      {"brown", {0.647f, 0.165f, 0.165f, 1}},
+  };
+  for (const auto& n : names)
+    if (value == n.name) {
+      out = n.color;
+      return true;
+    }
+  return false;
+}
+
+bool IsUtf8Lead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+}  // namespace
+
+void Text::parseMarkup() const {
+  displayText_.clear();
+  charColors_.clear();
+  charItalic_.clear();
+  styled_ = false;
+  std::vector<Color> colors;  // open <color> tags
+  int italic = 0, bold = 0, sizes = 0;
+  std::string_view in = text_;
+  size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] == '<') {
+      size_t close = in.find('>', i);
+      if (close != std::string_view::npos) {
+        std::string_view tag = in.substr(i + 1, close - i - 1);
+        bool known = true;
+        Color c;
+        if (tag == "b") ++bold;
+        else if (tag == "/b" && bold > 0) --bold;
+        else if (tag == "i") ++italic;
+        else if (tag == "/i" && italic > 0) --italic;
+        else if (tag.substr(0, 6) == "color=" && ParseColorValue(tag.substr(6), c)) colors.push_back(c);
+        else if (tag == "/color" && !colors.empty()) colors.pop_back();
+        else if (tag.substr(0, 5) == "size=" && tag.size() > 5) ++sizes;
+        else if (tag == "/size" && sizes > 0) --sizes;
+        else known = false;
+        if (known) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    char ch = in[i];
+    displayText_.push_back(ch);
+    if (IsUtf8Lead(ch)) {
+      Color tint = colors.empty() ? Color::white() : colors.back();
+      charColors_.push_back(tint);
+      charItalic_.push_back(italic > 0 ? 1 : 0);
+      if (!colors.empty() || italic > 0) styled_ = true;
+    }
+    ++i;
+  }
+}
+
+const std::string& Text::displayText() const {
+  if (!richText_ || text_.find('<') == std::string::npos) return text_;
+  parseMarkup();
+  return displayText_;
+}
 
 void Text::setText(std::string text) {
   if (text == text_) return;
@@ -84,14 +183,14 @@ TextGenerator& Text::cachedTextGenerator() {
 
 float Text::preferredWidth() const {
   if (!font_) return 0.0f;
-  return measure_.GetPreferredWidth(text_, GetGenerationSettings({0, 0}));
+  return measure_.GetPreferredWidth(displayText(), GetGenerationSettings({0, 0}));
 }
 
 float Text::preferredHeight() const {
   if (!font_) return 0.0f;
   RectTransform* rt = rectTransform();
   glm::vec2 extents(rt ? rt->rect().width : 0.0f, 0.0f);
-  return measure_.GetPreferredHeight(text_, GetGenerationSettings(extents));
+  return measure_.GetPreferredHeight(displayText(), GetGenerationSettings(extents));
 }
 
 const Texture* Text::mainTexture() const { return generator_.texture(); }
@@ -107,8 +206,28 @@ void Text::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
   builtScale_ = pixelScale();
   builtFont_ = font_.get();
   if (!font_ || text_.empty()) return;
-  if (!generator_.Populate(text_, GetGenerationSettings(rect.size()))) return;
+  const std::string& shown = displayText();
+  bool styled = &shown == &displayText_ && styled_;
+  if (!generator_.Populate(shown, GetGenerationSettings(rect.size()))) return;
+  size_t first = out.size();
   AppendGeneratorQuads(generator_, out);
+  if (!styled) return;
+  // Styles go per character; AppendGeneratorQuads skipped the blank ones, so walk the
+  // generator's characters alongside.
+  const auto& v = generator_.verts();
+  const auto& chars = generator_.characters();
+  size_t quad = first;
+  for (size_t c = 0; c * 4 + 3 < v.size() && quad < out.size(); ++c) {
+    if (v[c * 4].position == v[c * 4 + 2].position) continue;
+    UIQuad& q = out[quad++];
+    if (c >= charColors_.size()) continue;
+    for (auto& vertex : q.v) vertex.color = vertex.color * charColors_[c];
+    if (charItalic_[c] && c < chars.size()) {
+      // A slant of about 12 degrees about the baseline, as oblique faces lean.
+      float baseline = chars[c].cursorPos.y;
+      for (auto& vertex : q.v) vertex.position.x += (vertex.position.y - baseline) * 0.21f;
+    }
+  }
 }
 
 void Text::AppendGeneratorQuads(const TextGenerator& generator, std::vector<UIQuad>& out) {

@@ -28,8 +28,13 @@ class Text : public Graphic {
   void setHorizontalOverflow(HorizontalWrapMode m);
   VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }  // default Truncate
   void setVerticalOverflow(VerticalWrapMode m);
+  // Markup: <color=#RRGGBB[AA]> or <color=name> … </color> tints, <i> … </i> slants,
+  // <b> and <size=N> are accepted and left out (one font face and size per text). Tags that
+  // are not well formed are drawn as written. Default true.
   bool supportRichText() const { return richText_; }
   void setSupportRichText(bool on);
+  // The text the generator lays out: without the markup when rich text is on.
+  const std::string& displayText() const;
 
   // The layout of the current text, brought up to date first (lines, character pens,
   // vertices).
@@ -60,6 +65,7 @@ class Text : public Graphic {
  private:
   HIKAYA_REFLECT_FRIEND(Text);
   float pixelScale() const;
+  void parseMarkup() const;
 
   std::string text_;
   Ref<Font> font_;
@@ -73,6 +79,11 @@ class Text : public Graphic {
   mutable TextGenerator measure_;  // sizing queries, kept apart from the drawn layout
   float builtScale_ = 1.0f;
   const Font* builtFont_ = nullptr;  // compared only, never followed
+  // The markup's result, per code point of the display text (kept to avoid allocating).
+  mutable std::string displayText_;
+  mutable std::vector<Color> charColors_;
+  mutable std::vector<uint8_t> charItalic_;
+  mutable bool styled_ = false;  // some character has a colour or a slant
 };
 
 }  // namespace engine

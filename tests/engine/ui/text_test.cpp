@@ -59,6 +59,41 @@ TEST_F(TextTest, WrapsToItsWidthAndReportsItsPreferredSize) {
   EXPECT_TRUE(text->quads().empty());
 }
 
+TEST_F(TextTest, MarkupTintsAndSlantsItsCharactersAndIsNotDrawn) {
+  struct Case {
+    const char* text;
+    bool richText;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"<color=#FF0000>Hi</color> you", true, "Hi you"},
+      {"<b><i>ab</i></b>", true, "ab"},
+      {"<color=red>x</color>", true, "x"},
+      {"a<b c>d", true, "a<b c>d"},            // not a tag: drawn as written
+      {"</color>a", true, "</color>a"},          // closes nothing
+      {"<b>ab</b>", false, "<b>ab</b>"},         // markup off
+  };
+  for (const auto& c : cases) {
+    text->setSupportRichText(c.richText);
+    text->setText(c.text);
+    EXPECT_EQ(text->displayText(), c.shown) << c.text;
+  }
+
+  text->setSupportRichText(true);
+  text->setText("<color=#FF000080>Hi</color> you");
+  const auto& quads = text->quads();
+  ASSERT_EQ(quads.size(), 5u);
+  EXPECT_EQ(quads[0].v[0].color, engine::Color(1, 0, 0, 128 / 255.0f));
+  EXPECT_EQ(quads[2].v[0].color, engine::Color::white());
+
+  text->setText("l");
+  engine::UIQuad upright = text->quads().at(0);
+  text->setText("<i>l</i>");
+  engine::UIQuad slanted = text->quads().at(0);
+  EXPECT_GT(slanted.v[1].position.x, upright.v[1].position.x + 1);  // the top leans right
+  EXPECT_NEAR(slanted.v[0].position.y, upright.v[0].position.y, 1e-3f);
+}
+
 // A text that draws something else than it stores, the way a shaping text component does.
 class DoubledText : public engine::Text {
  protected:
