@@ -117,12 +117,17 @@ void UIRenderer::drawGraphic(Graphic* graphic, float alpha, DrawList& out) {
 
   for (const UIQuad& q : *quads) {
     DrawVertex v[4];
+    bool finite = true;
     for (int i = 0; i < 4; ++i) {
       glm::vec4 world = m * glm::vec4(q.v[i].position, 0.0f, 1.0f);
       v[i].position = glm::vec2(world);
       v[i].uv = q.v[i].uv;
       v[i].color = ToColor32(q.v[i].color * color);
+      finite = finite && std::isfinite(world.x) && std::isfinite(world.y);
     }
+    // A placement gone bad in data (an infinite scale, a NaN position) draws nothing rather
+    // than handing the renderer coordinates it cannot rasterise.
+    if (!finite) continue;
     if (effectMaterial) {
       batch_.clear();
       ApplyMaterial(material, corners, v, 4, batch_);

@@ -53,6 +53,7 @@ TEST_F(UIRendererTest, DrawsInSiblingOrderAndSkipsWhatIsHidden) {
   auto* faded = Make("Faded", At(0, 0, 10, 10));
   faded->AddComponent<engine::CanvasGroup>()->setAlpha(0);
   Image("UnderFaded", faded, At(0, 0, 10, 10), {0, 0, 1, 1});
+  Image("Broken", nullptr, At(0, 0, 10, 10))->transform()->setLocalScale({std::nanf(""), 1, 1});
 
   DrawList list = Build();
   ASSERT_EQ(list.vertices.size(), 8u);
