@@ -128,9 +128,14 @@ Object* InstantiateAsset(const Object* source) {
   if (auto* so = dynamic_cast<const SceneObject*>(source)) return Instantiate(so);
   if (auto* c = dynamic_cast<const Component*>(source)) return Instantiate(c);
   const KindInfo* kind = Registry::KindOf(source);
-  if (!kind || !kind->canCreate()) {
+  if (!kind || (!kind->canCreate() && !kind->hasCopier())) {
     Debug::LogError("Instantiate: \"" + source->name() + "\" has a kind that cannot be created", source);
     return nullptr;
+  }
+  if (kind->hasCopier()) {
+    Object* copy = kind->Copy(source);
+    if (copy) copy->setName(source->name());
+    return copy;
   }
   Object* copy = kind->CreateFreeStanding();
   copy->setName(source->name());

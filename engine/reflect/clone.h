@@ -28,7 +28,8 @@ class Transform;
 SceneObject* Instantiate(const SceneObject* source, Transform* parent = nullptr, bool worldPositionStays = false);
 
 // A free-standing copy of an asset (a material, a data asset) with the same kind, name and
-// field values. Null, with an error, for a kind the registry cannot create.
+// field values, or made by the kind's own copier when it registered one (copiedBy). Null,
+// with an error, for a kind the registry cannot create.
 Object* InstantiateAsset(const Object* source);
 
 // A component: clones its object and returns the copy's matching component.

@@ -94,6 +94,11 @@ class KindInfo {
   std::unique_ptr<Object> Create() const;  // detached (components before AddComponent)
   Object* CreateFreeStanding() const;      // owned by the engine's object store (data assets)
 
+  // A kind's own way of copying an object (set with copiedBy); Instantiate of an asset uses it
+  // instead of copying the fields.
+  bool hasCopier() const { return bool(copy_); }
+  Object* Copy(const Object* source) const { return copy_ ? copy_(source) : nullptr; }
+
   // The object as a pointer to this kind (for member accessors), or null when it is not one.
   void* self(Object* object) const { return object && cast_ ? cast_(object) : nullptr; }
   const void* self(const Object* object) const { return self(const_cast<Object*>(object)); }
@@ -121,6 +126,7 @@ class KindInfo {
   bool isRecord_ = false;
   std::function<std::unique_ptr<Object>()> make_;
   std::function<Object*()> makeFreeStanding_;
+  std::function<Object*(const Object*)> copy_;
   void* (*cast_)(Object*) = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<PropertyInfo> properties_;
@@ -315,6 +321,14 @@ class KindBuilder {
     };
     mi.invokeRaw = [m](void* self, const void* arg) { (static_cast<C*>(self)->*m)(*static_cast<const P*>(arg)); };
     info_.methods_.push_back(std::move(mi));
+    return *this;
+  }
+
+  // The kind copies itself (a free-standing copy, e.g. Material::Clone) when its fields do not
+  // say everything.
+  template <class R> KindBuilder& copiedBy(R* (C::*clone)() const) {
+    static_assert(std::is_base_of_v<Object, C> && std::is_base_of_v<Object, R>);
+    info_.copy_ = [clone](const Object* o) -> Object* { return (static_cast<const C*>(o)->*clone)(); };
     return *this;
   }
 

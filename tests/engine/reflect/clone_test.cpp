@@ -153,6 +153,18 @@ TEST_F(CloneTest, CopiesAssetsFieldByField) {
   EXPECT_EQ(palette->title, "shared");
 }
 
+TEST_F(CloneTest, AssetsWithTheirOwnCopierAreCopiedByIt) {
+  auto* stamp = engine::Object::Create<Stamp>();
+  stamp->setName("Seal");
+  stamp->mark = 42;
+  Stamp* copy = Instantiate(stamp);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, stamp);
+  EXPECT_EQ(copy->mark, 42);
+  EXPECT_EQ(copy->name(), "Seal");
+  EXPECT_EQ(stamp->copies, 1);
+}
+
 TEST_F(CloneTest, LeavesOutComponentsOfUnknownKindsWithAWarning) {
   knob->AddComponent<Unlisted>();
   engine::LogCapture log;

@@ -51,6 +51,8 @@ HIKAYA_REFLECT(FancyGadget, Gadget) { kind.field("extra", &FancyGadget::extra); 
 
 HIKAYA_REFLECT(Wrecker, engine::Behaviour) { kind.field("victim", &Wrecker::victim); }
 
+HIKAYA_REFLECT(Stamp, engine::Object) { kind.copiedBy(&Stamp::Clone); }
+
 HIKAYA_REFLECT(Palette, engine::Object) {
   kind.field("colors", &Palette::colors).field("title", &Palette::title).field("fallback", &Palette::fallback);
 }

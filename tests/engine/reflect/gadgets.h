@@ -98,4 +98,17 @@ class Palette : public engine::Object {
   engine::Ref<Palette> fallback;
 };
 
+// An asset that copies itself: what is not a field (its stamp) is copied too.
+class Stamp : public engine::Object {
+ public:
+  int mark = 0;     // not a field
+  int copies = 0;   // how many copies made of this one
+  Stamp* Clone() const {
+    auto* copy = engine::Object::Create<Stamp>();
+    copy->mark = mark;
+    ++const_cast<Stamp*>(this)->copies;
+    return copy;
+  }
+};
+
 }  // namespace reflect_test
