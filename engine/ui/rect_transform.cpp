@@ -140,7 +140,7 @@ void RectTransform::EnsureLaidOut() const {
   if (!gameObject()) return;
   const Transform* p = parent();
   Rect pr = parentRect();  // lays the parent out first
-  if (!laidOut_ || p != laidOutParent_ || pr != laidOutParentRect_) applyLayout(false);
+  if (!laidOut_ || p != laidOutParent_ || pr != laidOutParentRect_) applyLayout();
 }
 
 void RectTransform::layoutChanged() {
@@ -149,10 +149,10 @@ void RectTransform::layoutChanged() {
     ++rectVersion_;
     return;
   }
-  applyLayout(true);
+  applyLayout();
 }
 
-void RectTransform::applyLayout(bool /*force*/) const {
+void RectTransform::applyLayout() const {
   Rect pr = parentRect();
   glm::vec2 newSize = computeSize(pr);
   glm::vec2 reference = anchorReference(pr);
@@ -173,8 +173,9 @@ void RectTransform::applyLayout(bool /*force*/) const {
   }
   if (sizeChanged) notifyDimensionsChanged();
 
-  // Children hang off this rectangle: lay them out against the new one. Over handles, as
-  // a size notification may change the hierarchy.
+  // Children hang off this rectangle: those whose parent rectangle changed lay out again
+  // (a move alone changes none of them). Over handles, as a size notification may change
+  // the hierarchy.
   SceneObject* owner = gameObject();
   if (!owner || owner->children().empty()) return;
   std::vector<Ref<RectTransform>> children;
@@ -182,7 +183,7 @@ void RectTransform::applyLayout(bool /*force*/) const {
   for (auto& child : owner->children())
     if (auto* rt = dynamic_cast<RectTransform*>(child->transform())) children.emplace_back(rt);
   for (auto& child : children)
-    if (RectTransform* rt = child.get(); rt && rt->gameObject() && rt->parent() == this) rt->applyLayout(false);
+    if (RectTransform* rt = child.get(); rt && rt->gameObject() && rt->parent() == this) rt->EnsureLaidOut();
 }
 
 void RectTransform::notifyDimensionsChanged() const {

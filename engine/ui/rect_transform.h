@@ -38,8 +38,8 @@ class RectTransform : public Transform {
   glm::vec2 anchorMax() const { return anchorMax_; }       // default (0.5, 0.5)
   void setAnchorMax(glm::vec2 v);
   glm::vec2 pivot() const { return pivot_; }               // default (0.5, 0.5)
-  // Moves the rectangle around its reference point; the element does not jump, as in any
-  // UI editor: the anchored position is left as it is, so the rectangle shifts.
+  // The anchored position is kept, so the rectangle moves: the new pivot point lands where
+  // the old one was (code that swings a mask about a new corner relies on that).
   void setPivot(glm::vec2 v);
   glm::vec2 anchoredPosition() const { return anchoredPosition_; }  // parent units
   void setAnchoredPosition(glm::vec2 v);
@@ -81,7 +81,7 @@ class RectTransform : public Transform {
 
  private:
   void layoutChanged();  // recompute, push the local position, notify, cascade to children
-  void applyLayout(bool force) const;
+  void applyLayout() const;
   glm::vec2 anchorReference(const Rect& parent) const;
   glm::vec2 computeSize(const Rect& parent) const;
   void notifyDimensionsChanged() const;
