@@ -8,6 +8,7 @@
 #include "engine/input/screen.h"
 #include "engine/platform/log.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ void Canvas::SetScreenSize(glm::vec2 pixels) {
   }
   Screen::SetSize(int(std::lround(pixels.x)), int(std::lround(pixels.y)));
 }
+
+void Canvas::ForceUpdateCanvases() { UISystem::RunLayout(); }
 
 void Canvas::setScaleFactor(float factor) {
   if (!(factor > 0.0f) || !std::isfinite(factor)) {

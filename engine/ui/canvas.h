@@ -41,6 +41,9 @@ class Canvas : public Behaviour {
   // The screen the overlay covers, in pixels: the input layer's Screen size (set by the
   // display, window resizes and headless runs). SetScreenSize changes that Screen size.
   static glm::vec2 screenSize();
+  // Brings every canvas's layout up to date now (sizes, queued layout controllers), for
+  // code that reads rectangles right after changing them within a frame.
+  static void ForceUpdateCanvases();
   static void SetScreenSize(glm::vec2 pixels);
 
  protected:

@@ -6,11 +6,21 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 Material* Graphic::material() const { return material_.get(); }
+
+void Graphic::SetAllDirty() {
+  SetVerticesDirty();
+  SetLayoutDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+  if (RectTransform* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+}
 
 void Graphic::setMaterial(Material* material) { material_ = material; }
 

@@ -65,6 +65,8 @@ class Graphic : public Behaviour {
   // The quads in local space, rebuilt when marked dirty or when the rectangle changed.
   const std::vector<UIQuad>& quads();
   void SetVerticesDirty() { verticesDirty_ = true; }
+  void SetAllDirty();     // vertices, and the layout of the rectangle it sits in
+  void SetLayoutDirty();  // queues the layout controllers at or above it
   virtual const Texture* mainTexture() const { return nullptr; }
 
   // Hit-testing: whether a screen point (canvas world units) falls inside its rectangle.
