@@ -8,6 +8,7 @@
 #include "engine/input/screen.h"
 #include "engine/platform/log.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_dispatch.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -95,11 +96,11 @@ template <class F>
 void forEachGroup(const SceneObject* object, F&& visit) {
   for (const SceneObject* o = object; o; o = o->parent()) {
     bool stop = false;
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
+    ui_detail::ForEachComponent<CanvasGroup>(o, [&](CanvasGroup* g) {
+      if (!g->enabled()) return;
       visit(*g);
       if (g->ignoreParentGroups) stop = true;
-    }
+    });
     if (stop) return;
   }
 }
