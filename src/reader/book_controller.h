@@ -114,7 +114,7 @@ class BookController : public engine::Behaviour, public PageCurl {
 
   // Pages ---------------------------------------------------------------------------------------
   // −1 (not set) reads "ColorBookCurrentPage" (default 0) first.
-  int currentPage();
+  int currentPage() const;
   // Same value: nothing. Otherwise stores it and raises OnCurrentPageChanged.
   void setCurrentPage(int value);
   int TotalPageCount() const;                  // book's pagesCount, 0 without a book
@@ -160,12 +160,13 @@ class BookController : public engine::Behaviour, public PageCurl {
   void Flip();  // a completed turn: currentPage ± 2
   void Fade();  // a single-page change without a curl: currentPage ± 1 (portrait)
 
-  // The neighbour decoding, for tests and the benchmark. Never null.
-  PagePrefetcher& prefetcher() { return *prefetcher_; }
+  // The neighbour decoding (made on first use), for tests and the benchmark.
+  PagePrefetcher& prefetcher();
 
  protected:
   void OnEnable() override;
   void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:
@@ -177,7 +178,7 @@ class BookController : public engine::Behaviour, public PageCurl {
   void CancelTurn();
   void PrefetchAroundCurrentPage();
 
-  int _currentPage = -1;
+  mutable int _currentPage = -1;  // filled from the settings store on first read
   std::unique_ptr<PagePrefetcher> prefetcher_;
 };
 

@@ -78,13 +78,14 @@ class BookPagePreview : public engine::Behaviour, public engine::IPointerClickHa
  public:
   // The preview; the last one created wins. None once it is destroyed.
   static BookPagePreview* Instance();
+  BookPagePreview();
 
   engine::Ref<engine::RawImage> img;
   engine::Ref<engine::Image> pageImage;  // layout only
 
   // Shows the texture; pageIsLeft changes nothing (the preview is always drawn upright).
   void setup(engine::Texture* _PageTexture, bool pageIsLeft);
-  static void FlipAnchorHorizontaly(engine::RectTransform* rect) ;
+  static void FlipAnchorHorizontaly(engine::RectTransform* rect);
   void Close();  // hides the preview's object
   void OnPointerClick(engine::PointerEventData& e) override;
 

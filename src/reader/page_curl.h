@@ -98,6 +98,12 @@ class PageCurl {
 
   // Mask pivots of a drag start for the side about to be turned.
   static void SetMaskPivots(const PageCurlRig& rig, BookPageDirection side);
+
+ private:
+  // Logs an incomplete rig once per book: the scene is wrong as a whole, and a line on
+  // every frame of a drag would bury everything else.
+  bool checkRig(const PageCurlRig& rig);
+  bool reportedIncomplete_ = false;
 };
 
 }  // namespace hikaya

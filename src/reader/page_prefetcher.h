@@ -19,6 +19,10 @@
 
 #include "src/books/book_item.h"
 
+namespace engine {
+class Texture;
+}
+
 namespace hikaya {
 
 class PagePrefetcher {
@@ -34,6 +38,9 @@ class PagePrefetcher {
   // Moves the window: queues decodes of the pages not yet loaded and lets go of the pages
   // that left it (unloading those nothing else uses).
   void SetWindow(const BookItem& book, int currentPage);
+  // A page texture loaded the ordinary way (the spread laid out before its neighbours were
+  // decoded): held like a decoded one, so it is not decoded again.
+  void Hold(const std::string& path, engine::Texture* texture);
   // Lets go of every page (the reader is closed).
   void Clear();
 

@@ -1,0 +1,457 @@
+#include "src/reader/book_controller.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/platform/log.h"
+#include "engine/platform/settings_store.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "src/reader/book_page.h"
+#include "src/reader/page_prefetcher.h"
+#include "src/util/utiles.h"
+
+namespace hikaya {
+namespace {
+
+constexpr glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+bool ActiveSelf(const engine::Ref<engine::RectTransform>& piece) {
+  return piece && piece->gameObject()->activeSelf();
+}
+
+void SetActive(const engine::Ref<engine::RectTransform>& piece, bool on) {
+  if (piece) piece->gameObject()->SetActive(on);
+}
+
+engine::RectTransform* AsRect(engine::Transform* t) { return dynamic_cast<engine::RectTransform*>(t); }
+
+void ToParent(const engine::Ref<engine::RectTransform>& piece, engine::RectTransform* parent) {
+  if (piece && parent) piece->SetParent(parent, true);
+}
+
+}  // namespace
+
+// PageElements ======================================================================================
+
+bool PageElements::enablePage() const { return ActiveSelf(transform); }
+void PageElements::setEnablePage(bool on) { SetActive(transform, on); }
+bool PageElements::interactable() const { return ActiveSelf(HotSpot); }
+void PageElements::setInteractable(bool on) { SetActive(HotSpot, on); }
+bool PageElements::enableShadow() const { return ActiveSelf(Shadow); }
+void PageElements::setEnableShadow(bool on) { SetActive(Shadow, on); }
+
+// Construction and pages ===============================================================================
+
+BookController::BookController() = default;
+BookController::~BookController() = default;
+
+engine::CallbackList<const BookItem&, int>& BookController::OnCurrentPageChanged() {
+  static engine::CallbackList<const BookItem&, int> list;
+  return list;
+}
+
+int BookController::currentPage() const {
+  if (_currentPage == -1) _currentPage = engine::SettingsStore::Get().GetInt(kStoredPageKey, 0);
+  return _currentPage;
+}
+
+void BookController::setCurrentPage(int value) {
+  if (value == _currentPage) return;
+  _currentPage = value;
+  if (book) OnCurrentPageChanged().Invoke(*book, value);
+}
+
+int BookController::TotalPageCount() const { return book ? book->pagesCount : 0; }
+
+bool BookController::RightToLeftDirection() const { return book && book->Language == Languages::Arabic; }
+
+BookPageDirection BookController::bookDirection() const {
+  return RightToLeftDirection() ? BookPageDirection::RightToLeft : BookPageDirection::LeftToRight;
+}
+
+bool BookController::Portrait() {
+  return engine::Engine::IsRunning() && engine::Engine::Get().activeScene().name() == kPortraitScene;
+}
+
+// Geometry ==============================================================================================
+
+PageCurlRig BookController::rig() const {
+  PageCurlRig r;
+  r.canvas = canvas.get();
+  r.BookPanel = BookPanel.get();
+  r.ClippingPlane = ClippingPlane ? ClippingPlane->rectTransform() : nullptr;
+  r.NextPageClip = NextPageClip ? NextPageClip->rectTransform() : nullptr;
+  r.leftTransform = _LeftPage.transform.get();
+  r.leftPageNext = _LeftPage.PageNext.get();
+  r.leftShadow = _LeftPage.Shadow.get();
+  r.rightTransform = _RightPage.transform.get();
+  r.rightPageNext = _RightPage.PageNext.get();
+  r.rightShadow = _RightPage.Shadow.get();
+  return r;
+}
+
+float BookController::Height() const { return BookPanel ? BookPanel->rect().height : 0.0f; }
+
+glm::vec3 BookController::transformPoint(const glm::vec3& global) const {
+  return PageCurl::transformPoint(BookPanel.get(), global);
+}
+
+void BookController::UpdateBookRTLToPoint(const glm::vec3& followLocation) {
+  PageCurl::UpdateBookRTLToPoint(rig(), followLocation);
+}
+
+void BookController::UpdateBookLTRToPoint(const glm::vec3& followLocation) {
+  PageCurl::UpdateBookLTRToPoint(rig(), followLocation);
+}
+
+void BookController::UpdateBook() {
+  FollowPointer(rig(), engine::Input::mousePosition(), engine::Time::deltaTime());
+}
+
+// Spread layout ===========================================================================================
+
+engine::Transform* BookController::getPagePrefab(engine::Transform* defValue, int offset) {
+  const int index = currentPage() + offset;
+  if (!book || index < 1 || index >= book->pagesCount)
+    return engine::alive(defValue) ? defValue : firstCoverPage.get();
+  if (!bookPagePrefab) {
+    engine::Debug::LogError("BookController: no page view template; the page shows a cover", this);
+    return firstCoverPage.get();
+  }
+  BookPage* view = UTILES::Clone(bookPagePrefab.get());
+  if (!view) return firstCoverPage.get();
+  engine::Texture* texture = book->getPage(index);
+  if (texture) prefetcher().Hold(book->PagePath(index), texture);
+  view->setup(texture, RightToLeftDirection(), index, book->pagesCount);
+  return view->transform();
+}
+
+void BookController::clonePage(engine::RectTransform* pageRoot, engine::Transform* pageTrans) {
+  const bool isCover = pageTrans && (pageTrans == firstCoverPage.get() || pageTrans == lastCoverPage.get());
+  if (!pageRoot) {
+    engine::Debug::LogError("BookController: a page holder is missing", this);
+    // A fresh page view would be left lying at the scene root.
+    if (pageTrans && !isCover) engine::Object::Destroy(pageTrans->gameObject());
+    return;
+  }
+  if (pageTrans && pageTrans->parent() == pageRoot) pageTrans->SetParent(nullptr, true);
+  UTILES::ClearChildren(pageRoot);
+  if (!pageTrans) return;
+  // The scene's covers never move: a cover can show on several sides at once.
+  if (isCover) {
+    engine::SceneObject* copy = UTILES::Clone(pageTrans->gameObject());
+    if (!copy) return;
+    pageTrans = copy->transform();
+  }
+  pageTrans->gameObject()->SetActive(true);
+  pageTrans->SetParent(pageRoot, false);
+  if (engine::RectTransform* rect = AsRect(pageTrans)) {
+    rect->setPivot({0.0f, 0.0f});
+    rect->setAnchorMin({0.0f, 0.0f});
+    rect->setSizeDelta({0.0f, 0.0f});
+    rect->setAnchoredPosition({0.0f, 0.0f});
+    rect->setLocalRotation(kNoRotation);
+    rect->setLocalScale({1.0f, 1.0f, 1.0f});
+    rect->setAnchorMax({1.0f, 1.0f});
+  }
+}
+
+void BookController::UpdateSprites() {
+  const bool english = !RightToLeftDirection();
+  clonePage(_LeftPage.nextRoot.get(), getPagePrefab(firstCoverPage.get(), english ? -1 : 0));
+  clonePage(_RightPage.nextRoot.get(), getPagePrefab(lastCoverPage.get(), english ? 0 : -1));
+}
+
+// Enabling ================================================================================================
+
+void BookController::OnEnable() { StartRoutine(EnableRoutine()); }
+
+void BookController::OnDisable() {
+  // The reader is closed: its neighbour pages may go.
+  if (prefetcher_) prefetcher_->Clear();
+}
+
+void BookController::OnDestroy() { prefetcher_.reset(); }
+
+void BookController::NormalizeCurrentPage() {
+  const int n = book->pagesCount;
+  const bool english = !RightToLeftDirection();
+  int p = currentPage();
+  if (Portrait()) {
+    if (p <= 0) p = english ? 1 : 2;
+    if (english && p >= n) p = n - 1;
+  } else {
+    // A negative stored page is damaged data: it reads as the start of the book.
+    if (p < 0) p = 0;
+    if (p >= n) p = n / 2;
+    if (p % 2 == 0) {
+      p += 1;
+      if (p >= n) p -= 2;
+    }
+  }
+  // A book with fewer than two pages would land on −1, which reads as "not set" and would
+  // bring back the stored page; it shows its covers at page 1 instead.
+  if (p < 1 && !Portrait()) p = 1;
+  _currentPage = p;  // bypasses the setter: normalising is not reading progress
+}
+
+void BookController::SetLabel(bool portraitCounting) {
+  if (!page || !book) return;
+  const int p = currentPage();
+  if (portraitCounting)
+    page->setText(std::to_string(RightToLeftDirection() ? p - 1 : p) + "/" + std::to_string(book->pagesCount - 1));
+  else
+    page->setText(std::to_string(p) + "/" + std::to_string(book->pagesCount));
+}
+
+engine::Routine BookController::EnableRoutine() {
+  co_await engine::NextFrame{};
+  if (!book) {
+    engine::Debug::LogError("BookController: enabled without a book; nothing to show", this);
+    co_return;
+  }
+  NormalizeCurrentPage();
+  SetLabel(Portrait());
+  _LeftPage.setEnablePage(false);
+  _RightPage.setEnablePage(false);
+  UpdateSprites();
+  PageCurl::Setup(rig());
+  _RightPage.setInteractable(interactable);
+  _LeftPage.setInteractable(interactable);
+  PrefetchAroundCurrentPage();
+  OnInitilize.Invoke(currentPage(), book->pagesCount);
+  OnSelectChanged.Invoke(false);
+}
+
+void BookController::PrefetchAroundCurrentPage() {
+  if (book) prefetcher().SetWindow(*book, currentPage());
+}
+
+PagePrefetcher& BookController::prefetcher() {
+  if (!prefetcher_) prefetcher_ = std::make_unique<PagePrefetcher>();
+  return *prefetcher_;
+}
+
+// Turning ===================================================================================================
+
+void BookController::DragRightPageToPoint(const glm::vec3& point) {
+  if (!book) return;
+  const bool english = !RightToLeftDirection();
+  const int p = currentPage();
+  if (english ? !(p < book->pagesCount) : !(p > 0)) return;
+  const PageCurlRig r = rig();
+  if (!r.complete() || !_LeftPage.root || !_RightPage.root || !_RightPage.nextRoot) {
+    engine::Debug::LogError("BookController: the book is missing a piece; the page cannot turn", this);
+    return;
+  }
+  mode = BookPageDirection::RightToLeft;
+  pageDragging = true;
+  f = point;
+  SetMaskPivots(r, BookPageDirection::RightToLeft);
+
+  // Front face of the lifted sheet: the page now on the right.
+  _LeftPage.setEnablePage(true);
+  r.leftTransform->setPivot({0.0f, 0.0f});
+  r.leftTransform->setPosition(r.rightPageNext->position());
+  r.leftTransform->setRotation(kNoRotation);
+  clonePage(_LeftPage.root.get(), getPagePrefab(english ? nullptr : lastCoverPage.get(), english ? 0 : -1));
+  r.leftTransform->SetAsFirstSibling();
+
+  // Back face: the page the left side shows once the turn is done.
+  _RightPage.setEnablePage(true);
+  r.rightTransform->setPosition(r.rightPageNext->position());
+  r.rightTransform->setRotation(kNoRotation);
+  clonePage(_RightPage.root.get(), getPagePrefab(lastCoverPage.get(), english ? 1 : -2));
+
+  // Uncovered beneath: the page the right side shows then.
+  clonePage(_RightPage.nextRoot.get(), getPagePrefab(lastCoverPage.get(), english ? 2 : -3));
+  r.leftPageNext->SetAsFirstSibling();
+  if (enableShadowEffect) _RightPage.setEnableShadow(true);
+  UpdateBookRTLToPoint(f);
+}
+
+void BookController::DragLeftPageToPoint(const glm::vec3& point) {
+  if (!book) return;
+  const bool english = !RightToLeftDirection();
+  const int p = currentPage();
+  if (english ? !(p > 0) : !(p < book->pagesCount)) return;
+  const PageCurlRig r = rig();
+  if (!r.complete() || !_LeftPage.root || !_RightPage.root || !_LeftPage.nextRoot) {
+    engine::Debug::LogError("BookController: the book is missing a piece; the page cannot turn", this);
+    return;
+  }
+  mode = BookPageDirection::LeftToRight;
+  pageDragging = true;
+  f = point;
+  SetMaskPivots(r, BookPageDirection::LeftToRight);
+
+  _RightPage.setEnablePage(true);
+  r.rightTransform->setPosition(r.leftPageNext->position());
+  clonePage(_RightPage.root.get(), getPagePrefab(lastCoverPage.get(), english ? -1 : 0));
+  r.rightTransform->setRotation(kNoRotation);
+  r.rightTransform->SetAsFirstSibling();
+
+  _LeftPage.setEnablePage(true);
+  r.leftTransform->setPivot({1.0f, 0.0f});
+  r.leftTransform->setPosition(r.leftPageNext->position());
+  r.leftTransform->setRotation(kNoRotation);
+  clonePage(_LeftPage.root.get(), getPagePrefab(firstCoverPage.get(), english ? -2 : 1));
+
+  clonePage(_LeftPage.nextRoot.get(), getPagePrefab(firstCoverPage.get(), english ? -3 : 2));
+  r.rightPageNext->SetAsFirstSibling();
+  if (enableShadowEffect) _LeftPage.setEnableShadow(true);
+  UpdateBookLTRToPoint(f);
+}
+
+void BookController::OnMouseDragRightPage() {
+  if (interactable) DragRightPageToPoint(transformPoint(engine::Input::mousePosition()));
+}
+
+void BookController::OnMouseDragLeftPage() {
+  if (interactable) DragLeftPageToPoint(transformPoint(engine::Input::mousePosition()));
+}
+
+void BookController::OnMouseRelease() {
+  if (interactable) ReleasePage();
+}
+
+void BookController::ReleasePage() {
+  if (!pageDragging) return;
+  pageDragging = false;
+  const float dL = glm::length(glm::vec2(c) - glm::vec2(ebl));
+  const float dR = glm::length(glm::vec2(c) - glm::vec2(ebr));
+  // Equal distances turn the page.
+  if ((dL > dR && mode == BookPageDirection::RightToLeft) || (dL < dR && mode == BookPageDirection::LeftToRight))
+    TweenBack();
+  else
+    TweenForward();
+}
+
+void BookController::TweenForward() {
+  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebr : ebl;
+  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { Flip(); }));
+}
+
+void BookController::TweenBack() {
+  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebl : ebr;
+  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { CancelTurn(); }));
+}
+
+void BookController::CancelTurn() {
+  UpdateSprites();
+  engine::RectTransform* panel = BookPanel.get();
+  PageElements& side = mode == BookPageDirection::RightToLeft ? _RightPage : _LeftPage;
+  ToParent(side.PageNext, panel);
+  ToParent(side.transform, panel);
+  _LeftPage.setEnablePage(false);
+  _RightPage.setEnablePage(false);
+  pageDragging = false;
+}
+
+engine::Routine BookController::TweenTo(glm::vec3 to, float duration, std::function<void()> onFinish) {
+  // Counted in float, as the durations are written: 0.15 s makes 6 steps, where the same
+  // division in double would fall just short and truncate to 5.
+  const int steps = int(duration / kTweenStep + 1e-4f);
+  if (steps <= 1) {
+    if (onFinish) onFinish();
+    co_return;
+  }
+  const glm::vec3 step = (to - f) / float(steps);
+  for (int i = 0;; ++i) {
+    if (i >= steps - 1) {
+      if (onFinish) onFinish();
+      co_return;
+    }
+    if (mode == BookPageDirection::LeftToRight) UpdateBookLTRToPoint(f + step);
+    else UpdateBookRTLToPoint(f + step);
+    // Real time: a turn finishes while the game is paused.
+    co_await engine::WaitForRealSeconds{kTweenStep};
+  }
+}
+
+void BookController::AfterPageChange(int delta, bool portraitLabel) {
+  const bool english = !RightToLeftDirection();
+  const bool forward = (english && mode == BookPageDirection::RightToLeft) ||
+                       (!english && mode == BookPageDirection::LeftToRight);
+  setCurrentPage(currentPage() + (forward ? delta : -delta));
+  engine::RectTransform* panel = BookPanel.get();
+  ToParent(_LeftPage.PageNext, panel);
+  ToParent(_LeftPage.transform, panel);
+  _LeftPage.setEnablePage(false);
+  _RightPage.setEnablePage(false);
+  ToParent(_RightPage.transform, panel);
+  ToParent(_RightPage.PageNext, panel);
+  UpdateSprites();
+  _RightPage.setEnableShadow(false);
+  _LeftPage.setEnableShadow(false);
+  PrefetchAroundCurrentPage();
+  OnFlip.Invoke(currentPage(), TotalPageCount());
+  SetLabel(portraitLabel);
+}
+
+void BookController::Flip() {
+  if (!book) return;
+  AfterPageChange(2, false);
+}
+
+void BookController::Fade() {
+  if (!book) return;
+  AfterPageChange(1, Portrait());
+}
+
+void BookController::Update() {
+  if (pageDragging && interactable) UpdateBook();
+}
+
+// Reflection ==================================================================================================
+
+HIKAYA_REFLECT_ENUM(BookPageDirection, {"RightToLeft", BookPageDirection::RightToLeft},
+                    {"LeftToRight", BookPageDirection::LeftToRight});
+
+HIKAYA_REFLECT_RECORD(PageElements) {
+  kind.field("root", &PageElements::root)
+      .field("transform", &PageElements::transform)
+      .field("HotSpot", &PageElements::HotSpot)
+      .field("nextRoot", &PageElements::nextRoot)
+      .field("PageNext", &PageElements::PageNext)
+      .field("Shadow", &PageElements::Shadow);
+}
+
+HIKAYA_REFLECT(BookController, engine::Behaviour) {
+  kind.field("canvas", &BookController::canvas)
+      .field("BookPanel", &BookController::BookPanel)
+      .field("firstCoverPage", &BookController::firstCoverPage)
+      .field("lastCoverPage", &BookController::lastCoverPage)
+      .field("bookPagePrefab", &BookController::bookPagePrefab)
+      .field("page", &BookController::page)
+      .field("interactable", &BookController::interactable)
+      .field("enableShadowEffect", &BookController::enableShadowEffect)
+      .field("_LeftPage", &BookController::_LeftPage)
+      .field("_RightPage", &BookController::_RightPage)
+      .field("ClippingPlane", &BookController::ClippingPlane)
+      .field("NextPageClip", &BookController::NextPageClip)
+      .field("OnInitilize", &BookController::OnInitilize)
+      .field("OnFlip", &BookController::OnFlip)
+      .field("OnSelectChanged", &BookController::OnSelectChanged)
+      .property("currentPage", &BookController::currentPage, &BookController::setCurrentPage)
+      .property("TotalPageCount", &BookController::TotalPageCount)
+      .property("RightToLeftDirection", &BookController::RightToLeftDirection)
+      .method("OnMouseDragRightPage", &BookController::OnMouseDragRightPage)
+      .method("OnMouseDragLeftPage", &BookController::OnMouseDragLeftPage)
+      .method("OnMouseRelease", &BookController::OnMouseRelease)
+      .method("ReleasePage", &BookController::ReleasePage)
+      .method("TweenForward", &BookController::TweenForward)
+      .method("TweenBack", &BookController::TweenBack)
+      .method("UpdateSprites", &BookController::UpdateSprites)
+      .method("Flip", &BookController::Flip)
+      .method("Fade", &BookController::Fade);
+}
+
+}  // namespace hikaya

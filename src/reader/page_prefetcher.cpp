@@ -1,0 +1,291 @@
+#include "src/reader/page_prefetcher.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/core/object.h"
+#include "engine/platform/log.h"
+#include "engine/platform/main_thread.h"
+#include "engine/reflect/resources.h"
+#include "engine/render/texture.h"
+
+namespace hikaya {
+namespace {
+
+// Pixels decoded on the worker, bottom row first like the texture's own copy.
+struct DecodedImage {
+  std::string file;  // absolute file, as the resource folder names it to its loaders
+  std::string path;  // resource path
+  int width = 0;
+  int height = 0;
+  bool alpha = true;
+  std::vector<engine::Color32> pixels;
+  std::string error;  // set when decoding failed; logged on the main thread
+};
+
+constexpr uint32_t kMaxSide = 16384;  // the texture loader's own limit
+
+// Worker-thread decode: file bytes → pixels. No engine objects are touched here.
+DecodedImage Decode(const std::string& file, const std::string& path) {
+  DecodedImage out;
+  out.file = file;
+  out.path = path;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    out.error = "cannot read the file";
+    return out;
+  }
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kPng, 8) != 0) {
+    out.error = "not a PNG image";
+    return out;
+  }
+  auto be32 = [&](size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  // A PNG states its size up front: refuse absurd ones before the decoder allocates.
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+    out.error = "refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    return out;
+  }
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+  if (!loaded) {
+    out.error = std::string("not a readable image: ") + IMG_GetError();
+    return out;
+  }
+  out.alpha = loaded->format->Amask != 0 || loaded->format->palette != nullptr || SDL_HasColorKey(loaded);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    out.error = SDL_GetError();
+    return out;
+  }
+  out.width = rgba->w;
+  out.height = rgba->h;
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int row = 0; row < out.height; ++row) {
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch);
+    engine::Color32* dst = out.pixels.data() + size_t(out.height - 1 - row) * size_t(out.width);
+    for (int col = 0; col < out.width; ++col, src += 4)
+      dst[col] = {src[0], src[1], src[2], out.alpha ? src[3] : uint8_t(255)};
+  }
+  SDL_FreeSurface(rgba);
+  return out;
+}
+
+// Decoded pixels waiting for the resource folder's texture loader (main thread only).
+std::unordered_map<std::string, DecodedImage>& Staged() {
+  static std::unordered_map<std::string, DecodedImage> staged;
+  return staged;
+}
+
+std::vector<engine::Object*> LoadStagedOrFile(const std::string& file) {
+  auto& staged = Staged();
+  if (auto it = staged.find(file); it != staged.end()) {
+    DecodedImage& image = it->second;
+    const std::string name = std::filesystem::path(file).stem().string();
+    auto* texture = engine::Object::Create<engine::Texture>(
+        image.width, image.height, image.alpha ? engine::TextureFormat::RGBA32 : engine::TextureFormat::RGB24,
+        false, name);
+    texture->SetPixels32(image.pixels);
+    staged.erase(it);
+    return {texture};
+  }
+  engine::Texture* texture = engine::Texture::LoadFromFile(file);
+  if (!texture) return {};
+  return {texture};
+}
+
+void InstallLoader() {
+  static const bool installed = [] {
+    IMG_Init(IMG_INIT_PNG);  // on the main thread, before any worker decodes
+    engine::Resources::RegisterLoader<engine::Texture>(".png", &LoadStagedOrFile);
+    return true;
+  }();
+  (void)installed;
+}
+
+struct Job {
+  std::string file;
+  std::string path;
+};
+
+}  // namespace
+
+struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Shared> {
+  // Worker side, guarded by `mutex`.
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<Job> jobs;
+  std::deque<DecodedImage> done;
+  int busy = 0;
+  int decoded = 0;
+  bool stop = false;
+  std::thread worker;
+
+  // Main thread only.
+  std::map<std::string, engine::Ref<engine::Texture>> held;  // by resource path
+  std::set<std::string> window;                              // resource paths wanted now
+  std::set<std::string> queued;                              // asked of the worker, not delivered
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [&] { return stop || !jobs.empty(); });
+      if (stop) return;
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      ++busy;
+      lock.unlock();
+      DecodedImage image = Decode(job.file, job.path);
+      lock.lock();
+      --busy;
+      ++decoded;
+      done.push_back(std::move(image));
+      std::weak_ptr<Shared> weak = weak_from_this();
+      engine::MainThread::Post([weak] {
+        if (auto self = weak.lock()) self->Deliver();
+      });
+      if (jobs.empty() && busy == 0) idle.notify_all();
+    }
+  }
+
+  // Main thread: the decoded pages enter the resource cache and are held while wanted.
+  void Deliver() {
+    std::deque<DecodedImage> ready;
+    {
+      std::lock_guard lock(mutex);
+      ready.swap(done);
+    }
+    for (DecodedImage& image : ready) {
+      queued.erase(image.path);
+      if (!window.count(image.path)) continue;  // the reader moved on meanwhile
+      if (!image.error.empty()) {
+        engine::Debug::LogError("PagePrefetcher: '" + image.path + "': " + image.error);
+        continue;
+      }
+      const std::string file = image.file;
+      const std::string path = image.path;
+      Staged()[file] = std::move(image);
+      engine::Texture* texture = engine::Resources::Load<engine::Texture>(path);
+      // Not consumed when the page was loaded the ordinary way meanwhile (already cached).
+      Staged().erase(file);
+      if (texture) held[path] = texture;
+    }
+  }
+};
+
+PagePrefetcher::PagePrefetcher() : shared_(std::make_shared<Shared>()) {
+  InstallLoader();
+  shared_->worker = std::thread([s = shared_.get()] { s->Run(); });
+}
+
+PagePrefetcher::~PagePrefetcher() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stop = true;
+    shared_->jobs.clear();
+  }
+  shared_->wake.notify_all();
+  if (shared_->worker.joinable()) shared_->worker.join();
+  Clear();
+}
+
+std::vector<int> PagePrefetcher::WindowPages(const BookItem& book, int currentPage) {
+  std::vector<int> pages;
+  for (int p = currentPage - 3; p <= currentPage + 2; ++p)
+    if (p >= 1 && p < book.pagesCount) pages.push_back(p);
+  return pages;
+}
+
+void PagePrefetcher::SetWindow(const BookItem& book, int currentPage) {
+  Shared& s = *shared_;
+  std::set<std::string> wanted;
+  std::vector<Job> fresh;
+  for (int p : WindowPages(book, currentPage)) {
+    const std::string path = book.PagePath(p);
+    wanted.insert(path);
+    if (s.held.count(path) || s.queued.count(path)) continue;
+    const std::string file = engine::Resources::FilePath(path, ".png");
+    std::error_code ignored;
+    // A missing page is a blank page, not an error; an unsafe path has no file at all.
+    if (file.empty() || !std::filesystem::is_regular_file(file, ignored)) continue;
+    s.queued.insert(path);
+    fresh.push_back({file, path});
+  }
+  s.window = std::move(wanted);
+  // Pages that left the window go, unless something else (a page view) still shows them.
+  for (auto it = s.held.begin(); it != s.held.end();) {
+    if (s.window.count(it->first)) {
+      ++it;
+      continue;
+    }
+    engine::Texture* texture = it->second.get();
+    it = s.held.erase(it);
+    // Held by the texture itself and by the cache entry only: nobody shows it.
+    if (texture && engine::Resources::IsCached(texture) && texture->liveness().use_count() <= 2)
+      engine::Object::DestroyImmediate(texture);
+  }
+  if (fresh.empty()) return;
+  {
+    std::lock_guard lock(s.mutex);
+    for (Job& job : fresh) s.jobs.push_back(std::move(job));
+  }
+  s.wake.notify_one();
+}
+
+void PagePrefetcher::Hold(const std::string& path, engine::Texture* texture) {
+  if (texture && engine::Resources::IsCached(texture)) shared_->held[path] = texture;
+}
+
+void PagePrefetcher::Clear() {
+  Shared& s = *shared_;
+  s.window.clear();
+  for (auto& [path, ref] : s.held) {
+    engine::Texture* texture = ref.get();
+    ref.reset();
+    if (texture && engine::Resources::IsCached(texture) && texture->liveness().use_count() <= 2)
+      engine::Object::DestroyImmediate(texture);
+  }
+  s.held.clear();
+}
+
+void PagePrefetcher::WaitIdle() {
+  Shared& s = *shared_;
+  {
+    std::unique_lock lock(s.mutex);
+    s.idle.wait(lock, [&] { return s.stop || (s.jobs.empty() && s.busy == 0); });
+  }
+  s.Deliver();
+}
+
+std::vector<std::string> PagePrefetcher::heldPaths() const {
+  std::vector<std::string> out;
+  for (auto& [path, ref] : shared_->held)
+    if (ref) out.push_back(path);
+  return out;
+}
+
+int PagePrefetcher::decodedCount() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->decoded;
+}
+
+}  // namespace hikaya
