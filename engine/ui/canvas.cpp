@@ -1,5 +1,4 @@
 #include "engine/ui/canvas.h"
-#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/screen.h"
 #include "engine/platform/log.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_dispatch.h"
 #include "engine/ui/ui_system.h"

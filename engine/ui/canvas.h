@@ -59,8 +59,8 @@ class CanvasScaler : public Behaviour {
   enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
   ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
-  float scaleFactor = 1.0f;                              // ConstantPixelSize
-  glm::vec2 referenceResolution{800.0f, 600.0f};         // ScaleWithScreenSize, pixels
+  float scaleFactor = 1.0f;                       // ConstantPixelSize
+  glm::vec2 referenceResolution{800.0f, 600.0f};  // ScaleWithScreenSize, pixels
   // 0 follows the width, 1 the height, in between a logarithmic blend of the two.
   float matchWidthOrHeight = 0.0f;
 
@@ -77,8 +77,8 @@ class CanvasGroup : public Behaviour {
  public:
   float alpha() const { return alpha_; }  // 0..1, default 1
   void setAlpha(float value);
-  bool interactable = true;     // false makes the selectables below not interactable
-  bool blocksRaycasts = true;   // false lets the pointer pass through the subtree
+  bool interactable = true;    // false makes the selectables below not interactable
+  bool blocksRaycasts = true;  // false lets the pointer pass through the subtree
   bool ignoreParentGroups = false;
 
   // What applies to an object from the enabled groups on it and its ancestors (up to and

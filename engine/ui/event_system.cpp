@@ -1,5 +1,4 @@
 #include "engine/ui/event_system.h"
-#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <string>
@@ -8,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/platform/log.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/mask.h"
@@ -198,8 +198,8 @@ void EventSystem::process(Pointer& p, const PointerSample& s) {
     d.pointerPressRaycast = d.pointerCurrentRaycast;
     handleEnterExit(d, over());
 
-    SceneObject* press =
-        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over(), [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    SceneObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+        over(), [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over());
 
     double now = Time::unscaledTime();
@@ -226,14 +226,16 @@ void EventSystem::process(Pointer& p, const PointerSample& s) {
       glm::vec2 moved = d.position - d.pressPosition;
       float threshold = float(pixelDragThreshold);
       if (!d.useDragThreshold || glm::dot(moved, moved) >= threshold * threshold) {
-        ExecuteEvents::Execute<IBeginDragHandler>(d.pointerDrag.get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+        ExecuteEvents::Execute<IBeginDragHandler>(d.pointerDrag.get(),
+                                                  [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
         d.dragging = true;
       }
     }
     if (d.dragging) {
       // Another object took the drag over from the one pressed: that press ends here.
       if (d.pointerPress && d.pointerPress.get() != d.pointerDrag.get()) {
-        ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+        ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress.get(),
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
         d.eligibleForClick = false;
         d.pointerPress = nullptr;
         d.rawPointerPress = nullptr;
@@ -250,7 +252,8 @@ void EventSystem::release(PointerEventData& d, Ref<SceneObject> over) {
     ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
   SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.get());
   if (d.pointerPress && d.pointerPress.get() == clickHandler && d.eligibleForClick)
-    ExecuteEvents::Execute<IPointerClickHandler>(clickHandler, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+    ExecuteEvents::Execute<IPointerClickHandler>(clickHandler,
+                                                 [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
   else if (d.pointerDrag && d.dragging && over)
     ExecuteEvents::ExecuteHierarchy<IDropHandler>(over.get(), [&](IDropHandler& h) { h.OnDrop(d); });
   if (d.pointerDrag && d.dragging)
@@ -287,7 +290,8 @@ void EventSystem::handleEnterExit(PointerEventData& d, SceneObject* over) {
   for (auto& o : exits)
     ExecuteEvents::Execute<IPointerExitHandler>(o.get(), [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
   for (auto it = enters.rbegin(); it != enters.rend(); ++it)
-    ExecuteEvents::Execute<IPointerEnterHandler>(it->get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+    ExecuteEvents::Execute<IPointerEnterHandler>(it->get(),
+                                                 [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
 }
 
 // Data files ---------------------------------------------------------------------------------------

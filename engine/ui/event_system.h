@@ -14,9 +14,8 @@
 //   drop               on release after a drag, to the object under the pointer
 
 #include <functional>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -42,9 +41,9 @@ class PointerEventData {
   glm::vec2 delta{0.0f};          // since the previous frame
   glm::vec2 pressPosition{0.0f};  // where the current press began
   InputButton button = InputButton::Left;
-  int pointerId = -1;             // -1 the mouse, 0.. touches
-  int clickCount = 0;             // consecutive clicks on the same object
-  double clickTime = 0.0;         // real time of the last press
+  int pointerId = -1;      // -1 the mouse, 0.. touches
+  int clickCount = 0;      // consecutive clicks on the same object
+  double clickTime = 0.0;  // real time of the last press
   bool eligibleForClick = false;
   bool dragging = false;
   bool useDragThreshold = true;
@@ -62,15 +61,51 @@ class PointerEventData {
 };
 
 // Handler interfaces: components implement the ones they care about.
-class IPointerEnterHandler { public: virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData& e) = 0; };
-class IPointerExitHandler { public: virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData& e) = 0; };
-class IPointerDownHandler { public: virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData& e) = 0; };
-class IPointerUpHandler { public: virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData& e) = 0; };
-class IPointerClickHandler { public: virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData& e) = 0; };
-class IBeginDragHandler { public: virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData& e) = 0; };
-class IDragHandler { public: virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
-class IEndDragHandler { public: virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
-class IDropHandler { public: virtual ~IDropHandler() = default; virtual void OnDrop(PointerEventData& e) = 0; };
+class IPointerEnterHandler {
+ public:
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(PointerEventData& e) = 0;
+};
+class IPointerExitHandler {
+ public:
+  virtual ~IPointerExitHandler() = default;
+  virtual void OnPointerExit(PointerEventData& e) = 0;
+};
+class IPointerDownHandler {
+ public:
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(PointerEventData& e) = 0;
+};
+class IPointerUpHandler {
+ public:
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(PointerEventData& e) = 0;
+};
+class IPointerClickHandler {
+ public:
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(PointerEventData& e) = 0;
+};
+class IBeginDragHandler {
+ public:
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData& e) = 0;
+};
+class IDragHandler {
+ public:
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData& e) = 0;
+};
+class IEndDragHandler {
+ public:
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+class IDropHandler {
+ public:
+  virtual ~IDropHandler() = default;
+  virtual void OnDrop(PointerEventData& e) = 0;
+};
 
 // One pointer's state this frame, as the input layer reports it.
 struct PointerSample {
@@ -85,12 +120,15 @@ class ExecuteEvents {
  public:
   // The nearest object at or above `start` with an active, enabled component implementing
   // I; none when there is none.
-  template <class I> static SceneObject* GetEventHandler(SceneObject* start);
+  template <class I>
+  static SceneObject* GetEventHandler(SceneObject* start);
   // Calls `call` on every active, enabled component of `target` implementing I. Returns
   // whether one was called. A throwing handler is logged and skipped.
-  template <class I> static bool Execute(SceneObject* target, const std::function<void(I&)>& call);
+  template <class I>
+  static bool Execute(SceneObject* target, const std::function<void(I&)>& call);
   // Execute on GetEventHandler(start); returns the object that handled it, or none.
-  template <class I> static SceneObject* ExecuteHierarchy(SceneObject* start, const std::function<void(I&)>& call);
+  template <class I>
+  static SceneObject* ExecuteHierarchy(SceneObject* start, const std::function<void(I&)>& call);
 
  private:
   static void logFailure(const char* what, const Object* context);  // what: the exception's text
@@ -101,8 +139,8 @@ class EventSystem : public Behaviour {
   // The active event system of the scene (the first enabled one); none when there is none.
   static EventSystem* current();
 
-  int pixelDragThreshold = 10;  // pixels the pointer must move before a drag begins
-  float doubleClickTime = 0.3f; // seconds of real time within which clicks count up
+  int pixelDragThreshold = 10;   // pixels the pointer must move before a drag begins
+  float doubleClickTime = 0.3f;  // seconds of real time within which clicks count up
 
   // Hit-testing: every raycast-target graphic under the point, topmost first.
   static void RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& out);

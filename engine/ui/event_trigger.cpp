@@ -1,4 +1,5 @@
 #include "engine/ui/event_trigger.h"
+
 #include "engine/reflect/registry.h"
 
 namespace engine {
@@ -23,10 +24,12 @@ void EventTrigger::raise(EventTriggerType id, PointerEventData& e) {
 // Data files ---------------------------------------------------------------------------------------
 
 HIKAYA_REFLECT_ENUM(EventTriggerType, {"PointerEnter", EventTriggerType::PointerEnter},
-                    {"PointerExit", EventTriggerType::PointerExit}, {"PointerDown", EventTriggerType::PointerDown},
-                    {"PointerUp", EventTriggerType::PointerUp}, {"PointerClick", EventTriggerType::PointerClick},
-                    {"Drag", EventTriggerType::Drag}, {"Drop", EventTriggerType::Drop},
-                    {"BeginDrag", EventTriggerType::BeginDrag}, {"EndDrag", EventTriggerType::EndDrag});
+                    {"PointerExit", EventTriggerType::PointerExit},
+                    {"PointerDown", EventTriggerType::PointerDown},
+                    {"PointerUp", EventTriggerType::PointerUp},
+                    {"PointerClick", EventTriggerType::PointerClick}, {"Drag", EventTriggerType::Drag},
+                    {"Drop", EventTriggerType::Drop}, {"BeginDrag", EventTriggerType::BeginDrag},
+                    {"EndDrag", EventTriggerType::EndDrag});
 
 using EventTriggerEntry = EventTrigger::Entry;
 HIKAYA_REFLECT_IMPL(EventTriggerEntry, void, "EventTrigger.Entry", true) {

@@ -1,9 +1,9 @@
 #include "engine/ui/graphic.h"
-#include "engine/reflect/registry.h"
 
 #include <utility>
 
 #include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout_rebuilder.h"

@@ -9,9 +9,8 @@
 // Drawn colour = vertex colour × graphic colour × canvas renderer colour (button tints)
 //                × canvas renderer alpha × alphas of the enabled canvas groups above.
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"

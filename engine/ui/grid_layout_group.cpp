@@ -1,23 +1,47 @@
 #include "engine/ui/grid_layout_group.h"
-#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
-void GridLayoutGroup::setStartCorner(Corner c) { startCorner_ = c; SetDirty(); }
-void GridLayoutGroup::setStartAxis(Axis a) { startAxis_ = a; SetDirty(); }
-void GridLayoutGroup::setCellSize(glm::vec2 s) { cellSize_ = s; SetDirty(); }
-void GridLayoutGroup::setSpacing(glm::vec2 s) { spacing_ = s; SetDirty(); }
-void GridLayoutGroup::setPadding(RectOffset p) { padding_ = p; SetDirty(); }
-void GridLayoutGroup::setChildAlignment(TextAnchor a) { childAlignment_ = a; SetDirty(); }
-void GridLayoutGroup::setConstraint(Constraint c) { constraint_ = c; SetDirty(); }
-void GridLayoutGroup::setConstraintCount(int n) { constraintCount_ = std::max(1, n); SetDirty(); }
+void GridLayoutGroup::setStartCorner(Corner c) {
+  startCorner_ = c;
+  SetDirty();
+}
+void GridLayoutGroup::setStartAxis(Axis a) {
+  startAxis_ = a;
+  SetDirty();
+}
+void GridLayoutGroup::setCellSize(glm::vec2 s) {
+  cellSize_ = s;
+  SetDirty();
+}
+void GridLayoutGroup::setSpacing(glm::vec2 s) {
+  spacing_ = s;
+  SetDirty();
+}
+void GridLayoutGroup::setPadding(RectOffset p) {
+  padding_ = p;
+  SetDirty();
+}
+void GridLayoutGroup::setChildAlignment(TextAnchor a) {
+  childAlignment_ = a;
+  SetDirty();
+}
+void GridLayoutGroup::setConstraint(Constraint c) {
+  constraint_ = c;
+  SetDirty();
+}
+void GridLayoutGroup::setConstraintCount(int n) {
+  constraintCount_ = std::max(1, n);
+  SetDirty();
+}
 
 void GridLayoutGroup::SetDirty() {
   if (auto* rt = dynamic_cast<RectTransform*>(transform())) LayoutRebuilder::MarkLayoutForRebuild(rt);
@@ -46,10 +70,13 @@ void GridLayoutGroup::layoutAxis(int axis) {
     cellsX = int(std::ceil(count / float(cellsY) - 0.001f));
   } else {
     float stepX = cellSize_.x + spacing_.x, stepY = cellSize_.y + spacing_.y;
-    cellsX = stepX <= 0 ? std::max(1, count)
-                        : std::max(1, int(std::floor((width - padding_.horizontal() + spacing_.x + 0.001f) / stepX)));
-    cellsY = stepY <= 0 ? std::max(1, count)
-                        : std::max(1, int(std::floor((height - padding_.vertical() + spacing_.y + 0.001f) / stepY)));
+    cellsX =
+        stepX <= 0
+            ? std::max(1, count)
+            : std::max(1, int(std::floor((width - padding_.horizontal() + spacing_.x + 0.001f) / stepX)));
+    cellsY = stepY <= 0
+                 ? std::max(1, count)
+                 : std::max(1, int(std::floor((height - padding_.vertical() + spacing_.y + 0.001f) / stepY)));
   }
 
   int cornerX = int(startCorner_) % 2;

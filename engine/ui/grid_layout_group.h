@@ -31,7 +31,7 @@ class GridLayoutGroup : public Behaviour, public ILayoutController {
   void setStartAxis(Axis a);
   glm::vec2 cellSize() const { return cellSize_; }  // default (100, 100)
   void setCellSize(glm::vec2 s);
-  glm::vec2 spacing() const { return spacing_; }    // default (0, 0)
+  glm::vec2 spacing() const { return spacing_; }  // default (0, 0)
   void setSpacing(glm::vec2 s);
   RectOffset padding() const { return padding_; }
   void setPadding(RectOffset p);

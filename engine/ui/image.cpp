@@ -1,6 +1,6 @@
 #include "engine/ui/image.h"
-#include "engine/reflect/registry.h"
 
+#include "engine/reflect/registry.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
@@ -99,7 +99,8 @@ void RawImage::OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect) {
 // Data files ---------------------------------------------------------------------------------------
 
 HIKAYA_REFLECT(Image, Graphic) {
-  kind.field("sprite", &Image::sprite_).field("preserveAspect", &Image::preserveAspect, &Image::setPreserveAspect);
+  kind.field("sprite", &Image::sprite_)
+      .field("preserveAspect", &Image::preserveAspect, &Image::setPreserveAspect);
 }
 
 HIKAYA_REFLECT(RawImage, Graphic) {

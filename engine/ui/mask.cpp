@@ -1,12 +1,14 @@
 #include "engine/ui/mask.h"
-#include "engine/reflect/registry.h"
 
+#include "engine/reflect/registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 RectTransform* Mask::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
-HIKAYA_REFLECT(Mask, Behaviour) { kind.field("showMaskGraphic", &Mask::showMaskGraphic, &Mask::setShowMaskGraphic); }
+HIKAYA_REFLECT(Mask, Behaviour) {
+  kind.field("showMaskGraphic", &Mask::showMaskGraphic, &Mask::setShowMaskGraphic);
+}
 
 }  // namespace engine

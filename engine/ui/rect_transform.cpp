@@ -1,5 +1,4 @@
 #include "engine/ui/rect_transform.h"
-#include "engine/reflect/registry.h"
 
 #include <exception>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/ui_dispatch.h"
 
 namespace engine {
@@ -53,7 +53,9 @@ void RectTransform::setSizeDelta(glm::vec2 v) {
 
 glm::vec2 RectTransform::offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
 
-glm::vec2 RectTransform::offsetMax() const { return anchoredPosition_ + sizeDelta_ * (glm::vec2(1.0f) - pivot_); }
+glm::vec2 RectTransform::offsetMax() const {
+  return anchoredPosition_ + sizeDelta_ * (glm::vec2(1.0f) - pivot_);
+}
 
 void RectTransform::setOffsetMin(glm::vec2 v) {
   glm::vec2 offset = v - offsetMin();

@@ -17,7 +17,6 @@
 // in step with the anchored position both ways: setting either one updates the other.
 
 #include <array>
-
 #include <glm/glm.hpp>
 
 #include "engine/core/transform.h"
@@ -33,17 +32,17 @@ class RectTransform : public Transform {
   RectTransform() = default;
 
   // Layout fields --------------------------------------------------------------------------
-  glm::vec2 anchorMin() const { return anchorMin_; }       // default (0.5, 0.5)
+  glm::vec2 anchorMin() const { return anchorMin_; }  // default (0.5, 0.5)
   void setAnchorMin(glm::vec2 v);
-  glm::vec2 anchorMax() const { return anchorMax_; }       // default (0.5, 0.5)
+  glm::vec2 anchorMax() const { return anchorMax_; }  // default (0.5, 0.5)
   void setAnchorMax(glm::vec2 v);
-  glm::vec2 pivot() const { return pivot_; }               // default (0.5, 0.5)
+  glm::vec2 pivot() const { return pivot_; }  // default (0.5, 0.5)
   // The anchored position is kept, so the rectangle moves: the new pivot point lands where
   // the old one was (code that swings a mask about a new corner relies on that).
   void setPivot(glm::vec2 v);
   glm::vec2 anchoredPosition() const { return anchoredPosition_; }  // parent units
   void setAnchoredPosition(glm::vec2 v);
-  glm::vec2 sizeDelta() const { return sizeDelta_; }       // default (100, 100)
+  glm::vec2 sizeDelta() const { return sizeDelta_; }  // default (100, 100)
   void setSizeDelta(glm::vec2 v);
 
   // Distances of the lower-left / upper-right corners from their anchors.

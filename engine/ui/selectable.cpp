@@ -1,9 +1,9 @@
 #include "engine/ui/selectable.h"
-#include "engine/reflect/registry.h"
 
 #include <algorithm>
 
 #include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -72,7 +72,8 @@ void Selectable::applyState(SelectionState state) {
   Color tint = colors_.normalColor;
   Sprite* sprite = nullptr;
   switch (state) {
-    case SelectionState::Normal: break;
+    case SelectionState::Normal:
+      break;
     case SelectionState::Highlighted:
       tint = colors_.highlightedColor;
       sprite = spriteState_.highlightedSprite.get();
@@ -93,7 +94,8 @@ void Selectable::applyState(SelectionState state) {
   // Only the active transition shows; the other one is put back to neutral so switching
   // transitions never leaves a stale tint or sprite behind.
   if (transition_ == Transition::ColorTint) {
-    g->CrossFadeColor(tint * std::clamp(colors_.colorMultiplier, 1.0f, 5.0f), colors_.fadeDuration, true, true);
+    g->CrossFadeColor(tint * std::clamp(colors_.colorMultiplier, 1.0f, 5.0f), colors_.fadeDuration, true,
+                      true);
   } else {
     g->CrossFadeColor(Color::white(), 0, true, true);
   }
@@ -153,7 +155,8 @@ void Button::Press() {
 
 using SelectableTransition = Selectable::Transition;
 HIKAYA_REFLECT_ENUM(SelectableTransition, {"None", SelectableTransition::None},
-                    {"ColorTint", SelectableTransition::ColorTint}, {"SpriteSwap", SelectableTransition::SpriteSwap});
+                    {"ColorTint", SelectableTransition::ColorTint},
+                    {"SpriteSwap", SelectableTransition::SpriteSwap});
 
 HIKAYA_REFLECT_RECORD(ColorBlock) {
   kind.field("normalColor", &ColorBlock::normalColor)
@@ -180,6 +183,8 @@ HIKAYA_REFLECT(Selectable, Behaviour) {
       .field("spriteState", &Selectable::spriteState, &Selectable::setSpriteState);
 }
 
-HIKAYA_REFLECT(Button, Selectable) { kind.field("onClick", &Button::onClick_).method("Press", &Button::Press); }
+HIKAYA_REFLECT(Button, Selectable) {
+  kind.field("onClick", &Button::onClick_).method("Press", &Button::Press);
+}
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #include "engine/ui/slider.h"
-#include "engine/reflect/registry.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -145,7 +145,8 @@ void Slider::OnDrag(PointerEventData& e) {
 
 using SliderDirection = Slider::Direction;
 HIKAYA_REFLECT_ENUM(SliderDirection, {"LeftToRight", SliderDirection::LeftToRight},
-                    {"RightToLeft", SliderDirection::RightToLeft}, {"BottomToTop", SliderDirection::BottomToTop},
+                    {"RightToLeft", SliderDirection::RightToLeft},
+                    {"BottomToTop", SliderDirection::BottomToTop},
                     {"TopToBottom", SliderDirection::TopToBottom});
 
 // The range and value are stored as they are written and kept within each other when read,

@@ -16,9 +16,9 @@ class Slider : public Selectable, public IDragHandler {
 
   Slider() { setTransition(Transition::None); }
 
-  float minValue() const { return minValue_; }   // default 0
+  float minValue() const { return minValue_; }  // default 0
   void setMinValue(float v);
-  float maxValue() const { return maxValue_; }   // default 1
+  float maxValue() const { return maxValue_; }  // default 1
   void setMaxValue(float v);
   bool wholeNumbers() const { return wholeNumbers_; }  // values rounded to integers
   void setWholeNumbers(bool on);
@@ -57,8 +57,12 @@ class Slider : public Selectable, public IDragHandler {
   float clampValue(float v) const;
   void updateVisuals();
   void updateFromPointer(const PointerEventData& e);
-  bool reversed() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
-  int axis() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1; }
+  bool reversed() const {
+    return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+  }
+  int axis() const {
+    return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1;
+  }
 
   float minValue_ = 0.0f;
   float maxValue_ = 1.0f;

@@ -1,10 +1,10 @@
 #include "engine/ui/text.h"
-#include "engine/reflect/registry.h"
 
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/reflect/registry.h"
 #include "engine/text/font.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -20,7 +20,7 @@ bool ParseHexColor(std::string_view hex, Color& out) {
     unsigned byte = 0;
     for (size_t k = 0; k < 2; ++k) {
       char c = hex[i * 2 + k];
-      unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0')
+      unsigned d = c >= '0' && c <= '9'   ? unsigned(c - '0')
                    : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
                    : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
                                           : 16u;
@@ -40,12 +40,14 @@ bool ParseColorValue(std::string_view value, Color& out) {
     Color color;
   };
   static const Named names[] = {
-      {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-      {"green", {0, 0.5f, 0, 1}},      {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-      {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},           {"aqua", {0, 1, 1, 1}},
-      {"magenta", {1, 0, 1, 1}},       {"fuchsia", {1, 0, 1, 1}},        {"grey", {0.5f, 0.5f, 0.5f, 1}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},
-      {"brown", {0.647f, 0.165f, 0.165f, 1}},
+      {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+      {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+      {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+      {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
+      {"aqua", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+      {"fuchsia", {1, 0, 1, 1}},       {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}},
+      {"purple", {0.5f, 0, 0.5f, 1}},  {"brown", {0.647f, 0.165f, 0.165f, 1}},
   };
   for (const auto& n : names)
     if (value == n.name) {
@@ -75,15 +77,24 @@ void Text::parseMarkup() const {
         std::string_view tag = in.substr(i + 1, close - i - 1);
         bool known = true;
         Color c;
-        if (tag == "b") ++bold;
-        else if (tag == "/b" && bold > 0) --bold;
-        else if (tag == "i") ++italic;
-        else if (tag == "/i" && italic > 0) --italic;
-        else if (tag.substr(0, 6) == "color=" && ParseColorValue(tag.substr(6), c)) colors.push_back(c);
-        else if (tag == "/color" && !colors.empty()) colors.pop_back();
-        else if (tag.substr(0, 5) == "size=" && tag.size() > 5) ++sizes;
-        else if (tag == "/size" && sizes > 0) --sizes;
-        else known = false;
+        if (tag == "b")
+          ++bold;
+        else if (tag == "/b" && bold > 0)
+          --bold;
+        else if (tag == "i")
+          ++italic;
+        else if (tag == "/i" && italic > 0)
+          --italic;
+        else if (tag.substr(0, 6) == "color=" && ParseColorValue(tag.substr(6), c))
+          colors.push_back(c);
+        else if (tag == "/color" && !colors.empty())
+          colors.pop_back();
+        else if (tag.substr(0, 5) == "size=" && tag.size() > 5)
+          ++sizes;
+        else if (tag == "/size" && sizes > 0)
+          --sizes;
+        else
+          known = false;
         if (known) {
           i = close + 1;
           continue;
@@ -249,12 +260,13 @@ void Text::AppendGeneratorQuads(const TextGenerator& generator, std::vector<UIQu
 
 // The layout enums belong to the text generator, which has no kinds of its own to register;
 // the text component is where data files meet them.
-HIKAYA_REFLECT_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                    {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                    {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-                    {"LowerRight", TextAnchor::LowerRight});
-HIKAYA_REFLECT_ENUM(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow});
+HIKAYA_REFLECT_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft},
+                    {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
+                    {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter},
+                    {"MiddleRight", TextAnchor::MiddleRight}, {"LowerLeft", TextAnchor::LowerLeft},
+                    {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight});
+HIKAYA_REFLECT_ENUM(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap},
+                    {"Overflow", HorizontalWrapMode::Overflow});
 HIKAYA_REFLECT_ENUM(VerticalWrapMode, {"Truncate", VerticalWrapMode::Truncate},
                     {"Overflow", VerticalWrapMode::Overflow});
 

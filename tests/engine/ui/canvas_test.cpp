@@ -1,8 +1,8 @@
 #include "engine/ui/canvas.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/platform/log.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -49,10 +49,10 @@ TEST_F(CanvasTest, ScalerComputesTheFactorFromTheReferenceResolution) {
   };
   const Case cases[] = {
       {CanvasScaler::ScaleMode::ScaleWithScreenSize, 0, {1600, 1200}, 2},
-      {CanvasScaler::ScaleMode::ScaleWithScreenSize, 0, {1600, 600}, 2},      // follows the width
-      {CanvasScaler::ScaleMode::ScaleWithScreenSize, 1, {1600, 600}, 1},      // follows the height
+      {CanvasScaler::ScaleMode::ScaleWithScreenSize, 0, {1600, 600}, 2},  // follows the width
+      {CanvasScaler::ScaleMode::ScaleWithScreenSize, 1, {1600, 600}, 1},  // follows the height
       {CanvasScaler::ScaleMode::ScaleWithScreenSize, 0.5f, {1600, 600}, std::sqrt(2.0f)},
-      {CanvasScaler::ScaleMode::ScaleWithScreenSize, 0.5f, {1600, 300}, 1},   // logarithmic blend
+      {CanvasScaler::ScaleMode::ScaleWithScreenSize, 0.5f, {1600, 300}, 1},  // logarithmic blend
       {CanvasScaler::ScaleMode::ConstantPixelSize, 0, {1600, 1200}, 1.5f},
   };
   auto* scaler = canvasObject->AddComponent<CanvasScaler>();

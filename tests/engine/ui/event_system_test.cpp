@@ -1,10 +1,10 @@
 #include "engine/ui/event_system.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/platform/log.h"
 #include "engine/ui/canvas.h"
@@ -144,7 +144,8 @@ TEST_F(EventSystemTest, ClicksAndDragsFollowThePressSequence) {
       {"small wobble is still a tap",
        {{{50, 50}, true}, {{55, 53}, true}, {{55, 53}, false}},
        {"Button:down", "Button:up", "Button:click1"}},
-      {"released over another object", {{{50, 50}, true}, {{550, 50}, true}, {{550, 50}, false}},
+      {"released over another object",
+       {{{50, 50}, true}, {{550, 50}, true}, {{550, 50}, false}},
        {"Button:down", "Panel:begin", "Button:up", "Panel:drag500", "Panel:end"}},
       {"drag from the button hands the press to the panel",
        {{{50, 50}, true}, {{80, 50}, true}, {{90, 50}, true}, {{90, 50}, false}},
@@ -153,7 +154,8 @@ TEST_F(EventSystemTest, ClicksAndDragsFollowThePressSequence) {
        {{{200, 200}, true}, {{230, 200}, true}, {{230, 200}, false}},
        {"Panel:down", "Panel:begin", "Panel:drag30", "Panel:up", "Panel:click1", "Panel:end"}},
       {"press on nothing", {{{700, 500}, true}, {{50, 50}, false}}, {}},
-      {"press and release on different buttons", {{{550, 50}, true}, {{50, 50}, false}},
+      {"press and release on different buttons",
+       {{{550, 50}, true}, {{50, 50}, false}},
        {"Other:down", "Other:up"}},
   };
   for (const auto& c : cases) {
@@ -199,9 +201,11 @@ TEST_F(EventSystemTest, EventTriggerRaisesTheWiredEntries) {
   auto* trigger = hot->AddComponent<engine::EventTrigger>();
   std::vector<std::string> seen;
   trigger->GetOrAddEntry(engine::EventTriggerType::PointerDown)
-      .callback.AddListener([&](PointerEventData* e) { seen.push_back("down@" + std::to_string(int(e->position.x))); });
-  trigger->GetOrAddEntry(engine::EventTriggerType::Drag)
-      .callback.AddListener([&](PointerEventData* e) { seen.push_back("drag@" + std::to_string(int(e->position.x))); });
+      .callback.AddListener(
+          [&](PointerEventData* e) { seen.push_back("down@" + std::to_string(int(e->position.x))); });
+  trigger->GetOrAddEntry(engine::EventTriggerType::Drag).callback.AddListener([&](PointerEventData* e) {
+    seen.push_back("drag@" + std::to_string(int(e->position.x)));
+  });
   trigger->GetOrAddEntry(engine::EventTriggerType::PointerUp).callback.AddListener([&](PointerEventData*) {
     seen.push_back("up");
   });
@@ -232,9 +236,14 @@ class Saboteur : public engine::Behaviour, public engine::IPointerDownHandler {
   engine::EventSystem* events = nullptr;
   void OnPointerDown(PointerEventData&) override {
     switch (act) {
-      case Act::DestroyOwnObject: engine::Object::DestroyImmediate(gameObject()); break;
-      case Act::DisableEventSystem: events->setEnabled(false); break;
-      case Act::Throw: throw std::runtime_error("boom");
+      case Act::DestroyOwnObject:
+        engine::Object::DestroyImmediate(gameObject());
+        break;
+      case Act::DisableEventSystem:
+        events->setEnabled(false);
+        break;
+      case Act::Throw:
+        throw std::runtime_error("boom");
     }
   }
 };

@@ -20,7 +20,8 @@ class GridLayoutTest : public ui_test::UITest {
     grid = gridObject->AddComponent<GridLayoutGroup>();
     grid->setCellSize({100, 50});
     grid->setSpacing({10, 5});
-    for (int i = 0; i < 4; ++i) children.push_back(Rt(Make("Cell" + std::to_string(i), gridObject, ui_test::At(0, 0, 7, 7))));
+    for (int i = 0; i < 4; ++i)
+      children.push_back(Rt(Make("Cell" + std::to_string(i), gridObject, ui_test::At(0, 0, 7, 7))));
   }
   glm::vec2 BottomLeft(int i) {
     glm::vec3 c[4];

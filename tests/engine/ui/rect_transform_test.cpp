@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include <gtest/gtest.h>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
@@ -41,8 +42,14 @@ TEST_F(RectTransformTest, LaysChildrenOutInsideTheParentRect) {
       {"bottom-left corner", {{0, 0}, {0, 0}, {0, 0}, {10, 5}, {30, 40}}, {410, 305}, {440, 345}},
       {"top-right corner", {{1, 1}, {1, 1}, {1, 1}, {-10, -5}, {30, 40}}, {560, 355}, {590, 395}},
       {"horizontal stretch", {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 10}, {0, 20}}, {400, 350}, {600, 370}},
-      {"pivot at bottom-right", {{0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {0, 0}, {40, 20}}, {460, 350}, {500, 370}},
-      {"anchor area off centre", {{0.25f, 0}, {0.75f, 0.5f}, {0, 0}, {5, 0}, {10, 0}}, {455, 300}, {565, 350}},
+      {"pivot at bottom-right",
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {0, 0}, {40, 20}},
+       {460, 350},
+       {500, 370}},
+      {"anchor area off centre",
+       {{0.25f, 0}, {0.75f, 0.5f}, {0, 0}, {5, 0}, {10, 0}},
+       {455, 300},
+       {565, 350}},
   };
   for (const auto& c : cases) {
     auto* rt = Rt(Make(c.name, panel, c.placement));
@@ -160,8 +167,8 @@ TEST_F(RectTransformTest, NotifiesBehavioursWhenTheSizeChangesOnly) {
   EXPECT_EQ(onPanel->calls, 0);
   Rt(panel)->setSizeDelta({300, 100});
   EXPECT_EQ(onPanel->calls, 1);
-  EXPECT_EQ(onStretched->calls, 1);  // stretches with it
-  EXPECT_EQ(onFixed->calls, 0);      // point anchors: same size
+  EXPECT_EQ(onStretched->calls, 1);   // stretches with it
+  EXPECT_EQ(onFixed->calls, 0);       // point anchors: same size
   Rt(fixed)->setSizeDelta({10, 10});  // no change
   EXPECT_EQ(onFixed->calls, 0);
 

@@ -11,8 +11,8 @@
 namespace {
 
 using engine::PointerSample;
-using engine::Selectable;
 using engine::SceneObject;
+using engine::Selectable;
 using State = engine::Selectable::SelectionState;
 
 class ButtonTest : public ui_test::UITest {

@@ -1,8 +1,8 @@
 #include "engine/ui/text.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/text/font.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -69,9 +69,9 @@ TEST_F(TextTest, MarkupTintsAndSlantsItsCharactersAndIsNotDrawn) {
       {"<color=#FF0000>Hi</color> you", true, "Hi you"},
       {"<b><i>ab</i></b>", true, "ab"},
       {"<color=red>x</color>", true, "x"},
-      {"a<b c>d", true, "a<b c>d"},            // not a tag: drawn as written
-      {"</color>a", true, "</color>a"},          // closes nothing
-      {"<b>ab</b>", false, "<b>ab</b>"},         // markup off
+      {"a<b c>d", true, "a<b c>d"},       // not a tag: drawn as written
+      {"</color>a", true, "</color>a"},   // closes nothing
+      {"<b>ab</b>", false, "<b>ab</b>"},  // markup off
   };
   for (const auto& c : cases) {
     text->setSupportRichText(c.richText);

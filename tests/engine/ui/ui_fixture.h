@@ -2,11 +2,11 @@
 // A fresh engine with a manual clock and one screen-space canvas of 800 × 600 pixels per
 // test, and a shorthand for placing rectangles.
 
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -44,7 +44,9 @@ class UITest : public ::testing::Test {
     engine::Engine::Shutdown();
   }
 
-  static engine::RectTransform* Rt(engine::SceneObject* o) { return dynamic_cast<engine::RectTransform*>(o->transform()); }
+  static engine::RectTransform* Rt(engine::SceneObject* o) {
+    return dynamic_cast<engine::RectTransform*>(o->transform());
+  }
 
   engine::SceneObject* Make(const std::string& name, engine::SceneObject* parent, const Placement& p) {
     auto* o = engine::SceneObject::CreateUI(name, (parent ? parent : canvasObject)->transform());

@@ -1,8 +1,8 @@
 #include "engine/ui/ui_renderer.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/render/display.h"
 #include "engine/render/material.h"
@@ -75,8 +75,8 @@ TEST_F(UIRendererTest, MultipliesColourRendererAlphaTintAndGroupAlphas) {
   DrawList list = Build();
   ASSERT_EQ(list.vertices.size(), 4u);
   engine::Color32 c = list.vertices[0].color;
-  EXPECT_EQ(c.r, 128);                            // 1 × 0.5
-  EXPECT_EQ(c.g, 128);                            // 0.5 × 1
+  EXPECT_EQ(c.r, 128);                               // 1 × 0.5
+  EXPECT_EQ(c.g, 128);                               // 0.5 × 1
   EXPECT_EQ(c.a, std::lround(0.8f * 0.125f * 255));  // 0.8 × 0.5 × 0.5 × 0.5
 }
 
@@ -156,8 +156,8 @@ TEST_F(UIRendererTest, PreserveAspectFitsTheSpriteAccordingToThePivot) {
   };
   const Case cases[] = {
       {{100, 100}, {0.5f, 0.5f}, {-50, -25}, {50, 25}},  // letterboxed, centred
-      {{100, 100}, {0, 0}, {0, 0}, {100, 50}},            // kept at the bottom
-      {{200, 50}, {1, 0.5f}, {-100, -25}, {0, 25}},       // pillarboxed to the right
+      {{100, 100}, {0, 0}, {0, 0}, {100, 50}},           // kept at the bottom
+      {{200, 50}, {1, 0.5f}, {-100, -25}, {0, 25}},      // pillarboxed to the right
   };
   auto* image = Image("Image", nullptr, At(0, 0, 10, 10));
   image->setSprite(sprite);

@@ -66,9 +66,9 @@ TEST_F(UISystemTest, TheLayoutHookFollowsAScreenResize) {
 }
 
 TEST_F(UISystemTest, KindsAndFieldsAreReachableByName) {
-  for (const char* kind : {"RectTransform", "Canvas", "CanvasScaler", "CanvasGroup", "Image", "RawImage", "Text",
-                           "Mask", "HorizontalMirror", "Button", "Slider", "GridLayoutGroup", "EventSystem",
-                           "EventTrigger"}) {
+  for (const char* kind :
+       {"RectTransform", "Canvas", "CanvasScaler", "CanvasGroup", "Image", "RawImage", "Text", "Mask",
+        "HorizontalMirror", "Button", "Slider", "GridLayoutGroup", "EventSystem", "EventTrigger"}) {
     const engine::KindInfo* info = engine::Registry::Find(kind);
     ASSERT_NE(info, nullptr) << kind;
     EXPECT_TRUE(info->canCreate()) << kind;
@@ -98,7 +98,8 @@ TEST_F(UISystemTest, ASpriteSetByNameRebuildsTheImagesQuads) {
   image->setSprite(whole);
   EXPECT_EQ(image->quads()[0].v[2].uv, glm::vec2(1, 1));
   std::string error;
-  ASSERT_TRUE(engine::Registry::Set(image, "sprite", engine::Value(engine::Ref<engine::Object>(corner)), &error))
+  ASSERT_TRUE(
+      engine::Registry::Set(image, "sprite", engine::Value(engine::Ref<engine::Object>(corner)), &error))
       << error;
   EXPECT_EQ(image->quads()[0].v[2].uv, glm::vec2(0.5f, 0.5f));
 }
@@ -172,7 +173,8 @@ TEST_F(UISystemTest, ASceneFileWiresButtonsAndTriggersToMethods) {
   glm::vec3 c[4];
   a->GetWorldCorners(c);
   EXPECT_NEAR(c[0].x, 100, 1e-3f);
-  EXPECT_EQ(a->gameObject()->GetComponent<engine::Button>()->transition(), engine::Selectable::Transition::SpriteSwap);
+  EXPECT_EQ(a->gameObject()->GetComponent<engine::Button>()->transition(),
+            engine::Selectable::Transition::SpriteSwap);
 
   engine::Input::InjectPointerDown(150, 550);  // over A
   engine::Input::InjectPointerUp(150, 550);
