@@ -173,19 +173,19 @@ void RectTransform::applyLayout() const {
     self->Transform::setLocalPosition(wanted);
     applying_ = false;
   }
-  if (sizeChanged) notifyDimensionsChanged();
+  if (sizeChanged) {
+    Ref<RectTransform> selfHandle(self);
+    notifyDimensionsChanged();
+    if (!selfHandle) return;  // a handler destroyed this object
+  }
 
   // Children hang off this rectangle: those whose parent rectangle changed lay out again
-  // (a move alone changes none of them). Over handles, as a size notification may change
-  // the hierarchy.
+  // (a move alone changes none of them). By index, re-reading the count, since a size
+  // notification below may change the hierarchy.
   SceneObject* owner = gameObject();
-  if (!owner || owner->children().empty()) return;
-  std::vector<Ref<RectTransform>> children;
-  children.reserve(owner->children().size());
-  for (auto& child : owner->children())
-    if (auto* rt = dynamic_cast<RectTransform*>(child->transform())) children.emplace_back(rt);
-  for (auto& child : children)
-    if (RectTransform* rt = child.get(); rt && rt->gameObject() && rt->parent() == this) rt->EnsureLaidOut();
+  if (!owner) return;
+  for (size_t i = 0; i < owner->children().size(); ++i)
+    if (auto* rt = dynamic_cast<RectTransform*>(owner->children()[i]->transform())) rt->EnsureLaidOut();
 }
 
 void RectTransform::notifyDimensionsChanged() const {

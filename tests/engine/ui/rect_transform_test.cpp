@@ -177,4 +177,23 @@ TEST_F(RectTransformTest, NotifiesBehavioursWhenTheSizeChangesOnly) {
   EXPECT_EQ(onStretched->calls, 1);  // disabled behaviours are not told
 }
 
+// Rebuilds its object's children whenever its size changes, as a list view would.
+class ChildRebuilder : public engine::Behaviour {
+ protected:
+  void OnRectTransformDimensionsChange() override {
+    auto* self = gameObject();
+    while (!self->children().empty()) engine::Object::DestroyImmediate(self->children().back().get());
+    engine::SceneObject::CreateUI("Fresh", self->transform());
+  }
+};
+
+TEST_F(RectTransformTest, SizeHandlersMayRebuildTheChildrenBeingLaidOut) {
+  auto* list = Make("List", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  for (int i = 0; i < 3; ++i) Make("Old", list, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  list->AddComponent<ChildRebuilder>();
+  Rt(panel)->setSizeDelta({300, 100});
+  ASSERT_EQ(list->children().size(), 1u);
+  EXPECT_EQ(list->children()[0]->name(), "Fresh");
+}
+
 }  // namespace
