@@ -9,16 +9,23 @@
 
 namespace engine {
 
-HIKAYA_REFLECT(Object, void) {}
+// Names and activity are properties for lookups by name (tools, the REF helpers); data files
+// write them in their own syntax.
+HIKAYA_REFLECT(Object, void) { kind.property("name", &Object::name, &Object::setName); }
 
 HIKAYA_REFLECT(SceneObject, Object) {
-  kind.method("SetActive", &SceneObject::SetActive);
+  // Its own setter: renaming a scene object renames its components.
+  kind.property("name", &SceneObject::name, &SceneObject::setName)
+      .property("activeSelf", &SceneObject::activeSelf, &SceneObject::SetActive)
+      .property("activeInHierarchy", &SceneObject::activeInHierarchy)
+      .method("SetActive", &SceneObject::SetActive);
 }
 
 HIKAYA_REFLECT(Component, Object) {}
 
 HIKAYA_REFLECT(Behaviour, Component) {
   kind.field("enabled", &Behaviour::enabled, &Behaviour::setEnabled)
+      .property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled)
       .method("setEnabled", &Behaviour::setEnabled)
       .method("StopAllRoutines", &Behaviour::StopAllRoutines);
 }

@@ -237,7 +237,7 @@ TEST_F(RegistryTest, ListsTheFieldsThatHoldReferences) {
   EXPECT_EQ(found, expected);
 }
 
-TEST_F(RegistryTest, TransformExposesItsLocalPlacement) {
+TEST_F(RegistryTest, CoreKindsExposePlacementActivityAndNames) {
   engine::Transform* t = object->transform();
   ASSERT_TRUE(Registry::Set(t, "localPosition", glm::vec3(1, 2, 3)));
   ASSERT_TRUE(Registry::Set(t, "localScale", glm::vec3(2)));
@@ -246,6 +246,9 @@ TEST_F(RegistryTest, TransformExposesItsLocalPlacement) {
   const Value down = false;
   ASSERT_TRUE(Registry::Invoke(object, "SetActive", &down));
   EXPECT_FALSE(object->activeSelf());
+  EXPECT_EQ(Registry::Get(object, "activeInHierarchy"), Value(false));
+  ASSERT_TRUE(Registry::Set(object, "name", "Crate"));
+  EXPECT_EQ(Registry::Get(gadget, "name"), Value("Crate"));  // components share their object's name
 }
 
 }  // namespace
