@@ -1,6 +1,8 @@
 #include "engine/reflect/clone.h"
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
@@ -12,11 +14,13 @@ namespace engine {
 namespace {
 
 using CopyMap = std::unordered_map<Object*, Object*>;
+using CopyOrder = std::vector<std::pair<Object*, Object*>>;  // tree order, for a stable copy
 
 // Builds the copy's objects and components, recording source → copy for every one.
-void CopyStructure(const SceneObject* source, Transform* parent, CopyMap& map) {
+void CopyStructure(const SceneObject* source, Transform* parent, CopyMap& map, CopyOrder& order) {
   SceneObject* copy = SceneObject::Create(source->name(), parent);
   map[const_cast<SceneObject*>(source)] = copy;
+  order.emplace_back(const_cast<SceneObject*>(source), copy);
   copy->setHideFlags(source->hideFlags());
   if (!source->activeSelf()) copy->SetActive(false);
   bool first = true;
@@ -43,6 +47,7 @@ void CopyStructure(const SceneObject* source, Transform* parent, CopyMap& map) {
         node->setName(component->name());
         node->setHideFlags(component->hideFlags());
         map[component] = node;
+        order.emplace_back(component, node);
       }
       continue;
     }
@@ -62,9 +67,10 @@ void CopyStructure(const SceneObject* source, Transform* parent, CopyMap& map) {
     added->setName(component->name());
     added->setHideFlags(component->hideFlags());
     map[component] = added;
+    order.emplace_back(component, added);
   }
   for (auto& child : source->children())
-    if (!child->isDestroyed()) CopyStructure(child.get(), copy->transform(), map);
+    if (!child->isDestroyed()) CopyStructure(child.get(), copy->transform(), map, order);
 }
 
 // Copies every instance field of `from` into `to`, remapping references through `map`.
@@ -103,8 +109,9 @@ SceneObject* Instantiate(const SceneObject* source, Transform* parent, bool worl
   staging->SetActive(false);
   staging->setHideFlags(HideFlags::HideAndDontSave);
   CopyMap map;
-  CopyStructure(source, staging->transform(), map);
-  for (auto& [from, to] : map) CopyFields(from, to, &map);
+  CopyOrder order;
+  CopyStructure(source, staging->transform(), map, order);
+  for (auto& [from, to] : order) CopyFields(from, to, &map);
   SceneObject* copy = static_cast<SceneObject*>(map[const_cast<SceneObject*>(source)]);
 
   // Placed while still aside (the staging object sits at the origin, so local is world
