@@ -47,6 +47,7 @@ struct State {
   std::unordered_map<const Object*, std::string> pathOf;  // checked against the entry's handle
   std::set<std::string> warned;    // "<kind>|<path>": one warning each
   std::set<std::string> loading;   // files being loaded right now (a file that refers to itself)
+  Ref<SceneObject> engineHolder;   // the running engine's template holder, to notice restarts
 };
 
 State& state() {
@@ -146,6 +147,18 @@ bool InUse(Object* asset) {
   return false;
 }
 
+// A restarted engine (tests do it for every case) starts with an empty cache and warns
+// about missing assets afresh.
+void FollowEngine() {
+  auto& s = state();
+  SceneObject* holder = Engine::Get().templateHolder();
+  if (s.engineHolder.get() == holder && holder) return;
+  s.cache.clear();
+  s.pathOf.clear();
+  s.warned.clear();
+  s.engineHolder = holder;
+}
+
 void WarnMissing(const std::type_info& kind, const std::string& path) {
   const std::string name = KindName(kind);
   if (state().warned.insert(name + "|" + path).second)
@@ -229,6 +242,7 @@ Object* Resources::LoadKind(const std::type_info& kind, const std::string& path,
     Debug::LogError("Resources: '" + path + "' cannot be loaded before Engine::Init");
     return nullptr;
   }
+  FollowEngine();
   // Copy: a loader may register another loader or load other assets meanwhile.
   const std::vector<LoaderEntry> loaders = state().loaders;
   bool failed = false;
@@ -248,6 +262,7 @@ std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const st
     return out;
   }
   if (!Engine::IsRunning()) return out;
+  FollowEngine();
   const std::vector<LoaderEntry> loaders = state().loaders;
   auto take = [&](const LoaderEntry& loader, const std::string& resourcePath) {
     bool failed = false;
@@ -351,6 +366,7 @@ std::string Resources::PathOf(const Object* asset) {
 void Resources::ClearCache() {
   state().cache.clear();
   state().pathOf.clear();
+  state().engineHolder.reset();
   state().warned.clear();
 }
 

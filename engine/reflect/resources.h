@@ -86,7 +86,8 @@ class Resources {
   // The resource path an asset was loaded from (for a component of a template's root, the
   // template's); empty when it did not come from a loader.
   static std::string PathOf(const Object* asset);
-  // Forgets the whole cache without destroying anything (the engine shuts down).
+  // Forgets the whole cache and the warnings given, without destroying anything. A new
+  // engine (after Shutdown and Init) starts with an empty cache by itself.
   static void ClearCache();
 
   // The absolute file for a resource path and extension, or empty when the path is unsafe.

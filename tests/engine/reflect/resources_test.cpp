@@ -72,6 +72,13 @@ TEST_F(ResourcesTest, MissingAssetsAreNoneWithOneWarningEach) {
             (std::vector<std::string>{"Resources: no Palette at 'Data/Nope'",
                                       "Resources: no reflect_test::(anonymous namespace)::Note at 'Data/Palette'"}));
   EXPECT_TRUE(log.messages(engine::LogLevel::Error).empty());
+
+  // A restarted engine starts afresh: the cache is empty and the warning comes again.
+  engine::Engine::Shutdown();
+  engine::Engine::Init();
+  log.clear();
+  EXPECT_EQ(Resources::Load<Palette>("Data/Nope"), nullptr);
+  EXPECT_EQ(log.messages(engine::LogLevel::Warning), std::vector<std::string>{"Resources: no Palette at 'Data/Nope'"});
 }
 
 TEST_F(ResourcesTest, RefusesPathsThatLeaveTheResourceFolder) {
