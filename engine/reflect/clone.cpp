@@ -53,9 +53,9 @@ void CopyStructure(const SceneObject* source, Transform* parent, CopyMap& map, C
     }
     const KindInfo* kind = Registry::KindOf(component);
     if (!kind || !kind->canCreate()) {
-      Debug::LogWarning("Instantiate: a component of \"" + source->name() +
-                            "\" has an unregistered kind and is not copied",
-                        source);
+      Debug::LogWarning(
+          "Instantiate: a component of \"" + source->name() + "\" has an unregistered kind and is not copied",
+          source);
       continue;
     }
     std::unique_ptr<Object> made = kind->Create();
@@ -88,7 +88,8 @@ void CopyFields(const Object* from, Object* to, const CopyMap* map) {
     if (map && f->type->holdsReferences()) v = Registry::MapReferences(v, remap);
     std::string error;
     if (!f->set(f->owner->self(to), v, &error))
-      Debug::LogError("Instantiate: field \"" + f->name + "\" of \"" + from->name() + "\" not copied: " + error, to);
+      Debug::LogError(
+          "Instantiate: field \"" + f->name + "\" of \"" + from->name() + "\" not copied: " + error, to);
   }
 }
 

@@ -25,7 +25,8 @@ class Transform;
 // The copy hangs under `parent` (a root of the active scene when null). Without a parent,
 // or with worldPositionStays, the copy takes the source's world position and rotation;
 // otherwise its local placement is the source's local placement.
-SceneObject* Instantiate(const SceneObject* source, Transform* parent = nullptr, bool worldPositionStays = false);
+SceneObject* Instantiate(const SceneObject* source, Transform* parent = nullptr,
+                         bool worldPositionStays = false);
 
 // A free-standing copy of an asset (a material, a data asset) with the same kind, name and
 // field values, or made by the kind's own copier when it registered one (copiedBy). Null,
@@ -34,8 +35,8 @@ Object* InstantiateAsset(const Object* source);
 
 // A component: clones its object and returns the copy's matching component.
 template <class T>
-  requires std::is_base_of_v<Component, T>
-T* Instantiate(const T* source, Transform* parent = nullptr, bool worldPositionStays = false) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T* source, Transform* parent = nullptr,
+                                                        bool worldPositionStays = false) {
   if (!source || !source->gameObject()) return nullptr;
   const SceneObject* object = source->gameObject();
   int index = 0;
@@ -50,8 +51,8 @@ T* Instantiate(const T* source, Transform* parent = nullptr, bool worldPositionS
 
 // An asset of a known kind.
 template <class T>
-  requires(std::is_base_of_v<Object, T> && !std::is_base_of_v<Component, T> && !std::is_same_v<T, SceneObject>)
-T* Instantiate(const T* source) {
+requires(std::is_base_of_v<Object, T> && !std::is_base_of_v<Component, T> &&
+         !std::is_same_v<T, SceneObject>) T* Instantiate(const T* source) {
   return dynamic_cast<T*>(InstantiateAsset(source));
 }
 

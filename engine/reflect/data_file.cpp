@@ -1,5 +1,9 @@
 #include "engine/reflect/data_file.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,10 +12,6 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
-
-#include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -51,7 +51,8 @@ bool ReadFloat(const JsonValue& v, float& out) {
   return true;
 }
 
-template <int N> bool ReadFloats(const JsonValue& v, float* out) {
+template <int N>
+bool ReadFloats(const JsonValue& v, float* out) {
   if (!v.IsArray() || v.Size() != N) return false;
   for (int i = 0; i < N; ++i)
     if (!ReadFloat(v[rapidjson::SizeType(i)], out[i])) return false;
@@ -92,13 +93,16 @@ SceneObject* FindByPath(const ReadContext& ctx, const std::string& path) {
 // component given where an object is wanted means its object.
 bool ResolveInFile(const TypeDesc& type, const JsonValue& ref, const ReadContext& ctx, Object*& out,
                    std::string* error) {
-  if (!ctx.objectsAllowed) return Fail(error, "a reference to an object of the file has nothing to name here");
+  if (!ctx.objectsAllowed)
+    return Fail(error, "a reference to an object of the file has nothing to name here");
   const JsonValue& keyValue = ref["ref"];
   if (!keyValue.IsString()) return Fail(error, "\"ref\" must be a text");
   const std::string key = keyValue.GetString();
   Object* found = nullptr;
-  if (auto it = ctx.ids.find(key); it != ctx.ids.end()) found = it->second;
-  else found = FindByPath(ctx, key);
+  if (auto it = ctx.ids.find(key); it != ctx.ids.end())
+    found = it->second;
+  else
+    found = FindByPath(ctx, key);
   if (!found) return Fail(error, "no object with id or path " + Quote(key) + " in this file");
 
   auto objectOf = [](Object* o) -> SceneObject* {
@@ -139,7 +143,8 @@ bool ResolveInFile(const TypeDesc& type, const JsonValue& ref, const ReadContext
   return true;
 }
 
-bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ctx, Value& out, std::string* error);
+bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ctx, Value& out,
+                 std::string* error);
 
 bool ReadReference(const TypeDesc& type, const JsonValue& v, const ReadContext& ctx, Object*& out,
                    std::string* error) {
@@ -148,12 +153,14 @@ bool ReadReference(const TypeDesc& type, const JsonValue& v, const ReadContext& 
   if (v.IsObject() && v.HasMember("asset") && v.MemberCount() == 1) {
     if (!v["asset"].IsString()) return Fail(error, "\"asset\" must be a text");
     const std::string path = v["asset"].GetString();
-    if (!Resources::IsSafePath(path)) return Fail(error, "asset path " + Quote(path) + " leaves the resource folder");
+    if (!Resources::IsSafePath(path))
+      return Fail(error, "asset path " + Quote(path) + " leaves the resource folder");
     // A missing asset is Resources' warning, not a fault of this file: the field stays none.
     out = Resources::LoadKind(*type.target, path, type.accepts);
     return true;
   }
-  if (v.IsObject() && v.HasMember("ref") && v.MemberCount() <= 2 && (v.MemberCount() == 1 || v.HasMember("component")))
+  if (v.IsObject() && v.HasMember("ref") && v.MemberCount() <= 2 &&
+      (v.MemberCount() == 1 || v.HasMember("component")))
     return ResolveInFile(type, v, ctx, out, error);
   return Fail(error, "expected null, {\"ref\": ...} or {\"asset\": ...} for " + type.name());
 }
@@ -167,15 +174,18 @@ bool ReadListeners(const JsonValue& v, const ReadContext& ctx, Value& out, std::
     if (!l.IsObject()) return Fail(error, where + "expected an object, not " + Json::KindName(l));
     for (auto& m : l.GetObject()) {
       const std::string key = m.name.GetString();
-      if (key != "target" && key != "method" && key != "argument") return Fail(error, where + "unknown key " + Quote(key));
+      if (key != "target" && key != "method" && key != "argument")
+        return Fail(error, where + "unknown key " + Quote(key));
     }
-    if (!l.HasMember("method") || !l["method"].IsString()) return Fail(error, where + "\"method\" must be a text");
+    if (!l.HasMember("method") || !l["method"].IsString())
+      return Fail(error, where + "\"method\" must be a text");
     if (!l.HasMember("target")) return Fail(error, where + "\"target\" is missing");
     PersistentListener listener;
     listener.method = l["method"].GetString();
     Object* target = nullptr;
     std::string why;
-    if (!ReadReference(TypeOf<Ref<Object>>(), l["target"], ctx, target, &why)) return Fail(error, where + why);
+    if (!ReadReference(TypeOf<Ref<Object>>(), l["target"], ctx, target, &why))
+      return Fail(error, where + why);
     if (!target) return Fail(error, where + "\"target\" names nothing");
     listener.target = target;
     const KindInfo* kind = Registry::KindOf(target);
@@ -185,11 +195,15 @@ bool ReadListeners(const JsonValue& v, const ReadContext& ctx, Value& out, std::
                              ") has no method " + Quote(listener.method));
     if (l.HasMember("argument")) {
       const JsonValue& a = l["argument"];
-      if (a.IsString()) listener.argument = a.GetString();
-      else if (a.IsBool() || a.IsNumber() || a.IsArray()) listener.argument = Json::Write(a);
-      else return Fail(error, where + "\"argument\" must be a text, a number, a boolean or an array");
+      if (a.IsString())
+        listener.argument = a.GetString();
+      else if (a.IsBool() || a.IsNumber() || a.IsArray())
+        listener.argument = Json::Write(a);
+      else
+        return Fail(error, where + "\"argument\" must be a text, a number, a boolean or an array");
       listener.hasArgument = true;
-      if (!method->parameter) return Fail(error, where + "method " + Quote(listener.method) + " takes no argument");
+      if (!method->parameter)
+        return Fail(error, where + "method " + Quote(listener.method) + " takes no argument");
       Value converted;
       if (!DataFile::ValueFromText(*method->parameter, listener.argument, converted, &why))
         return Fail(error, where + "argument: " + why);
@@ -212,7 +226,8 @@ bool ReadRecordJson(const TypeDesc& type, const JsonValue& v, const ReadContext&
     if (!f || f->isStatic) return Fail(error, record->name() + " has no field " + Quote(name));
     Value fieldValue;
     std::string why;
-    if (!JsonToValue(*f->type, m.value, ctx, fieldValue, &why)) return Fail(error, "field " + Quote(name) + ": " + why);
+    if (!JsonToValue(*f->type, m.value, ctx, fieldValue, &why))
+      return Fail(error, "field " + Quote(name) + ": " + why);
     fields.emplace_back(name, std::move(fieldValue));
   }
   out = Value(std::move(fields));
@@ -224,7 +239,8 @@ constexpr int kMaxValueDepth = 64;
 constexpr int kMaxObjectDepth = 256;
 thread_local int g_valueDepth = 0;
 
-bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ctx, Value& out, std::string* error) {
+bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ctx, Value& out,
+                 std::string* error) {
   struct Depth {
     Depth() { ++g_valueDepth; }
     ~Depth() { --g_valueDepth; }
@@ -288,7 +304,8 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
         out = Value(Color(f[0], f[1], f[2], f[3]));
         return true;
       }
-      return Fail(error, "expected Color as [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", not " + Json::Write(v));
+      return Fail(error,
+                  "expected Color as [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", not " + Json::Write(v));
     }
     case TypeKind::Quat: {
       float f[4];
@@ -315,8 +332,10 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
       out = Value(std::move(list));
       return true;
     }
-    case TypeKind::Record: return ReadRecordJson(type, v, ctx, out, error);
-    case TypeKind::Event: return ReadListeners(v, ctx, out, error);
+    case TypeKind::Record:
+      return ReadRecordJson(type, v, ctx, out, error);
+    case TypeKind::Event:
+      return ReadListeners(v, ctx, out, error);
   }
   return Fail(error, "unsupported type");
 }
@@ -326,7 +345,8 @@ bool SetFields(Object* object, const JsonValue& fields, const ReadContext& ctx, 
                std::string* error) {
   const KindInfo* kind = Registry::KindOf(object);
   if (!kind) return Fail(error, "the kind of this object is not registered");
-  if (!fields.IsObject()) return Fail(error, "\"fields\" must be an object, not " + std::string(Json::KindName(fields)));
+  if (!fields.IsObject())
+    return Fail(error, "\"fields\" must be an object, not " + std::string(Json::KindName(fields)));
   for (auto& m : fields.GetObject()) {
     fieldName = m.name.GetString();
     const FieldInfo* f = kind->FindField(fieldName);
@@ -362,8 +382,8 @@ class TreeBuilder {
             std::string* error, int depth = 0) {
     const std::string unnamed = parentPath.empty() ? "?" : parentPath + "/?";
     if (depth > kMaxObjectDepth)
-      return Fail(error, Locate(source_, unnamed) + "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
-                             " levels");
+      return Fail(error, Locate(source_, unnamed) + "objects nest deeper than " +
+                             std::to_string(kMaxObjectDepth) + " levels");
     if (!node.IsObject())
       return Fail(error, Locate(source_, unnamed) + "expected an object, not " + Json::KindName(node));
     if (!node.HasMember("name") || !node["name"].IsString())
@@ -379,7 +399,8 @@ class TreeBuilder {
     made = object;
     if (!object) return Fail(error, Locate(source_, path) + "the engine is not running");
     if (node.HasMember("active")) {
-      if (!node["active"].IsBool()) return Fail(error, Locate(source_, path) + "\"active\" must be a boolean");
+      if (!node["active"].IsBool())
+        return Fail(error, Locate(source_, path) + "\"active\" must be a boolean");
       object->SetActive(node["active"].GetBool());
     }
     if (node.HasMember("id") && !Id(node["id"], object, path, {}, error)) return false;
@@ -411,7 +432,8 @@ class TreeBuilder {
   }
 
  private:
-  bool Id(const JsonValue& id, Object* target, const std::string& path, const std::string& kind, std::string* error) {
+  bool Id(const JsonValue& id, Object* target, const std::string& path, const std::string& kind,
+          std::string* error) {
     if (!id.IsString() || id.GetStringLength() == 0)
       return Fail(error, Locate(source_, path, kind) + "\"id\" must be a non-empty text");
     if (!ctx_.ids.emplace(id.GetString(), target).second)
@@ -438,14 +460,16 @@ class TreeBuilder {
       return Fail(error, Locate(source_, path) + "unknown component kind " + Quote(kindName));
     Object* target = nullptr;
     if (kind->IsA(*transformKind)) {
-      if (nodeSeen) return Fail(error, Locate(source_, path, kindName) + "an object has one node (Transform) only");
+      if (nodeSeen)
+        return Fail(error, Locate(source_, path, kindName) + "an object has one node (Transform) only");
       nodeSeen = true;
       if (kind == transformKind) {
         target = object->transform();
       }
     }
     if (!target) {
-      if (!kind->canCreate()) return Fail(error, Locate(source_, path, kindName) + "this kind cannot be created");
+      if (!kind->canCreate())
+        return Fail(error, Locate(source_, path, kindName) + "this kind cannot be created");
       std::unique_ptr<Object> made = kind->Create();
       auto* component = dynamic_cast<engine::Component*>(made.get());
       if (!component) return Fail(error, Locate(source_, path, kindName) + "this kind is not a component");
@@ -467,11 +491,13 @@ class TreeBuilder {
 
 struct WriteContext {
   rapidjson::Document::AllocatorType* alloc;
-  std::unordered_set<const Object*> written;       // objects and components being written
+  std::unordered_set<const Object*> written;           // objects and components being written
   std::unordered_map<const Object*, std::string> ids;  // the referenced ones among them
 };
 
-JsonValue Text(const std::string& s, WriteContext& w) { return JsonValue(s.c_str(), rapidjson::SizeType(s.size()), *w.alloc); }
+JsonValue Text(const std::string& s, WriteContext& w) {
+  return JsonValue(s.c_str(), rapidjson::SizeType(s.size()), *w.alloc);
+}
 
 bool Saved(const Object* o) { return !hasFlag(o->hideFlags(), HideFlags::DontSave); }
 
@@ -501,26 +527,35 @@ JsonValue ReferenceJson(Object* o, WriteContext& w, const std::string& where) {
 
 JsonValue ValueToJson(const TypeDesc& type, const Value& v, WriteContext& w, const std::string& where) {
   switch (type.kind) {
-    case TypeKind::Bool: return JsonValue(v.as<bool>() && *v.as<bool>());
-    case TypeKind::Int: return JsonValue(v.as<int>() ? *v.as<int>() : 0);
-    case TypeKind::Float: return JsonValue(double(v.as<float>() ? *v.as<float>() : 0.0f));
-    case TypeKind::String: return Text(v.as<std::string>() ? *v.as<std::string>() : std::string(), w);
+    case TypeKind::Bool:
+      return JsonValue(v.as<bool>() && *v.as<bool>());
+    case TypeKind::Int:
+      return JsonValue(v.as<int>() ? *v.as<int>() : 0);
+    case TypeKind::Float:
+      return JsonValue(double(v.as<float>() ? *v.as<float>() : 0.0f));
+    case TypeKind::String:
+      return Text(v.as<std::string>() ? *v.as<std::string>() : std::string(), w);
     case TypeKind::Enum: {
       const int raw = v.as<int>() ? *v.as<int>() : 0;
       const EnumInfo* e = type.enumInfo();
       const std::string* name = e ? e->NameOf(raw) : nullptr;
       return name ? Text(*name, w) : JsonValue(raw);
     }
-    case TypeKind::Vec2: return Floats(&v.as<glm::vec2>()->x, 2, w);
-    case TypeKind::Vec3: return Floats(&v.as<glm::vec3>()->x, 3, w);
-    case TypeKind::Vec4: return Floats(&v.as<glm::vec4>()->x, 4, w);
-    case TypeKind::Color: return Floats(&v.as<Color>()->r, 4, w);
+    case TypeKind::Vec2:
+      return Floats(&v.as<glm::vec2>()->x, 2, w);
+    case TypeKind::Vec3:
+      return Floats(&v.as<glm::vec3>()->x, 3, w);
+    case TypeKind::Vec4:
+      return Floats(&v.as<glm::vec4>()->x, 4, w);
+    case TypeKind::Color:
+      return Floats(&v.as<Color>()->r, 4, w);
     case TypeKind::Quat: {
       const glm::quat q = *v.as<glm::quat>();
       const float f[4] = {q.x, q.y, q.z, q.w};
       return Floats(f, 4, w);
     }
-    case TypeKind::Reference: return ReferenceJson(v.object(), w, where);
+    case TypeKind::Reference:
+      return ReferenceJson(v.object(), w, where);
     case TypeKind::List: {
       JsonValue a(rapidjson::kArrayType);
       if (auto* list = v.as<Value::List>())
@@ -559,7 +594,8 @@ JsonValue FieldsJson(const Object* object, WriteContext& w, const std::string& w
   for (const FieldInfo* f : kind->AllFields()) {
     if (f->isStatic) continue;
     const Value v = f->get(f->owner->self(object));
-    fields.AddMember(Text(f->name, w), ValueToJson(*f->type, v, w, where + ", field " + Quote(f->name)), *w.alloc);
+    fields.AddMember(Text(f->name, w), ValueToJson(*f->type, v, w, where + ", field " + Quote(f->name)),
+                     *w.alloc);
   }
   return fields;
 }
@@ -598,14 +634,17 @@ JsonValue NodeJson(const SceneObject* o, WriteContext& w, const std::string& par
   for (auto& c : o->components()) {
     if (!w.written.count(c.get())) {
       if (Saved(c.get()))
-        Debug::LogWarning("Data file: a component of " + Quote(path) + " has an unregistered kind and is not written");
+        Debug::LogWarning("Data file: a component of " + Quote(path) +
+                          " has an unregistered kind and is not written");
       continue;
     }
     const KindInfo* kind = Registry::KindOf(c.get());
     JsonValue entry(rapidjson::kObjectType);
     entry.AddMember("kind", Text(kind->name(), w), *w.alloc);
-    if (auto it = w.ids.find(c.get()); it != w.ids.end()) entry.AddMember("id", Text(it->second, w), *w.alloc);
-    entry.AddMember("fields", FieldsJson(c.get(), w, "object " + Quote(path) + ", component " + Quote(kind->name())),
+    if (auto it = w.ids.find(c.get()); it != w.ids.end())
+      entry.AddMember("id", Text(it->second, w), *w.alloc);
+    entry.AddMember("fields",
+                    FieldsJson(c.get(), w, "object " + Quote(path) + ", component " + Quote(kind->name())),
                     *w.alloc);
     components.PushBack(entry, *w.alloc);
   }
@@ -635,7 +674,8 @@ std::string WriteTree(const std::vector<const SceneObject*>& roots, bool single)
     if (r) Collect(r, w, order);
   AssignIds(w, order);
   if (single) {
-    if (!roots.empty() && roots[0] && Saved(roots[0])) doc.AddMember("object", NodeJson(roots[0], w, ""), *w.alloc);
+    if (!roots.empty() && roots[0] && Saved(roots[0]))
+      doc.AddMember("object", NodeJson(roots[0], w, ""), *w.alloc);
   } else {
     JsonValue list(rapidjson::kArrayType);
     for (const SceneObject* r : roots)
@@ -662,8 +702,8 @@ SceneObject* MakeStaging() {
 
 // Loading ----------------------------------------------------------------------------------------
 
-std::vector<SceneObject*> DataFile::LoadObjects(std::string_view json, std::string_view sourceName, Transform* parent,
-                                                std::string* error) {
+std::vector<SceneObject*> DataFile::LoadObjects(std::string_view json, std::string_view sourceName,
+                                                Transform* parent, std::string* error) {
   rapidjson::Document doc;
   std::string why;
   if (!Json::Parse(json, doc, sourceName, &why)) {
@@ -733,8 +773,8 @@ std::vector<SceneObject*> DataFile::LoadObjects(std::string_view json, std::stri
   return out;
 }
 
-std::vector<SceneObject*> DataFile::LoadObjectsFile(const std::string& path, Transform* parent, std::string* error,
-                                                    std::string_view sourceName) {
+std::vector<SceneObject*> DataFile::LoadObjectsFile(const std::string& path, Transform* parent,
+                                                    std::string* error, std::string_view sourceName) {
   auto text = FileIO::ReadFile(path, error);
   if (!text) return {};
   return LoadObjects(*text, sourceName.empty() ? std::string_view(path) : sourceName, parent, error);
@@ -803,7 +843,9 @@ bool DataFile::ApplyFields(Object* object, const rapidjson::Value& fields, std::
 
 // Writing ----------------------------------------------------------------------------------------
 
-std::string DataFile::WriteScene(const std::vector<const SceneObject*>& roots) { return WriteTree(roots, false); }
+std::string DataFile::WriteScene(const std::vector<const SceneObject*>& roots) {
+  return WriteTree(roots, false);
+}
 std::string DataFile::WriteTemplate(const SceneObject* root) { return WriteTree({root}, true); }
 
 std::string DataFile::WriteAsset(const Object* asset) {
@@ -826,9 +868,12 @@ bool DataFile::ValueFromText(const TypeDesc& type, const std::string& text, Valu
   auto bad = [&] { return Fail(error, Quote(text) + " is not " + type.name()); };
   switch (type.kind) {
     case TypeKind::Bool:
-      if (text == "true" || text == "1") out = Value(true);
-      else if (text == "false" || text == "0") out = Value(false);
-      else return bad();
+      if (text == "true" || text == "1")
+        out = Value(true);
+      else if (text == "false" || text == "0")
+        out = Value(false);
+      else
+        return bad();
       return true;
     case TypeKind::Int: {
       int i = 0;
@@ -845,7 +890,9 @@ bool DataFile::ValueFromText(const TypeDesc& type, const std::string& text, Valu
       out = Value(f);
       return true;
     }
-    case TypeKind::String: out = Value(text); return true;
+    case TypeKind::String:
+      out = Value(text);
+      return true;
     case TypeKind::Enum: {
       int raw = 0;
       if (detail::EnumFromValue(*type.type, Value(text), raw, nullptr)) {
@@ -855,7 +902,8 @@ bool DataFile::ValueFromText(const TypeDesc& type, const std::string& text, Valu
       return bad();
     }
     case TypeKind::Reference:
-    case TypeKind::Event: return Fail(error, type.name() + " cannot be given as a constant argument");
+    case TypeKind::Event:
+      return Fail(error, type.name() + " cannot be given as a constant argument");
     case TypeKind::Color: {
       Color c;
       if (ParseHexColor(text, c)) {

@@ -37,11 +37,11 @@
 // the file, the object, the component and the field, and leaves nothing behind. A missing
 // asset is not an error of the file: Resources warns about it and the field stays none.
 
+#include <rapidjson/document.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "engine/reflect/type_desc.h"
 #include "engine/reflect/value.h"
@@ -62,8 +62,8 @@ class DataFile {
   static std::vector<SceneObject*> LoadObjects(std::string_view json, std::string_view sourceName,
                                                Transform* parent, std::string* error);
   // The same from a file; `sourceName` defaults to the path.
-  static std::vector<SceneObject*> LoadObjectsFile(const std::string& path, Transform* parent, std::string* error,
-                                                   std::string_view sourceName = {});
+  static std::vector<SceneObject*> LoadObjectsFile(const std::string& path, Transform* parent,
+                                                   std::string* error, std::string_view sourceName = {});
   // A data asset: a free-standing object of the file's kind (which must not be a scene
   // object or component), named `name`; null on failure.
   static Object* LoadAsset(std::string_view json, std::string_view sourceName, const std::string& name,

@@ -42,16 +42,26 @@ const Info* Walk(const KindInfo* kind, std::string_view name, Pick pick) {
 
 std::string TypeDesc::name() const {
   switch (kind) {
-    case TypeKind::Bool: return "bool";
-    case TypeKind::Int: return "int";
-    case TypeKind::Float: return "float";
-    case TypeKind::String: return "string";
-    case TypeKind::Vec2: return "vec2";
-    case TypeKind::Vec3: return "vec3";
-    case TypeKind::Vec4: return "vec4";
-    case TypeKind::Color: return "Color";
-    case TypeKind::Quat: return "quat";
-    case TypeKind::Event: return "event";
+    case TypeKind::Bool:
+      return "bool";
+    case TypeKind::Int:
+      return "int";
+    case TypeKind::Float:
+      return "float";
+    case TypeKind::String:
+      return "string";
+    case TypeKind::Vec2:
+      return "vec2";
+    case TypeKind::Vec3:
+      return "vec3";
+    case TypeKind::Vec4:
+      return "vec4";
+    case TypeKind::Color:
+      return "Color";
+    case TypeKind::Quat:
+      return "quat";
+    case TypeKind::Event:
+      return "event";
     case TypeKind::Enum: {
       const EnumInfo* e = enumInfo();
       return e ? e->name() : std::string("enum");
@@ -64,19 +74,26 @@ std::string TypeDesc::name() const {
       const KindInfo* k = Registry::Find(*target);
       return "Ref<" + (k ? k->name() : std::string("Object")) + ">";
     }
-    case TypeKind::List: return "list of " + element->name();
+    case TypeKind::List:
+      return "list of " + element->name();
   }
   return "?";
 }
 
-const KindInfo* TypeDesc::record() const { return kind == TypeKind::Record ? Registry::Find(*type) : nullptr; }
-const EnumInfo* TypeDesc::enumInfo() const { return kind == TypeKind::Enum ? Registry::FindEnum(*type) : nullptr; }
+const KindInfo* TypeDesc::record() const {
+  return kind == TypeKind::Record ? Registry::Find(*type) : nullptr;
+}
+const EnumInfo* TypeDesc::enumInfo() const {
+  return kind == TypeKind::Enum ? Registry::FindEnum(*type) : nullptr;
+}
 
 bool TypeDesc::holdsReferences() const {
   switch (kind) {
     case TypeKind::Reference:
-    case TypeKind::Event: return true;
-    case TypeKind::List: return element->holdsReferences();
+    case TypeKind::Event:
+      return true;
+    case TypeKind::List:
+      return element->holdsReferences();
     case TypeKind::Record: {
       const KindInfo* r = record();
       if (!r) return false;
@@ -84,7 +101,8 @@ bool TypeDesc::holdsReferences() const {
         if (f->type->holdsReferences()) return true;
       return false;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -188,13 +206,16 @@ std::unique_ptr<Object> KindInfo::Create() const { return make_ ? make_() : null
 Object* KindInfo::CreateFreeStanding() const { return makeFreeStanding_ ? makeFreeStanding_() : nullptr; }
 
 const FieldInfo* KindInfo::FindField(std::string_view name) const {
-  return Walk<FieldInfo>(this, name, [](const KindInfo& k) -> auto& { return k.fields_; });
+  return Walk<FieldInfo>(
+      this, name, [](const KindInfo& k) -> auto& { return k.fields_; });
 }
 const PropertyInfo* KindInfo::FindProperty(std::string_view name) const {
-  return Walk<PropertyInfo>(this, name, [](const KindInfo& k) -> auto& { return k.properties_; });
+  return Walk<PropertyInfo>(
+      this, name, [](const KindInfo& k) -> auto& { return k.properties_; });
 }
 const MethodInfo* KindInfo::FindMethod(std::string_view name) const {
-  return Walk<MethodInfo>(this, name, [](const KindInfo& k) -> auto& { return k.methods_; });
+  return Walk<MethodInfo>(
+      this, name, [](const KindInfo& k) -> auto& { return k.methods_; });
 }
 
 std::vector<const FieldInfo*> KindInfo::AllFields() const {
@@ -222,7 +243,8 @@ std::optional<int> EnumInfo::ValueOf(std::string_view name) const {
 
 // Registry ---------------------------------------------------------------------------------------
 
-KindInfo& Registry::Add(std::string name, const std::type_info& type, const std::type_info* base, bool isRecord) {
+KindInfo& Registry::Add(std::string name, const std::type_info& type, const std::type_info* base,
+                        bool isRecord) {
   auto& t = tables();
   if (t.byName.count(name) || t.byType.count(type)) {
     // Static initialisation: the log may not be ready yet, so this goes straight out.
@@ -240,7 +262,8 @@ KindInfo& Registry::Add(std::string name, const std::type_info& type, const std:
   return info;
 }
 
-void Registry::AddEnum(std::string name, const std::type_info& type, std::vector<std::pair<std::string, int>> values) {
+void Registry::AddEnum(std::string name, const std::type_info& type,
+                       std::vector<std::pair<std::string, int>> values) {
   auto& t = tables();
   if (t.enumsByType.count(type)) {
     std::fprintf(stderr, "Reflection: enum \"%s\" is registered twice; the second registration is ignored\n",
@@ -301,8 +324,8 @@ std::unique_ptr<Object> Registry::Create(std::string_view kindName) {
 
 namespace {
 std::string NoMember(const KindInfo* kind, std::string_view member, const char* what) {
-  return std::string(kind ? kind->name() : "an unregistered kind") + " has no " + what + " \"" + std::string(member) +
-         "\"";
+  return std::string(kind ? kind->name() : "an unregistered kind") + " has no " + what + " \"" +
+         std::string(member) + "\"";
 }
 }  // namespace
 
@@ -330,12 +353,14 @@ bool Registry::Set(Object* object, std::string_view member, const Value& value, 
 
 std::optional<Value> Registry::GetStatic(const KindInfo& kind, std::string_view member, std::string* error) {
   if (const FieldInfo* f = kind.FindField(member); f && f->isStatic) return f->get(nullptr);
-  if (const PropertyInfo* p = kind.FindProperty(member); p && p->isStatic && p->readable) return p->get(nullptr);
+  if (const PropertyInfo* p = kind.FindProperty(member); p && p->isStatic && p->readable)
+    return p->get(nullptr);
   if (error) *error = NoMember(&kind, member, "readable static member");
   return std::nullopt;
 }
 
-bool Registry::SetStatic(const KindInfo& kind, std::string_view member, const Value& value, std::string* error) {
+bool Registry::SetStatic(const KindInfo& kind, std::string_view member, const Value& value,
+                         std::string* error) {
   if (const FieldInfo* f = kind.FindField(member); f && f->isStatic) return f->set(nullptr, value, error);
   if (const PropertyInfo* p = kind.FindProperty(member); p && p->isStatic && p->writable)
     return p->set(nullptr, value, error);
@@ -369,7 +394,8 @@ void CollectTargets(const Value& v, std::vector<Object*>& out) {
       for (const auto& l : *v.as<Value::Listeners>())
         if (Object* o = l.target.get()) out.push_back(o);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 }  // namespace
@@ -389,7 +415,8 @@ std::vector<ReferenceField> Registry::ReferenceFields(const Object* object) {
 
 Value Registry::MapReferences(const Value& value, const std::function<Object*(Object*)>& map) {
   switch (value.type()) {
-    case Value::Type::Object: return Value(map(value.object()));
+    case Value::Type::Object:
+      return Value(map(value.object()));
     case Value::Type::List: {
       Value::List list;
       for (const Value& e : *value.as<Value::List>()) list.push_back(MapReferences(e, map));
@@ -405,7 +432,8 @@ Value Registry::MapReferences(const Value& value, const std::function<Object*(Ob
       for (auto& l : listeners) l.target = map(l.target.get());
       return Value(std::move(listeners));
     }
-    default: return value;
+    default:
+      return value;
   }
 }
 

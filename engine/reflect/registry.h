@@ -65,8 +65,8 @@ struct FieldInfo : MemberInfo {
 struct PropertyInfo : MemberInfo {
   bool readable = false;
   bool writable = false;
-  std::function<Value(const void* self)> get;                                       // when readable
-  std::function<bool(void* self, const Value& value, std::string* error)> set;      // when writable
+  std::function<Value(const void* self)> get;                                   // when readable
+  std::function<bool(void* self, const Value& value, std::string* error)> set;  // when writable
 };
 
 struct MethodInfo {
@@ -116,7 +116,8 @@ class KindInfo {
   std::vector<const FieldInfo*> AllFields() const;
 
  private:
-  template <class C> friend class KindBuilder;
+  template <class C>
+  friend class KindBuilder;
   friend class Registry;
   friend struct detail::KindAccess;
   std::string name_;
@@ -170,12 +171,14 @@ class Registry {
 
   // Members by name ------------------------------------------------------------------------
   // A field, or else a readable property; none (with `error` set) when there is neither.
-  static std::optional<Value> Get(const Object* object, std::string_view member, std::string* error = nullptr);
+  static std::optional<Value> Get(const Object* object, std::string_view member,
+                                  std::string* error = nullptr);
   // A field, or else a writable property; refuses a value of the wrong type and leaves the
   // member unchanged. Static members ignore `object`'s identity but still need its kind.
   static bool Set(Object* object, std::string_view member, const Value& value, std::string* error = nullptr);
   // Static properties and fields of a kind.
-  static std::optional<Value> GetStatic(const KindInfo& kind, std::string_view member, std::string* error = nullptr);
+  static std::optional<Value> GetStatic(const KindInfo& kind, std::string_view member,
+                                        std::string* error = nullptr);
   static bool SetStatic(const KindInfo& kind, std::string_view member, const Value& value,
                         std::string* error = nullptr);
   // Calls a method by name with no argument or with one (converted to its parameter type).
@@ -191,28 +194,37 @@ class Registry {
   static Value MapReferences(const Value& value, const std::function<Object*(Object*)>& map);
 
   // Registration (through the macros) ---------------------------------------------------------
-  static KindInfo& Add(std::string name, const std::type_info& type, const std::type_info* base, bool isRecord);
-  static void AddEnum(std::string name, const std::type_info& type, std::vector<std::pair<std::string, int>> values);
+  static KindInfo& Add(std::string name, const std::type_info& type, const std::type_info* base,
+                       bool isRecord);
+  static void AddEnum(std::string name, const std::type_info& type,
+                      std::vector<std::pair<std::string, int>> values);
 };
 
 // Registration builder ---------------------------------------------------------------------------
 
 namespace detail {
-template <class F> struct Getter;
-template <class C, class R> struct Getter<R (C::*)() const> {
+template <class F>
+struct Getter;
+template <class C, class R>
+struct Getter<R (C::*)() const> {
   using Value = std::decay_t<R>;
 };
-template <class C, class R> struct Getter<R (C::*)()> {
+template <class C, class R>
+struct Getter<R (C::*)()> {
   using Value = std::decay_t<R>;
 };
-template <class R> struct Getter<R (*)()> {
+template <class R>
+struct Getter<R (*)()> {
   using Value = std::decay_t<R>;
 };
-template <class F> struct Setter;
-template <class C, class R, class A> struct Setter<R (C::*)(A)> {
+template <class F>
+struct Setter;
+template <class C, class R, class A>
+struct Setter<R (C::*)(A)> {
   using Value = std::decay_t<A>;
 };
-template <class R, class A> struct Setter<R (*)(A)> {
+template <class R, class A>
+struct Setter<R (*)(A)> {
   using Value = std::decay_t<A>;
 };
 }  // namespace detail
@@ -223,7 +235,8 @@ class KindBuilder {
   explicit KindBuilder(KindInfo& info) : info_(info) {}
 
   // A field by member pointer (public unless `isPublic` is false).
-  template <class M> KindBuilder& field(std::string name, M C::*member, bool isPublic = true) {
+  template <class M>
+  KindBuilder& field(std::string name, M C::*member, bool isPublic = true) {
     FieldInfo f = member_<FieldInfo, M>(std::move(name));
     f.isPublic = isPublic;
     f.address = [member](void* self) -> void* { return &(static_cast<C*>(self)->*member); };
@@ -234,9 +247,11 @@ class KindBuilder {
     return addField(std::move(f));
   }
   // A serialised field kept behind a getter and a setter.
-  template <class G, class S> KindBuilder& field(std::string name, G getter, S setter) {
+  template <class G, class S>
+  KindBuilder& field(std::string name, G getter, S setter) {
     using M = typename detail::Getter<G>::Value;
-    static_assert(std::is_same_v<M, typename detail::Setter<S>::Value>, "getter and setter disagree on the type");
+    static_assert(std::is_same_v<M, typename detail::Setter<S>::Value>,
+                  "getter and setter disagree on the type");
     FieldInfo f = member_<FieldInfo, M>(std::move(name));
     f.get = [getter](const void* self) {
       const M v = (static_cast<const C*>(self)->*getter)();
@@ -250,18 +265,22 @@ class KindBuilder {
     };
     return addField(std::move(f));
   }
-  template <class M> KindBuilder& staticField(std::string name, M* variable, bool isPublic = true) {
+  template <class M>
+  KindBuilder& staticField(std::string name, M* variable, bool isPublic = true) {
     FieldInfo f = member_<FieldInfo, M>(std::move(name));
     f.isStatic = true;
     f.isPublic = isPublic;
     f.address = [variable](void*) -> void* { return variable; };
     f.get = [variable](const void*) { return TypeOf<M>().read(variable); };
-    f.set = [variable](void*, const Value& v, std::string* error) { return TypeOf<M>().write(variable, v, error); };
+    f.set = [variable](void*, const Value& v, std::string* error) {
+      return TypeOf<M>().write(variable, v, error);
+    };
     return addField(std::move(f));
   }
 
   // A property: getter (const member function or static function) and optional setter.
-  template <class G, class S = std::nullptr_t> KindBuilder& property(std::string name, G getter, S setter = nullptr) {
+  template <class G, class S = std::nullptr_t>
+  KindBuilder& property(std::string name, G getter, S setter = nullptr) {
     using M = typename detail::Getter<G>::Value;
     PropertyInfo p = member_<PropertyInfo, M>(std::move(name));
     p.isStatic = !std::is_member_function_pointer_v<G>;
@@ -271,7 +290,8 @@ class KindBuilder {
       return TypeOf<M>().read(&v);
     };
     if constexpr (!std::is_null_pointer_v<S>) {
-      static_assert(std::is_same_v<M, typename detail::Setter<S>::Value>, "getter and setter disagree on the type");
+      static_assert(std::is_same_v<M, typename detail::Setter<S>::Value>,
+                    "getter and setter disagree on the type");
       p.writable = true;
       p.set = setterFor<M>(setter);
     }
@@ -279,7 +299,8 @@ class KindBuilder {
     last_ = &info_.properties_.back();
     return *this;
   }
-  template <class S> KindBuilder& writeOnlyProperty(std::string name, S setter) {
+  template <class S>
+  KindBuilder& writeOnlyProperty(std::string name, S setter) {
     using M = typename detail::Setter<S>::Value;
     PropertyInfo p = member_<PropertyInfo, M>(std::move(name));
     p.isStatic = !std::is_member_function_pointer_v<S>;
@@ -291,7 +312,8 @@ class KindBuilder {
   }
 
   // A method with no argument or one; its result, if any, is dropped.
-  template <class R> KindBuilder& method(std::string name, R (C::*m)()) {
+  template <class R>
+  KindBuilder& method(std::string name, R (C::*m)()) {
     MethodInfo mi;
     mi.name = std::move(name);
     mi.owner = &info_;
@@ -303,7 +325,8 @@ class KindBuilder {
     info_.methods_.push_back(std::move(mi));
     return *this;
   }
-  template <class R, class A> KindBuilder& method(std::string name, R (C::*m)(A)) {
+  template <class R, class A>
+  KindBuilder& method(std::string name, R (C::*m)(A)) {
     using P = std::decay_t<A>;
     MethodInfo mi;
     mi.name = std::move(name);
@@ -319,14 +342,17 @@ class KindBuilder {
       (static_cast<C*>(self)->*m)(tmp);
       return true;
     };
-    mi.invokeRaw = [m](void* self, const void* arg) { (static_cast<C*>(self)->*m)(*static_cast<const P*>(arg)); };
+    mi.invokeRaw = [m](void* self, const void* arg) {
+      (static_cast<C*>(self)->*m)(*static_cast<const P*>(arg));
+    };
     info_.methods_.push_back(std::move(mi));
     return *this;
   }
 
   // The kind copies itself (a free-standing copy, e.g. Material::Clone) when its fields do not
   // say everything.
-  template <class R> KindBuilder& copiedBy(R* (C::*clone)() const) {
+  template <class R>
+  KindBuilder& copiedBy(R* (C::*clone)() const) {
     static_assert(std::is_base_of_v<Object, C> && std::is_base_of_v<Object, R>);
     info_.copy_ = [clone](const Object* o) -> Object* { return (static_cast<const C*>(o)->*clone)(); };
     return *this;
@@ -344,7 +370,8 @@ class KindBuilder {
   }
 
  private:
-  template <class Info, class M> Info member_(std::string name) {
+  template <class Info, class M>
+  Info member_(std::string name) {
     Info info;
     info.name = std::move(name);
     info.type = &TypeOf<M>();
@@ -356,16 +383,22 @@ class KindBuilder {
     last_ = &info_.fields_.back();
     return *this;
   }
-  template <class G> static auto call(G getter, const void* self) {
-    if constexpr (std::is_member_function_pointer_v<G>) return (static_cast<const C*>(self)->*getter)();
-    else return getter();
+  template <class G>
+  static auto call(G getter, const void* self) {
+    if constexpr (std::is_member_function_pointer_v<G>)
+      return (static_cast<const C*>(self)->*getter)();
+    else
+      return getter();
   }
-  template <class M, class S> static auto setterFor(S setter) {
+  template <class M, class S>
+  static auto setterFor(S setter) {
     return [setter](void* self, const Value& v, std::string* error) {
       M tmp{};
       if (!TypeOf<M>().write(&tmp, v, error)) return false;
-      if constexpr (std::is_member_function_pointer_v<S>) (static_cast<C*>(self)->*setter)(tmp);
-      else setter(tmp);
+      if constexpr (std::is_member_function_pointer_v<S>)
+        (static_cast<C*>(self)->*setter)(tmp);
+      else
+        setter(tmp);
       return true;
     };
   }
@@ -412,12 +445,12 @@ bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
 
 }  // namespace engine
 
-#define HIKAYA_REFLECT_IMPL(Type, Base, Name, IsRecord)                                                        \
-  struct HikayaReflect_##Type {                                                                              \
-    static void Build(::engine::KindBuilder<Type>& kind);                                                    \
-  };                                                                                                         \
-  [[maybe_unused]] static const bool hikayaReflected_##Type =                                                \
-      ::engine::detail::RegisterKind<Type, Base>(Name, &HikayaReflect_##Type::Build, IsRecord);               \
+#define HIKAYA_REFLECT_IMPL(Type, Base, Name, IsRecord)                                         \
+  struct HikayaReflect_##Type {                                                                 \
+    static void Build(::engine::KindBuilder<Type>& kind);                                       \
+  };                                                                                            \
+  [[maybe_unused]] static const bool hikayaReflected_##Type =                                   \
+      ::engine::detail::RegisterKind<Type, Base>(Name, &HikayaReflect_##Type::Build, IsRecord); \
   void HikayaReflect_##Type::Build([[maybe_unused]] ::engine::KindBuilder<Type>& kind)
 
 // A kind derived from Base (an Object kind), named like the class.
@@ -429,6 +462,6 @@ bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
 // Inside a class whose private members are registered.
 #define HIKAYA_REFLECT_FRIEND(Type) friend struct HikayaReflect_##Type
 // An enum and the names data files use for its values.
-#define HIKAYA_REFLECT_ENUM(Type, ...)                              \
+#define HIKAYA_REFLECT_ENUM(Type, ...)                            \
   [[maybe_unused]] static const bool hikayaReflectedEnum_##Type = \
       ::engine::detail::RegisterEnum<Type>(#Type, {__VA_ARGS__})

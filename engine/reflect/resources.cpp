@@ -45,9 +45,9 @@ struct State {
   // By resource path; every entry of a path is one asset a loader made from its files.
   std::unordered_map<std::string, std::vector<CacheEntry>> cache;
   std::unordered_map<const Object*, std::string> pathOf;  // checked against the entry's handle
-  std::set<std::string> warned;    // "<kind>|<path>": one warning each
-  std::set<std::string> loading;   // files being loaded right now (a file that refers to itself)
-  Ref<SceneObject> engineHolder;   // the running engine's template holder, to notice restarts
+  std::set<std::string> warned;                           // "<kind>|<path>": one warning each
+  std::set<std::string> loading;  // files being loaded right now (a file that refers to itself)
+  Ref<SceneObject> engineHolder;  // the running engine's template holder, to notice restarts
 };
 
 State& state() {
@@ -63,8 +63,8 @@ std::string Lower(std::string s) {
 std::string KindName(const std::type_info& kind) {
   if (const KindInfo* k = Registry::Find(kind)) return k->name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status),
-                                                  std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status), std::free);
   std::string name = status == 0 && demangled ? demangled.get() : kind.name();
   if (name.rfind("engine::", 0) == 0) name = name.substr(8);
   return name;
@@ -81,7 +81,9 @@ bool Matches(const LoaderEntry& loader, const std::type_info& requested) {
 std::vector<Object*> AssetsOf(const LoaderEntry& loader, const std::string& path, bool& failed) {
   auto& s = state();
   std::vector<Object*> out;
-  auto sameFile = [&](const CacheEntry& e) { return e.extension == loader.extension && *e.loaderKind == *loader.kind; };
+  auto sameFile = [&](const CacheEntry& e) {
+    return e.extension == loader.extension && *e.loaderKind == *loader.kind;
+  };
   auto& entries = s.cache[path];
   for (auto& e : entries)
     if (sameFile(e))
@@ -176,7 +178,8 @@ std::vector<Object*> LoadJson(const std::string& file) {
   }
   const std::string root = Paths::ResourcesPath();
   std::string source = file;
-  if (source.rfind(root, 0) == 0) source = source.substr(root.size() + (root.empty() || root.back() == '/' ? 0 : 1));
+  if (source.rfind(root, 0) == 0)
+    source = source.substr(root.size() + (root.empty() || root.back() == '/' ? 0 : 1));
   rapidjson::Document doc;
   if (!Json::Parse(*text, doc, source, &error)) {
     Debug::LogError("Resources: " + error);
@@ -192,7 +195,8 @@ std::vector<Object*> LoadJson(const std::string& file) {
     return {asset};
   }
   SceneObject* holder = Engine::Get().templateHolder();
-  std::vector<SceneObject*> roots = DataFile::LoadObjects(*text, source, holder ? holder->transform() : nullptr, &error);
+  std::vector<SceneObject*> roots =
+      DataFile::LoadObjects(*text, source, holder ? holder->transform() : nullptr, &error);
   if (roots.empty()) {
     if (!error.empty()) Debug::LogError("Resources: " + error);
     return {};
@@ -200,7 +204,8 @@ std::vector<Object*> LoadJson(const std::string& file) {
   return std::vector<Object*>(roots.begin(), roots.end());
 }
 
-[[maybe_unused]] const bool g_jsonRegistered = (Resources::RegisterLoader(typeid(Object), ".json", &LoadJson), true);
+[[maybe_unused]] const bool g_jsonRegistered =
+    (Resources::RegisterLoader(typeid(Object), ".json", &LoadJson), true);
 
 }  // namespace
 
@@ -255,7 +260,8 @@ Object* Resources::LoadKind(const std::type_info& kind, const std::string& path,
   return nullptr;
 }
 
-std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const std::string& path, Caster cast) {
+std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const std::string& path,
+                                            Caster cast) {
   std::vector<Object*> out;
   if (!path.empty() && !IsSafePath(path)) {
     Debug::LogWarning("Resources: refused the path '" + path + "': it must stay inside the resource folder");
@@ -266,8 +272,9 @@ std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const st
   const std::vector<LoaderEntry> loaders = state().loaders;
   auto take = [&](const LoaderEntry& loader, const std::string& resourcePath) {
     bool failed = false;
-      for (Object* o : AssetsOf(loader, resourcePath, failed))
-      if (Object* fit = Fit(o, cast); fit && std::find(out.begin(), out.end(), fit) == out.end()) out.push_back(fit);
+    for (Object* o : AssetsOf(loader, resourcePath, failed))
+      if (Object* fit = Fit(o, cast); fit && std::find(out.begin(), out.end(), fit) == out.end())
+        out.push_back(fit);
   };
   // A path that names a file: that file's assets.
   std::error_code ec;
@@ -284,8 +291,8 @@ std::vector<Object*> Resources::LoadAllKind(const std::type_info& kind, const st
   const fs::path folder = path.empty() ? root : root / path;
   if (!fs::is_directory(folder, ec)) return out;
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {

@@ -57,13 +57,15 @@ class Resources {
   using Loader = std::function<std::vector<Object*>(const std::string& file)>;
 
   // Loading -----------------------------------------------------------------------------
-  template <class T> static T* Load(const std::string& path) {
+  template <class T>
+  static T* Load(const std::string& path) {
     return static_cast<T*>(LoadKind(typeid(T), path, &CastTo<T>));
   }
   // Every asset of kind T at `path`: the assets of the file named by `path` when there is
   // one, else of every file below the folder `path` (sub-folders included), ordered by
   // path. An empty result logs nothing.
-  template <class T> static std::vector<T*> LoadAll(const std::string& path) {
+  template <class T>
+  static std::vector<T*> LoadAll(const std::string& path) {
     std::vector<T*> out;
     for (Object* o : LoadAllKind(typeid(T), path, &CastTo<T>)) out.push_back(static_cast<T*>(o));
     return out;
@@ -72,8 +74,10 @@ class Resources {
   // Loaders -----------------------------------------------------------------------------
   // `extension` includes the dot (".png"). Several kinds may share an extension (a PNG is
   // a Texture and a Sprite); Load<T> tries the loaders whose kind is T or derives from T
-  // (derivation as the reflection registry knows it), in registration order. Registering the same kind and extension again replaces it.
-  template <class K> static void RegisterLoader(const std::string& extension, Loader loader) {
+  // (derivation as the reflection registry knows it), in registration order. Registering the same kind and
+  // extension again replaces it.
+  template <class K>
+  static void RegisterLoader(const std::string& extension, Loader loader) {
     RegisterLoader(typeid(K), extension, std::move(loader));
   }
 
@@ -104,7 +108,10 @@ class Resources {
   static void RegisterLoader(const std::type_info& kind, const std::string& extension, Loader loader);
 
  private:
-  template <class T> static const void* CastTo(const Object* o) { return dynamic_cast<const T*>(o); }
+  template <class T>
+  static const void* CastTo(const Object* o) {
+    return dynamic_cast<const T*>(o);
+  }
 };
 
 }  // namespace engine

@@ -21,13 +21,28 @@ namespace engine {
 class KindInfo;
 class EnumInfo;
 
-enum class TypeKind { Bool, Int, Float, String, Enum, Vec2, Vec3, Vec4, Color, Quat, Reference, List, Record, Event };
+enum class TypeKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Enum,
+  Vec2,
+  Vec3,
+  Vec4,
+  Color,
+  Quat,
+  Reference,
+  List,
+  Record,
+  Event
+};
 
 struct TypeDesc {
   TypeKind kind;
-  const std::type_info* type;              // the C++ type itself
-  const TypeDesc* element = nullptr;       // List: the element type
-  const std::type_info* target = nullptr;  // Reference: the referenced kind
+  const std::type_info* type;                       // the C++ type itself
+  const TypeDesc* element = nullptr;                // List: the element type
+  const std::type_info* target = nullptr;           // Reference: the referenced kind
   const void* (*accepts)(const Object*) = nullptr;  // Reference: non-null when the object is of that kind
   Value (*read)(const void* storage) = nullptr;
   // Type-checked: on a mismatch nothing changes and `error` says what was expected.
@@ -55,31 +70,51 @@ Value ReadRecord(const std::type_info& type, const void* storage);
 bool WriteRecord(const std::type_info& type, void* storage, const Value& value, std::string* error);
 bool EnumFromValue(const std::type_info& type, const Value& value, int& out, std::string* error);
 
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
   using Element = T;
 };
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
   using Target = T;
 };
-template <class T> struct IsEvent : std::false_type {};
-template <class... A> struct IsEvent<UIEvent<A...>> : std::true_type {};
+template <class T>
+struct IsEvent : std::false_type {};
+template <class... A>
+struct IsEvent<UIEvent<A...>> : std::true_type {};
 
-template <class T> constexpr TypeKind KindOfType() {
-  if constexpr (std::is_same_v<T, bool>) return TypeKind::Bool;
-  else if constexpr (std::is_same_v<T, int>) return TypeKind::Int;
-  else if constexpr (std::is_same_v<T, float>) return TypeKind::Float;
-  else if constexpr (std::is_same_v<T, std::string>) return TypeKind::String;
-  else if constexpr (std::is_enum_v<T>) return TypeKind::Enum;
-  else if constexpr (std::is_same_v<T, glm::vec2>) return TypeKind::Vec2;
-  else if constexpr (std::is_same_v<T, glm::vec3>) return TypeKind::Vec3;
-  else if constexpr (std::is_same_v<T, glm::vec4>) return TypeKind::Vec4;
-  else if constexpr (std::is_same_v<T, Color>) return TypeKind::Color;
-  else if constexpr (std::is_same_v<T, glm::quat>) return TypeKind::Quat;
-  else if constexpr (IsRef<T>::value) return TypeKind::Reference;
-  else if constexpr (IsVector<T>::value) return TypeKind::List;
-  else if constexpr (IsEvent<T>::value) return TypeKind::Event;
+template <class T>
+constexpr TypeKind KindOfType() {
+  if constexpr (std::is_same_v<T, bool>)
+    return TypeKind::Bool;
+  else if constexpr (std::is_same_v<T, int>)
+    return TypeKind::Int;
+  else if constexpr (std::is_same_v<T, float>)
+    return TypeKind::Float;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return TypeKind::String;
+  else if constexpr (std::is_enum_v<T>)
+    return TypeKind::Enum;
+  else if constexpr (std::is_same_v<T, glm::vec2>)
+    return TypeKind::Vec2;
+  else if constexpr (std::is_same_v<T, glm::vec3>)
+    return TypeKind::Vec3;
+  else if constexpr (std::is_same_v<T, glm::vec4>)
+    return TypeKind::Vec4;
+  else if constexpr (std::is_same_v<T, Color>)
+    return TypeKind::Color;
+  else if constexpr (std::is_same_v<T, glm::quat>)
+    return TypeKind::Quat;
+  else if constexpr (IsRef<T>::value)
+    return TypeKind::Reference;
+  else if constexpr (IsVector<T>::value)
+    return TypeKind::List;
+  else if constexpr (IsEvent<T>::value)
+    return TypeKind::Event;
   else {
     static_assert(std::is_class_v<T> && !std::is_base_of_v<Object, T>,
                   "reflected members hold values or Ref<T>; an object is referenced through Ref<T>");
@@ -88,7 +123,8 @@ template <class T> constexpr TypeKind KindOfType() {
 }
 
 // Same-type values are assigned; an Int is accepted where a Float is expected.
-template <class T> bool WritePlain(const TypeDesc& desc, void* storage, const Value& value, std::string* error) {
+template <class T>
+bool WritePlain(const TypeDesc& desc, void* storage, const Value& value, std::string* error) {
   if constexpr (std::is_same_v<T, float>) {
     if (auto* i = value.as<int>()) {
       *static_cast<float*>(storage) = float(*i);
@@ -103,10 +139,12 @@ template <class T> bool WritePlain(const TypeDesc& desc, void* storage, const Va
 }
 }  // namespace detail
 
-template <class T> const TypeDesc& TypeOf();
+template <class T>
+const TypeDesc& TypeOf();
 
 namespace detail {
-template <class T> TypeDesc MakeTypeDesc() {
+template <class T>
+TypeDesc MakeTypeDesc() {
   TypeDesc d{KindOfType<T>(), &typeid(T)};
   constexpr TypeKind kind = KindOfType<T>();
   if constexpr (kind == TypeKind::Enum) {
@@ -134,7 +172,8 @@ template <class T> TypeDesc MakeTypeDesc() {
       Object* o = v.object();
       auto* typed = dynamic_cast<Target*>(o);
       if (o && !typed) {
-        if (error) *error = "expected a reference to " + TypeOf<T>().name() + ", not to \"" + o->name() + "\"";
+        if (error)
+          *error = "expected a reference to " + TypeOf<T>().name() + ", not to \"" + o->name() + "\"";
         return false;
       }
       *static_cast<T*>(p) = typed;
@@ -183,13 +222,16 @@ template <class T> TypeDesc MakeTypeDesc() {
     };
   } else {
     d.read = [](const void* p) { return Value(*static_cast<const T*>(p)); };
-    d.write = [](void* p, const Value& v, std::string* error) { return WritePlain<T>(TypeOf<T>(), p, v, error); };
+    d.write = [](void* p, const Value& v, std::string* error) {
+      return WritePlain<T>(TypeOf<T>(), p, v, error);
+    };
   }
   return d;
 }
 }  // namespace detail
 
-template <class T> const TypeDesc& TypeOf() {
+template <class T>
+const TypeDesc& TypeOf() {
   static const TypeDesc* desc = [] {
     auto* d = new TypeDesc(detail::MakeTypeDesc<T>());  // lives for the process
     detail::RememberTypeDesc(d);
@@ -199,8 +241,12 @@ template <class T> const TypeDesc& TypeOf() {
 }
 
 // Typed conversions through a type's description: the same checks as a member write.
-template <class T> Value ToValue(const T& value) { return TypeOf<T>().read(&value); }
-template <class T> bool FromValue(const Value& value, T& out, std::string* error = nullptr) {
+template <class T>
+Value ToValue(const T& value) {
+  return TypeOf<T>().read(&value);
+}
+template <class T>
+bool FromValue(const Value& value, T& out, std::string* error = nullptr) {
   T fresh = out;
   if (!TypeOf<T>().write(&fresh, value, error)) return false;
   out = std::move(fresh);
@@ -208,6 +254,9 @@ template <class T> bool FromValue(const Value& value, T& out, std::string* error
 }
 // Is the member's type T? (Compare descriptions by C++ type: each library may hold its own
 // copy of a description.)
-template <class T> bool IsType(const TypeDesc* type) { return type && *type->type == typeid(T); }
+template <class T>
+bool IsType(const TypeDesc* type) {
+  return type && *type->type == typeid(T);
+}
 
 }  // namespace engine

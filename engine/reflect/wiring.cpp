@@ -29,7 +29,8 @@ void InvokeWired(const PersistentListener& listener, const void* eventArgument,
   const KindInfo* kind = Registry::KindOf(target);
   const MethodInfo* method = kind ? kind->FindMethod(listener.method) : nullptr;
   if (!method) {
-    Debug::LogError("Wired listener: " + Describe(target, kind) + " has no method \"" + listener.method + "\"", target);
+    Debug::LogError(
+        "Wired listener: " + Describe(target, kind) + " has no method \"" + listener.method + "\"", target);
     return;
   }
   void* self = method->owner->self(target);

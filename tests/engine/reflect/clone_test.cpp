@@ -40,7 +40,8 @@ class CloneTest : public DataTest {
     rootGadget->any = palette;
     rootGadget->peers = {knobGadget, outsideGadget, nullptr};
     rootGadget->sheets = {Sheet{1, {}, {}, knob}};
-    rootGadget->onPoke.persistentListeners() = {{knobGadget, "Poke", false, ""}, {outsideGadget, "Add", true, "2"}};
+    rootGadget->onPoke.persistentListeners() = {{knobGadget, "Poke", false, ""},
+                                                {outsideGadget, "Add", true, "2"}};
     knobGadget->peer = rootGadget;
   }
   SceneObject* outside = nullptr;
@@ -172,7 +173,8 @@ TEST_F(CloneTest, LeavesOutComponentsOfUnknownKindsWithAWarning) {
   EXPECT_EQ(copy->GetComponent<Unlisted>(), nullptr);
   EXPECT_NE(copy->GetComponent<Gadget>(), nullptr);
   EXPECT_EQ(log.messages(engine::LogLevel::Warning),
-            std::vector<std::string>{"Instantiate: a component of \"Knob\" has an unregistered kind and is not copied"});
+            std::vector<std::string>{
+                "Instantiate: a component of \"Knob\" has an unregistered kind and is not copied"});
 }
 
 TEST_F(CloneTest, ACopyThatDestroysItselfOnWakingIsNone) {

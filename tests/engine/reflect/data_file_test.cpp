@@ -36,7 +36,8 @@ TEST_F(DataFileTest, RefusesMalformedFilesWithOneErrorAndLeavesNothingBehind) {
       {R"({"objects": [ {"name": "A", "children": [ {"active": true} ]} ]})",
        "t.json: object \"A/?\": \"name\" must be a text"},
       {R"({"objects": [ {"name": "A", "activ": false} ]})", "t.json: object \"A\": unknown key \"activ\""},
-      {R"({"objects": [ {"name": "A", "active": 0} ]})", "t.json: object \"A\": \"active\" must be a boolean"},
+      {R"({"objects": [ {"name": "A", "active": 0} ]})",
+       "t.json: object \"A\": \"active\" must be a boolean"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gizmo"} ]} ]})",
        "t.json: object \"A\": unknown component kind \"Gizmo\""},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Palette"} ]} ]})",
@@ -54,27 +55,34 @@ TEST_F(DataFileTest, RefusesMalformedFilesWithOneErrorAndLeavesNothingBehind) {
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"sheet": {"pages": 2}}} ]} ]})",
        "t.json: object \"A\", component \"Gadget\", field \"sheet\": Sheet has no field \"pages\""},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"peer": {"ref": "nobody"}}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"peer\": no object with id or path \"nobody\" in this file"},
+       "t.json: object \"A\", component \"Gadget\", field \"peer\": no object with id or path \"nobody\" in "
+       "this file"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"peer": {"ref": "A/B"}}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"peer\": no object with id or path \"A/B\" in this file"},
+       "t.json: object \"A\", component \"Gadget\", field \"peer\": no object with id or path \"A/B\" in "
+       "this file"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"peer": {"ref": "L"}}} ]},
                         {"name": "L"} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"peer\": \"L\" holds nothing that fits Ref<Gadget>"},
+       "t.json: object \"A\", component \"Gadget\", field \"peer\": \"L\" holds nothing that fits "
+       "Ref<Gadget>"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"peer": "A"}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"peer\": expected null, {\"ref\": ...} or {\"asset\": ...} "
+       "t.json: object \"A\", component \"Gadget\", field \"peer\": expected null, {\"ref\": ...} or "
+       "{\"asset\": ...} "
        "for Ref<Gadget>"},
       {R"({"objects": [ {"name": "A", "id": "x"}, {"name": "B", "id": "x"} ]})",
        "t.json: object \"B\": duplicate id \"x\""},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"any": {"asset": "../etc/passwd"}}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"any\": asset path \"../etc/passwd\" leaves the resource "
+       "t.json: object \"A\", component \"Gadget\", field \"any\": asset path \"../etc/passwd\" leaves the "
+       "resource "
        "folder"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {
             "onPoke": [ {"target": {"ref": "A"}, "method": "Explode"} ]}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"onPoke\": listener 0: \"A\" (SceneObject) has no method "
+       "t.json: object \"A\", component \"Gadget\", field \"onPoke\": listener 0: \"A\" (SceneObject) has no "
+       "method "
        "\"Explode\""},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "id": "g", "fields": {
             "onPoke": [ {"target": {"ref": "g"}, "method": "Add", "argument": "lots"} ]}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"onPoke\": listener 0: argument: \"lots\" is not int"},
+       "t.json: object \"A\", component \"Gadget\", field \"onPoke\": listener 0: argument: \"lots\" is not "
+       "int"},
   };
   const size_t before = E().AllSceneObjects().size();
   for (const Case& c : cases) {
@@ -125,9 +133,9 @@ TEST_F(DataFileTest, LinksReferencesByIdAndPathBeforeAnythingWakesUp) {
   auto* left = shelf->GetComponent<Gadget>();
   auto* right = Child(shelf, "Right")->GetComponent<Gadget>();
   ASSERT_TRUE(left && right);
-  EXPECT_EQ(left->peer.get(), right);                         // path of an object → its Gadget
-  EXPECT_EQ(left->target.get(), right->gameObject());         // id of a component → its object
-  EXPECT_EQ(left->countAtAwake, 2);                           // fields were set before Awake
+  EXPECT_EQ(left->peer.get(), right);                  // path of an object → its Gadget
+  EXPECT_EQ(left->target.get(), right->gameObject());  // id of a component → its object
+  EXPECT_EQ(left->countAtAwake, 2);                    // fields were set before Awake
   EXPECT_FALSE(Child(shelf, "Hidden")->activeSelf());
   auto* palette = dynamic_cast<Palette*>(left->any.get());
   ASSERT_NE(palette, nullptr);
@@ -180,10 +188,11 @@ TEST_F(DataFileTest, LeavesOutWhatIsMarkedDontSaveAndWarnsAboutOutsideReferences
 
   engine::LogCapture log;
   const std::string written = DataFile::WriteTemplate(root);
-  EXPECT_EQ(log.messages(engine::LogLevel::Warning),
-            std::vector<std::string>{"Data file: object \"Root\", component \"Gadget\", field \"target\" refers to "
-                                     "\"Outside\", which is neither written with it nor a loaded asset; it is "
-                                     "written as none"});
+  EXPECT_EQ(
+      log.messages(engine::LogLevel::Warning),
+      std::vector<std::string>{"Data file: object \"Root\", component \"Gadget\", field \"target\" refers to "
+                               "\"Outside\", which is neither written with it nor a loaded asset; it is "
+                               "written as none"});
   EXPECT_EQ(written.find("Scratch"), std::string::npos);
   std::string error;
   auto again = DataFile::LoadObjects(written, "t.json", nullptr, &error);
@@ -195,8 +204,8 @@ TEST_F(DataFileTest, LeavesOutWhatIsMarkedDontSaveAndWarnsAboutOutsideReferences
 TEST_F(DataFileTest, LoadsDataAssetsAndRefusesBadOnes) {
   std::string error;
   auto* palette = dynamic_cast<Palette*>(DataFile::LoadAsset(
-      R"({"kind": "Palette", "fields": {"title": "sea", "colors": ["#0000FF", [0, 1, 0, 0.5]]}})", "p.json", "Sea",
-      &error));
+      R"({"kind": "Palette", "fields": {"title": "sea", "colors": ["#0000FF", [0, 1, 0, 0.5]]}})", "p.json",
+      "Sea", &error));
   ASSERT_NE(palette, nullptr) << error;
   EXPECT_EQ(palette->name(), "Sea");
   EXPECT_EQ(palette->colors, (std::vector<engine::Color>{{0, 0, 1, 1}, {0, 1, 0, 0.5f}}));

@@ -54,7 +54,9 @@ HIKAYA_REFLECT(Wrecker, engine::Behaviour) { kind.field("victim", &Wrecker::vict
 HIKAYA_REFLECT(Stamp, engine::Object) { kind.copiedBy(&Stamp::Clone); }
 
 HIKAYA_REFLECT(Palette, engine::Object) {
-  kind.field("colors", &Palette::colors).field("title", &Palette::title).field("fallback", &Palette::fallback);
+  kind.field("colors", &Palette::colors)
+      .field("title", &Palette::title)
+      .field("fallback", &Palette::fallback);
 }
 
 }  // namespace reflect_test

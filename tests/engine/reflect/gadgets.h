@@ -2,11 +2,10 @@
 // Small kinds for the reflection tests: one behaviour with a field of every supported
 // kind, a derived kind, a record, an enum and a data asset.
 
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
@@ -101,8 +100,8 @@ class Palette : public engine::Object {
 // An asset that copies itself: what is not a field (its stamp) is copied too.
 class Stamp : public engine::Object {
  public:
-  int mark = 0;     // not a field
-  int copies = 0;   // how many copies made of this one
+  int mark = 0;    // not a field
+  int copies = 0;  // how many copies made of this one
   Stamp* Clone() const {
     auto* copy = engine::Object::Create<Stamp>();
     copy->mark = mark;

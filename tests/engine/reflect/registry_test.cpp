@@ -58,14 +58,12 @@ TEST_F(RegistryTest, ReadsAndWritesEveryFieldKindByName) {
       {"any", object},
       {"numbers", Value::List{1, 2, 3}},
       {"peers", Value::List{other, gadget, Value()}},
-      {"sheet", Value::Record{{"count", 3},
-                              {"tint", engine::Color::white()},
-                              {"widths", Value::List{1.5f}},
-                              {"owner", object}}},
-      {"sheets", Value::List{Value::Record{{"count", 1},
-                                           {"tint", engine::Color::black()},
-                                           {"widths", Value::List{}},
-                                           {"owner", Value()}}}},
+      {"sheet",
+       Value::Record{
+           {"count", 3}, {"tint", engine::Color::white()}, {"widths", Value::List{1.5f}}, {"owner", object}}},
+      {"sheets",
+       Value::List{Value::Record{
+           {"count", 1}, {"tint", engine::Color::black()}, {"widths", Value::List{}}, {"owner", Value()}}}},
       {"onPoke", Value::Listeners{wired}},
       {"secret", 9},
   };

@@ -22,15 +22,15 @@ class Note : public engine::Object {
 };
 int g_noteLoads = 0;
 
-[[maybe_unused]] const bool g_noteLoader = (Resources::RegisterLoader<Note>(
-                                                ".txt",
-                                                [](const std::string& file) -> std::vector<engine::Object*> {
-                                                  ++g_noteLoads;
-                                                  auto* note = engine::Object::Create<Note>();
-                                                  note->text = engine::FileIO::ReadFile(file).value_or("");
-                                                  return {note};
-                                                }),
-                                            true);
+[[maybe_unused]] const bool g_noteLoader =
+    (Resources::RegisterLoader<Note>(".txt",
+                                     [](const std::string& file) -> std::vector<engine::Object*> {
+                                       ++g_noteLoads;
+                                       auto* note = engine::Object::Create<Note>();
+                                       note->text = engine::FileIO::ReadFile(file).value_or("");
+                                       return {note};
+                                     }),
+     true);
 
 class ResourcesTest : public DataTest {
  protected:
@@ -69,8 +69,9 @@ TEST_F(ResourcesTest, MissingAssetsAreNoneWithOneWarningEach) {
   EXPECT_EQ(Resources::Load<Palette>("Data/Nope"), nullptr);
   EXPECT_EQ(Resources::Load<Note>("Data/Palette"), nullptr);  // there, but not a Note
   EXPECT_EQ(log.messages(engine::LogLevel::Warning),
-            (std::vector<std::string>{"Resources: no Palette at 'Data/Nope'",
-                                      "Resources: no reflect_test::(anonymous namespace)::Note at 'Data/Palette'"}));
+            (std::vector<std::string>{
+                "Resources: no Palette at 'Data/Nope'",
+                "Resources: no reflect_test::(anonymous namespace)::Note at 'Data/Palette'"}));
   EXPECT_TRUE(log.messages(engine::LogLevel::Error).empty());
 
   // A restarted engine starts afresh: the cache is empty and the warning comes again.
@@ -78,12 +79,13 @@ TEST_F(ResourcesTest, MissingAssetsAreNoneWithOneWarningEach) {
   engine::Engine::Init();
   log.clear();
   EXPECT_EQ(Resources::Load<Palette>("Data/Nope"), nullptr);
-  EXPECT_EQ(log.messages(engine::LogLevel::Warning), std::vector<std::string>{"Resources: no Palette at 'Data/Nope'"});
+  EXPECT_EQ(log.messages(engine::LogLevel::Warning),
+            std::vector<std::string>{"Resources: no Palette at 'Data/Nope'"});
 }
 
 TEST_F(ResourcesTest, RefusesPathsThatLeaveTheResourceFolder) {
-  for (const char* path : {"../fixtures/Data/Palette", "/etc/passwd", "Data//Palette", "Data\\Palette", "./Data/Palette",
-                           "Data/", ""}) {
+  for (const char* path : {"../fixtures/Data/Palette", "/etc/passwd", "Data//Palette", "Data\\Palette",
+                           "./Data/Palette", "Data/", ""}) {
     SCOPED_TRACE(path);
     engine::LogCapture log;
     EXPECT_EQ(Resources::Load<Palette>(path), nullptr);
@@ -172,7 +174,8 @@ TEST_F(ResourcesTest, ATemplateAskedForAComponentKindGivesItsRootsComponent) {
   ASSERT_EQ(roots.size(), 1u) << error;
   EXPECT_EQ(roots[0]->GetComponent<Gadget>()->peer.get(), gadget);
   // Written back by the template's path, and read again as the same component.
-  auto again = engine::DataFile::LoadObjects(engine::DataFile::WriteTemplate(roots[0]), "w.json", nullptr, &error);
+  auto again =
+      engine::DataFile::LoadObjects(engine::DataFile::WriteTemplate(roots[0]), "w.json", nullptr, &error);
   ASSERT_EQ(again.size(), 1u) << error;
   EXPECT_EQ(again[0]->GetComponent<Gadget>()->peer.get(), gadget);
 }

@@ -47,7 +47,8 @@ TEST_F(SceneLoaderTest, KeepsTheCurrentSceneWhenTheNewOneCannotBeBuilt) {
     const char* error;
   };
   const Case cases[] = {
-      {"Broken", "Scenes/Broken.json: object \"Shelf\", component \"Gadget\", field \"cuont\": unknown field"},
+      {"Broken",
+       "Scenes/Broken.json: object \"Shelf\", component \"Gadget\", field \"cuont\": unknown field"},
       {"Nowhere", "Scene \"Nowhere\": no Scenes/Nowhere.json in the resource folder"},
       {"../Scenes/Shelf", "Scene \"../Scenes/Shelf\": the name must stay inside the resource folder"},
   };

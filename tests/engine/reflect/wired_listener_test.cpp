@@ -22,10 +22,10 @@ class WiredListenerTest : public testing_support::EngineTest {
 TEST_F(WiredListenerTest, CallsMethodsWithTheConstantOrTheEventsArgument) {
   engine::UIEvent<int> onCount;
   auto& wired = onCount.persistentListeners();
-  wired.push_back({gadget, "Poke", false, ""});     // no parameter: the event's argument is dropped
-  wired.push_back({gadget, "Add", true, "10"});     // the constant wins over the event's argument
-  wired.push_back({gadget, "Add", false, ""});      // the event's own argument
-  wired.push_back({gadget, "Scale", false, ""});    // converted from int to float
+  wired.push_back({gadget, "Poke", false, ""});   // no parameter: the event's argument is dropped
+  wired.push_back({gadget, "Add", true, "10"});   // the constant wins over the event's argument
+  wired.push_back({gadget, "Add", false, ""});    // the event's own argument
+  wired.push_back({gadget, "Scale", false, ""});  // converted from int to float
   wired.push_back({gadget, "Rename", true, "Fox"});
   onCount.Invoke(3);
   EXPECT_EQ(gadget->pokes, 1);
