@@ -11,6 +11,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/gpu_internal.h"
+#include "engine/render/soft_raster.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ namespace detail {
 struct GpuTexture {
   SDL_Texture* texture = nullptr;
   uint64_t revision = 0;  // the texture's appliedRevision() last uploaded
+  // Headless: the uploaded pixels (RGBA, top row first) for the software rasteriser.
+  std::vector<uint8_t> soft;
 };
 }  // namespace detail
 
@@ -38,6 +41,9 @@ struct Display::Backend {
     Texture::ForEachLive([](Texture& t) { detail::ReleaseGpu(t); });
   }
 };
+
+static_assert(sizeof(SoftVertex) == sizeof(SDL_Vertex) && offsetof(SDL_Vertex, tex_coord) == offsetof(SoftVertex, u),
+              "the rasteriser reads SDL's vertices in place");
 
 namespace {
 
@@ -100,7 +106,7 @@ SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8
     }
     SDL_SetTextureBlendMode(created, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(created, scaleModeOf(t));
-    gpu = new detail::GpuTexture{created, 0};
+    gpu = new detail::GpuTexture{created, 0, {}};
     t.setGpu(gpu);
     if (t.isRenderTarget()) {
       // A new target starts transparent.
@@ -125,6 +131,7 @@ SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8
     }
     if (SDL_UpdateTexture(gpu->texture, nullptr, upload.data(), w * 4) != 0)
       Debug::LogError(std::string("Renderer: texture upload failed: ") + SDL_GetError(), &t);
+    if (instance() && instance()->headless()) gpu->soft = upload;
     gpu->revision = t.appliedRevision();
   }
   return gpu->texture;
@@ -358,6 +365,21 @@ void Display::Draw(const DrawList& list) {
     if (!valid) {
       Debug::LogError("Renderer: a draw command refers to a missing vertex; skipped");
       continue;
+    }
+    // Headless drawing to the screen goes through our own rasteriser (see soft_raster.h);
+    // render targets and textures it has no pixels for take SDL's path.
+    if (headless_ && !b.target && b.surface) {
+      const detail::GpuTexture* gpu = command.texture ? command.texture->gpu() : nullptr;
+      if (!command.texture || (gpu && !gpu->soft.empty())) {
+        SDL_RenderFlush(b.renderer);  // what SDL queued so far lands first
+        SoftTarget screen{static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h,
+                          b.surface->pitch / 4};
+        SoftTexture source;
+        if (gpu) source = {gpu->soft.data(), command.texture->width(), command.texture->height()};
+        RasterizeTriangles(screen, gpu ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.vertices.data()),
+                           indices, int(command.indexCount));
+        continue;
+      }
     }
     b.indices.assign(indices, indices + command.indexCount);
     if (texture) splitQuadsAlongTheMainDiagonal(b.indices, b.vertices);
