@@ -173,6 +173,7 @@ void RectTransform::applyLayout() const {
     self->Transform::setLocalPosition(wanted);
     applying_ = false;
   }
+  rememberPlacement();
   if (sizeChanged) {
     Ref<RectTransform> selfHandle(self);
     notifyDimensionsChanged();
@@ -200,12 +201,24 @@ void RectTransform::notifyDimensionsChanged() const {
     if (b) ui_detail::CallDimensionsChanged(b.get());
 }
 
+void RectTransform::rememberPlacement() const {
+  seenPosition_ = localPosition();
+  seenRotation_ = localRotation();
+  seenScale_ = localScale();
+}
+
 void RectTransform::onLocalPlacementChanged() {
   if (applying_ || !gameObject()) return;
   const Transform* p = parent();
   Rect pr = parentRect();
   if (laidOut_ && p != laidOutParent_) {
-    // Re-parented keeping the world placement: keep the size too, as the local position
+    if (localPosition() == seenPosition_ && localRotation() == seenRotation_ && localScale() == seenScale_) {
+      // Re-parented keeping the local values: the anchors, anchored position and size
+      // delta stay and the node is laid out in its new parent.
+      applyLayout();
+      return;
+    }
+    // Re-parented keeping the world placement: keep the size too, as the world position
     // was kept, by moving the size delta against the new parent's anchor area.
     sizeDelta_ = size_ - pr.size() * (anchorMax_ - anchorMin_);
   }
@@ -215,6 +228,7 @@ void RectTransform::onLocalPlacementChanged() {
   laidOut_ = true;
   size_ = computeSize(pr);
   ++rectVersion_;
+  rememberPlacement();
 }
 
 // Data files ---------------------------------------------------------------------------------------

@@ -97,6 +97,12 @@ class RectTransform : public Transform {
   mutable bool laidOut_ = false;
   mutable glm::vec2 size_{100.0f, 100.0f};
   mutable bool applying_ = false;  // our own push of the local position, not a user change
+  // The local placement as last seen, to tell a re-parenting that kept the world placement
+  // (the local one changed) from one that kept the local values.
+  mutable glm::vec3 seenPosition_{0.0f};
+  mutable glm::quat seenRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 seenScale_{1.0f};
+  void rememberPlacement() const;
   mutable uint64_t rectVersion_ = 1;
 };
 

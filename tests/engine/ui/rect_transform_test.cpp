@@ -134,7 +134,7 @@ TEST_F(RectTransformTest, OffsetsAndSizeHelpersKeepTheAnchors) {
   EXPECT_NEAR(c[2].x, 460, 1e-3f);
 }
 
-TEST_F(RectTransformTest, ReparentingKeepsTheWorldRectangle) {
+TEST_F(RectTransformTest, ReparentingKeepsTheWorldRectangleOrTheLayoutValues) {
   auto* other = Make("Other", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {800, 600}});
   auto* rt = Rt(Make("Child", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
   rt->SetParent(other->transform(), true);
@@ -145,6 +145,15 @@ TEST_F(RectTransformTest, ReparentingKeepsTheWorldRectangle) {
   // Now it stretches with its new parent.
   Rt(other)->setSizeDelta({900, 600});
   EXPECT_EQ(rt->rect().width, 300);
+
+  // Without keeping the world placement the layout values stay and it fills the new parent.
+  auto* filler = Rt(Make("Filler", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+  filler->SetParent(other->transform(), false);
+  EXPECT_EQ(filler->sizeDelta(), glm::vec2(0, 0));
+  EXPECT_EQ(filler->anchoredPosition(), glm::vec2(0, 0));
+  filler->GetWorldCorners(c);
+  ExpectNear(c[0], {0, 0}, "filler bottom-left");
+  ExpectNear(c[2], {900, 600}, "filler top-right");
 }
 
 // Counts the notifications its object gets.
