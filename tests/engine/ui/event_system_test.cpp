@@ -182,6 +182,17 @@ TEST_F(EventSystemTest, ALiftedTouchIsReleasedWhereItWas) {
   EXPECT_EQ(log, (std::vector<std::string>{"Button:down", "Button:up", "Button:click1"}));
 }
 
+TEST_F(EventSystemTest, TwoFingersPressTwoButtonsIndependently) {
+  Image("Left", At(0, 0, 100, 100))->AddComponent<PressRecorder>();
+  Image("Right", At(200, 0, 100, 100))->AddComponent<PressRecorder>();
+  events->ProcessPointers({PointerSample{0, {50, 50}, true}});
+  events->ProcessPointers({PointerSample{0, {50, 50}, true}, PointerSample{1, {250, 50}, true}});
+  events->ProcessPointers({PointerSample{0, {50, 50}, false}, PointerSample{1, {250, 50}, true}});
+  events->ProcessPointers({PointerSample{1, {250, 50}, false}});
+  EXPECT_EQ(log, (std::vector<std::string>{"Left:down", "Right:down", "Left:up", "Left:click1", "Right:up",
+                                           "Right:click1"}));
+}
+
 TEST_F(EventSystemTest, AFullScreenBlockerCatchesEveryTouch) {
   Image("Button", At(0, 0, 100, 100))->AddComponent<PressRecorder>();
   SceneObject* blocker = Image("Blocker", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
