@@ -1,0 +1,330 @@
+#include "src/reader/book_go.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/reflect/resources.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+
+namespace hikaya {
+namespace {
+
+constexpr glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+engine::RectTransform* RectOf(const engine::Ref<engine::Image>& image) {
+  return image ? image->rectTransform() : nullptr;
+}
+
+void SetActive(const engine::Ref<engine::Image>& image, bool on) {
+  if (image) image->gameObject()->SetActive(on);
+}
+
+void ToPanel(const engine::Ref<engine::Image>& image, engine::RectTransform* panel) {
+  if (engine::RectTransform* rect = RectOf(image); rect && panel) rect->SetParent(panel, true);
+}
+
+void FirstChild(const engine::Ref<engine::Image>& image) {
+  if (engine::RectTransform* rect = RectOf(image)) rect->SetAsFirstSibling();
+}
+
+// The moving face starts flat on the static page it lifts from.
+void PlaceOn(const engine::Ref<engine::Image>& face, const engine::Ref<engine::Image>& page) {
+  engine::RectTransform* faceRect = RectOf(face);
+  engine::RectTransform* pageRect = RectOf(page);
+  if (!faceRect || !pageRect) return;
+  faceRect->setPosition(pageRect->position());
+  faceRect->setRotation(kNoRotation);
+}
+
+void SetPivot(const engine::Ref<engine::Image>& image, glm::vec2 pivot) {
+  if (engine::RectTransform* rect = RectOf(image)) rect->setPivot(pivot);
+}
+
+}  // namespace
+
+// Pages ==========================================================================================
+
+std::string BookGO::FormatPageName(const std::string& format, int number) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char ch = format[i];
+    if ((ch == '{' || ch == '}') && i + 1 < format.size() && format[i + 1] == ch) {
+      out += ch;
+      ++i;
+      continue;
+    }
+    if (ch != '{') {
+      out += ch;
+      continue;
+    }
+    const size_t close = format.find('}', i);
+    if (close == std::string::npos) {  // an unclosed brace is text
+      out += format.substr(i);
+      break;
+    }
+    const std::string spec = format.substr(i + 1, close - i - 1);
+    size_t width = 0;
+    if (const size_t colon = spec.find(':'); colon != std::string::npos) {
+      const std::string digits = spec.substr(colon + 1);
+      if (!digits.empty() && digits.find_first_not_of('0') == std::string::npos) width = digits.size();
+    }
+    std::string text = std::to_string(number < 0 ? -number : number);
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
+    if (number < 0) text.insert(0, 1, '-');
+    out += text;
+    i = close;
+  }
+  return out;
+}
+
+engine::Sprite* BookGO::getPage(int PageIndex) {
+  return engine::Resources::Load<engine::Sprite>(resPath + FormatPageName(pageFormat, PageIndex + 1));
+}
+
+engine::Sprite* SpriteBookGO::getPage(int PageIndex) {
+  if (PageIndex < 0 || PageIndex >= int(bookPages.size())) return nullptr;
+  return bookPages[size_t(PageIndex)].get();
+}
+
+engine::Sprite* BookGO::PageOrBackground(int index) {
+  if (index < 0 || index >= PageCount()) return background.get();
+  return getPage(index);
+}
+
+void BookGO::Show(const engine::Ref<engine::Image>& image, engine::Sprite* sprite) {
+  if (!image) return;
+  image->setSprite(sprite);
+  // An image without a sprite would draw a plain white sheet over whatever lies beneath.
+  image->setEnabled(sprite != nullptr);
+}
+
+void BookGO::UpdateSprites() {
+  Show(LeftNext, PageOrBackground(currentPage - 1));
+  Show(RightNext, PageOrBackground(currentPage));
+}
+
+// Geometry ========================================================================================
+
+PageCurlRig BookGO::rig() const {
+  PageCurlRig r;
+  r.canvas = canvas.get();
+  r.BookPanel = BookPanel.get();
+  r.ClippingPlane = RectOf(ClippingPlane);
+  r.NextPageClip = RectOf(NextPageClip);
+  r.leftTransform = RectOf(Left);
+  r.leftPageNext = RectOf(LeftNext);
+  r.leftShadow = RectOf(ShadowLTR);
+  r.rightTransform = RectOf(Right);
+  r.rightPageNext = RectOf(RightNext);
+  r.rightShadow = RectOf(Shadow);
+  return r;
+}
+
+float BookGO::Height() const { return BookPanel ? BookPanel->rect().height : 0.0f; }
+
+glm::vec3 BookGO::transformPoint(const glm::vec3& global) const {
+  return PageCurl::transformPoint(BookPanel.get(), global);
+}
+
+void BookGO::UpdateBookRTLToPoint(const glm::vec3& followLocation) {
+  PageCurl::UpdateBookRTLToPoint(rig(), followLocation);
+}
+
+void BookGO::UpdateBookLTRToPoint(const glm::vec3& followLocation) {
+  PageCurl::UpdateBookLTRToPoint(rig(), followLocation);
+}
+
+void BookGO::UpdateBook() { FollowPointer(rig(), engine::Input::mousePosition(), engine::Time::deltaTime()); }
+
+// Lifecycle =======================================================================================
+
+void BookGO::Start() {
+  SetActive(Left, false);
+  SetActive(Right, false);
+  UpdateSprites();
+  laidOut_ = Setup(rig());
+  setUpDone_ = true;
+}
+
+void BookGO::Update() {
+  if (pageDragging && interactable && pointerDrag_) UpdateBook();
+}
+
+// Turning =========================================================================================
+
+void BookGO::DragRightPageToPoint(const glm::vec3& point) {
+  if (!laidOut_ || currentPage >= PageCount()) return;
+  mode = BookPageDirection::RightToLeft;
+  pageDragging = true;
+  pointerDrag_ = false;
+  f = point;
+  SetMaskPivots(rig(), BookPageDirection::RightToLeft);
+
+  SetActive(Left, true);  // front face: the right page now visible
+  SetPivot(Left, {0.0f, 0.0f});
+  PlaceOn(Left, RightNext);
+  Show(Left, PageOrBackground(currentPage));
+  FirstChild(Left);
+
+  SetActive(Right, true);  // back face: the page the left side shows after the turn
+  PlaceOn(Right, RightNext);
+  Show(Right, PageOrBackground(currentPage + 1));
+
+  Show(RightNext, PageOrBackground(currentPage + 2));  // uncovered beneath
+  FirstChild(LeftNext);
+  if (enableShadowEffect) SetActive(Shadow, true);
+  UpdateBookRTLToPoint(f);
+}
+
+void BookGO::DragLeftPageToPoint(const glm::vec3& point) {
+  if (!laidOut_ || currentPage <= 0) return;
+  mode = BookPageDirection::LeftToRight;
+  pageDragging = true;
+  pointerDrag_ = false;
+  f = point;
+  SetMaskPivots(rig(), BookPageDirection::LeftToRight);
+
+  SetActive(Right, true);  // front face: the left page now visible
+  PlaceOn(Right, LeftNext);
+  Show(Right, PageOrBackground(currentPage - 1));
+  FirstChild(Right);
+
+  SetActive(Left, true);  // back face: the page the right side shows after the turn
+  SetPivot(Left, {1.0f, 0.0f});
+  PlaceOn(Left, LeftNext);
+  Show(Left, PageOrBackground(currentPage - 2));
+
+  Show(LeftNext, PageOrBackground(currentPage - 3));  // uncovered beneath
+  FirstChild(RightNext);
+  if (enableShadowEffect) SetActive(ShadowLTR, true);
+  UpdateBookLTRToPoint(f);
+}
+
+void BookGO::OnMouseDragRightPage() {
+  if (!interactable) return;
+  DragRightPageToPoint(transformPoint(engine::Input::mousePosition()));
+  pointerDrag_ = pageDragging;
+}
+
+void BookGO::OnMouseDragLeftPage() {
+  if (!interactable) return;
+  DragLeftPageToPoint(transformPoint(engine::Input::mousePosition()));
+  pointerDrag_ = pageDragging;
+}
+
+void BookGO::OnMouseRelease() {
+  if (interactable) ReleasePage();
+}
+
+void BookGO::ReleasePage() {
+  if (!pageDragging) return;
+  pageDragging = false;
+  pointerDrag_ = false;
+  const float dL = glm::distance(glm::vec2(c), glm::vec2(ebl));
+  const float dR = glm::distance(glm::vec2(c), glm::vec2(ebr));
+  if ((dL > dR && mode == BookPageDirection::RightToLeft) || (dL < dR && mode == BookPageDirection::LeftToRight))
+    TweenBack();
+  else
+    TweenForward();
+}
+
+void BookGO::TweenForward() {
+  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebr : ebl;
+  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { Flip(); }));
+}
+
+void BookGO::TweenBack() {
+  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebl : ebr;
+  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { CancelTurn(); }));
+}
+
+engine::Routine BookGO::TweenTo(glm::vec3 to, float duration, std::function<void()> onFinish) {
+  // Counted in float as the durations are written: 0.15 s makes 6 steps.
+  const int steps = int(duration / kTweenStep + 1e-4f);
+  if (steps <= 1) {
+    if (onFinish) onFinish();
+    co_return;
+  }
+  const glm::vec3 step = (to - f) / float(steps);
+  for (int i = 0;; ++i) {
+    if (i >= steps - 1) {
+      if (onFinish) onFinish();
+      co_return;
+    }
+    if (mode == BookPageDirection::LeftToRight) UpdateBookLTRToPoint(f + step);
+    else UpdateBookRTLToPoint(f + step);
+    // Game time: the turn stands still while the game is paused.
+    co_await engine::WaitForSeconds{kTweenStep};
+  }
+}
+
+void BookGO::CancelTurn() {
+  UpdateSprites();
+  if (mode == BookPageDirection::RightToLeft) {
+    ToPanel(RightNext, BookPanel.get());
+    ToPanel(Right, BookPanel.get());
+  } else {
+    ToPanel(LeftNext, BookPanel.get());
+    ToPanel(Left, BookPanel.get());
+  }
+  SetActive(Left, false);
+  SetActive(Right, false);
+  pageDragging = false;
+}
+
+void BookGO::Flip() {
+  currentPage += mode == BookPageDirection::RightToLeft ? 2 : -2;
+  ToPanel(LeftNext, BookPanel.get());
+  ToPanel(Left, BookPanel.get());
+  SetActive(Left, false);
+  SetActive(Right, false);
+  ToPanel(Right, BookPanel.get());
+  ToPanel(RightNext, BookPanel.get());
+  UpdateSprites();
+  SetActive(Shadow, false);
+  SetActive(ShadowLTR, false);
+  OnFlip.Invoke();
+}
+
+// Reflection =======================================================================================
+
+HIKAYA_REFLECT(BookGO, engine::Behaviour) {
+  kind.field("canvas", &BookGO::canvas)
+      .field("BookPanel", &BookGO::BookPanel)
+      .field("background", &BookGO::background)
+      .field("interactable", &BookGO::interactable)
+      .field("enableShadowEffect", &BookGO::enableShadowEffect)
+      .field("currentPage", &BookGO::currentPage)
+      .field("pageFormat", &BookGO::pageFormat)
+      .field("resPath", &BookGO::resPath)
+      .field("TotalPageCount", &BookGO::TotalPageCount)
+      .field("ClippingPlane", &BookGO::ClippingPlane)
+      .field("NextPageClip", &BookGO::NextPageClip)
+      .field("Shadow", &BookGO::Shadow)
+      .field("ShadowLTR", &BookGO::ShadowLTR)
+      .field("Left", &BookGO::Left)
+      .field("LeftNext", &BookGO::LeftNext)
+      .field("Right", &BookGO::Right)
+      .field("RightNext", &BookGO::RightNext)
+      .field("OnFlip", &BookGO::OnFlip)
+      .field("bookDirection", &BookGO::bookDirection)
+      .property("RightToLeftDirection", &BookGO::RightToLeftDirection)
+      .property("PageCount", &BookGO::PageCount)
+      .method("OnMouseDragRightPage", &BookGO::OnMouseDragRightPage)
+      .method("OnMouseDragLeftPage", &BookGO::OnMouseDragLeftPage)
+      .method("OnMouseRelease", &BookGO::OnMouseRelease)
+      .method("ReleasePage", &BookGO::ReleasePage)
+      .method("TweenForward", &BookGO::TweenForward)
+      .method("TweenBack", &BookGO::TweenBack)
+      .method("UpdateSprites", &BookGO::UpdateSprites)
+      .method("Flip", &BookGO::Flip);
+}
+
+HIKAYA_REFLECT(SpriteBookGO, BookGO) { kind.field("bookPages", &SpriteBookGO::bookPages); }
+
+}  // namespace hikaya
