@@ -3,6 +3,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
 #include "engine/reflect/registry.h"
+#include "src/reader/book_flipper.h"
 
 namespace hikaya {
 
@@ -13,7 +14,15 @@ engine::Ref<MainMenuController>& InstanceSlot() {
 }
 }  // namespace
 
-MainMenuController::MainMenuController() { InstanceSlot() = this; }
+MainMenuController::MainMenuController() {
+  InstanceSlot() = this;
+  // The reader sits below the menu and cannot ask it directly; the menu tells the flipper
+  // where the lock is.
+  BookFlipper::InputLocked() = [] {
+    MainMenuController* menu = MainMenuController::Instance();
+    return menu && menu->LockInput();
+  };
+}
 
 MainMenuController* MainMenuController::Instance() { return InstanceSlot().get(); }
 

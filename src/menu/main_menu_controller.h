@@ -6,7 +6,8 @@
 //   if (auto* menu = hikaya::MainMenuController::Instance(); menu && menu->LockInput()) return;
 //
 // The input lock is a full-screen blocker object: while it is active, touches do not reach
-// the interface below it, and the book flipper also ignores its swipes and page buttons.
+// the interface below it, and the book flipper also ignores its swipes and page buttons
+// (every menu constructed installs BookFlipper::InputLocked to ask it).
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
 #include "engine/reflect/registry.h"
+#include "src/reader/book_flipper.h"
 #include "tests/support/engine_test.h"
 
 namespace hikaya {
@@ -77,6 +78,16 @@ TEST_F(MainMenuControllerTest, WithoutABlockerInputIsNeverLockedAndThatIsReporte
   EXPECT_FALSE(menu->LockInput());
   EXPECT_EQ(log.messages(engine::LogLevel::Warning),
             std::vector<std::string>{"MainMenuController: no input locker set; input cannot be locked"});
+}
+
+TEST_F(MainMenuControllerTest, TheBookFlipperSeesTheLockOfTheCurrentMenu) {
+  auto& locked = BookFlipper::InputLocked();
+  ASSERT_TRUE(locked);
+  EXPECT_FALSE(locked());
+  menu->setLockInput(true);
+  EXPECT_TRUE(locked());
+  engine::Object::DestroyImmediate(root);
+  EXPECT_FALSE(locked()) << "no menu, no lock";
 }
 
 TEST_F(MainMenuControllerTest, TheLockCanBeSetByNameFromData) {
