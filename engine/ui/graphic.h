@@ -76,6 +76,10 @@ class Graphic : public Behaviour {
   // Every graphic has its renderer state, so code that fades "the renderer of this object"
   // finds one as soon as the graphic has come alive.
   void Awake() override { canvasRenderer(); }
+  // A graphic coming or going changes what a layout above it arranges (a grid skips
+  // inactive cells).
+  void OnEnable() override { SetLayoutDirty(); }
+  void OnDisable() override { SetLayoutDirty(); }
   // Default: one white quad over the rectangle with the full texture.
   virtual void OnPopulateMesh(std::vector<UIQuad>& out, const Rect& rect);
   // Whether the built quads went stale for a reason of the subclass's own (a font atlas

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_system.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -71,6 +72,17 @@ TEST_F(GridLayoutTest, SkipsInactiveChildrenAndRelaysOutInTheLayoutPass) {
   EXPECT_NEAR(BottomLeft(2).x, 125, 1e-3f);
   EXPECT_NEAR(BottomLeft(3).x, 0, 1e-3f);  // 3 × 100 + 2 × 25 no longer fits: next row
   EXPECT_NEAR(BottomLeft(3).y, 95, 1e-3f);
+}
+
+TEST_F(GridLayoutTest, CellsComingAndGoingRearrangeTheGridInTheNextPass) {
+  for (auto* c : children) c->gameObject()->AddComponent<engine::Image>();
+  engine::UISystem::RunLayout();
+  children[1]->gameObject()->SetActive(false);
+  engine::UISystem::RunLayout();
+  EXPECT_NEAR(BottomLeft(2).x, 110, 1e-3f);  // moved into the freed cell
+  auto* added = Rt(Make("Added", gridObject, ui_test::At(0, 0, 7, 7)));
+  engine::UISystem::RunLayout();
+  EXPECT_NEAR(added->rect().width, 100, 1e-3f);  // a new child gets its cell too
 }
 
 TEST_F(GridLayoutTest, ChildAlignmentCentresTheBlock) {
