@@ -21,9 +21,15 @@ void TabButtonsGroup::setIndex(int value) {
   IndexChanged();
 }
 
-void TabButtonsGroup::IndexChanged() {
+void TabButtonsGroup::showSelection() {
+  // A selection made before the group woke up (its object still inactive) has no tabs yet.
+  if (m_TabChildren.empty()) GetAllChildren();
   for (size_t j = 0; j < m_TabChildren.size(); ++j)
     if (engine::Button* tab = m_TabChildren[j].get()) tab->setInteractable(int(j) != index);
+}
+
+void TabButtonsGroup::IndexChanged() {
+  showSelection();
   onIndexChanged.Invoke(index);
 }
 
@@ -55,6 +61,8 @@ void TabButtonsGroup::Start() {
   if (StartIndex != index) {
     index = StartIndex;
     IndexChanged();
+  } else {
+    showSelection();  // already announced; the tabs may not have shown it yet
   }
 }
 

@@ -35,6 +35,9 @@ class TabButtonsGroup : public engine::Behaviour {
   void Start() override;
   void OnRectTransformDimensionsChange() override { GetAllChildren(); }
   void OnTransformChildrenChanged() override { GetAllChildren(); }
+
+ private:
+  void showSelection();
 };
 
 }  // namespace hikaya
