@@ -80,13 +80,83 @@ bool ReadInt(const rapidjson::Value& value, size_t index, const char* member, in
 
 }  // namespace
 
-std::string ProfileFile::FileName(std::string_view id) {
-  if (id.empty() || id.size() > 200 || id == "." || id == "..") return {};
-  for (char c : id) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 32 || u == 127) return {};
+namespace {
+
+bool NeedsFileEscape(unsigned char c) {
+  return c < 32 || c == 127 || c == '%' || c == '/' || c == '\\' || c == ':' || c == '.';
+}
+
+bool NeedsKeyEscape(unsigned char c) {
+  return c < 32 || c == 127 || c == '%' || c == '.' || c == '#' || c == '$' || c == '[' || c == ']' ||
+         c == '/';
+}
+
+template <class Predicate>
+std::string Escape(std::string_view text, Predicate needsEscape) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (needsEscape(c)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += ch;
+    }
   }
-  return std::string(id) + ".json";
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;  // lower case is never written, so it cannot be read back either
+}
+
+// Undoes Escape; nothing unless `escaped` is exactly what Escape writes for some text.
+template <class Predicate>
+std::optional<std::string> Unescape(std::string_view escaped, Predicate needsEscape) {
+  std::string out;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const auto c = static_cast<unsigned char>(escaped[i]);
+    if (c != '%') {
+      if (needsEscape(c)) return std::nullopt;
+      out += char(c);
+      continue;
+    }
+    if (i + 2 >= escaped.size()) return std::nullopt;
+    const int hi = HexValue(escaped[i + 1]), lo = HexValue(escaped[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    const auto decoded = static_cast<unsigned char>(hi * 16 + lo);
+    if (!needsEscape(decoded)) return std::nullopt;
+    out += char(decoded);
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ProfileFile::FileName(std::string_view id) {
+  std::string escaped = Escape(id, NeedsFileEscape);
+  if (escaped.size() > kMaxEscapedIdBytes) return {};
+  return escaped + ".json";
+}
+
+std::optional<std::string> ProfileFile::IdFromFileName(std::string_view fileName) {
+  constexpr std::string_view kExtension = ".json";
+  if (fileName.size() < kExtension.size() || fileName.substr(fileName.size() - kExtension.size()) != kExtension)
+    return std::nullopt;
+  fileName.remove_suffix(kExtension.size());
+  if (fileName.size() > kMaxEscapedIdBytes) return std::nullopt;
+  return Unescape(fileName, NeedsFileEscape);
+}
+
+std::string ProfileFile::DatabaseKey(std::string_view text) { return Escape(text, NeedsKeyEscape); }
+
+std::optional<std::string> ProfileFile::FromDatabaseKey(std::string_view key) {
+  return Unescape(key, NeedsKeyEscape);
 }
 
 std::string ProfileFile::Quote(std::string_view utf8) {

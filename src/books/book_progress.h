@@ -43,10 +43,23 @@ class ProfileFile {
   static std::optional<std::vector<BookProgress>> Read(std::string_view text, std::string* error = nullptr);
 
   // The profile's file name for a player id: the id and ".json". The id comes from the
-  // settings store and from the cloud account, so it must not steer the path: an id that
-  // is empty, "." or "..", holds a path separator, a control character or a NUL, or is
-  // longer than 200 bytes gives "" (and the caller refuses to load or save).
+  // settings store and from the cloud account, so it must not steer the path. Ordinary ids
+  // (GUIDs, hex digests, "Guest", letters, digits, "-", "_") keep their name exactly; in any
+  // other id every "%", path separator, ":", "." and control byte (NUL included) becomes
+  // "%XX" with upper-case hex digits, which IdFromFileName undoes. The escaped id can then
+  // neither leave the data folder nor be "." or "..". An id whose escaped form would not fit
+  // a file name (over kMaxEscapedIdBytes) gives "", which callers refuse to load or save.
   static std::string FileName(std::string_view playerId);
+  static constexpr size_t kMaxEscapedIdBytes = 240;
+  // The id a FileName came from; nothing for a name that FileName cannot give.
+  static std::optional<std::string> IdFromFileName(std::string_view fileName);
+
+  // The same reversible escape for one realtime-database key: the database refuses ".",
+  // "#", "$", "[", "]", "/" and control bytes, so a book title holding them could otherwise
+  // not be stored, or address a node other than its own. "%" is escaped too, so the
+  // mapping stays one to one; other text (Arabic titles, spaces) is kept as it is.
+  static std::string DatabaseKey(std::string_view text);
+  static std::optional<std::string> FromDatabaseKey(std::string_view key);
 
   // A JSON string literal in the file's escaping, quotes included.
   static std::string Quote(std::string_view utf8);

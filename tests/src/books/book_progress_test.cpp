@@ -92,25 +92,58 @@ TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
   }
 }
 
-TEST(ProfileFile, FileNamesComeOnlyFromIdsThatCannotSteerThePath) {
+TEST(ProfileFile, OrdinaryIdsKeepTheirFileNameAndOthersAreEscapedReversibly) {
   struct Case {
     std::string id, name;
   } cases[] = {
       {"Guest", "Guest.json"},
       {"0f3c2a9e-1b7d-4c1e-9f00-123456789abc", "0f3c2a9e-1b7d-4c1e-9f00-123456789abc.json"},
       {"d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e.json"},
-      {"..json", "..json.json"},  // dots inside a name are harmless
-      {"", ""},
-      {".", ""},
-      {"..", ""},
-      {"../settings", ""},
-      {"a/b", ""},
-      {"a\\b", ""},
-      {std::string("a\0b", 3), ""},
-      {"line\nbreak", ""},
-      {std::string(201, 'x'), ""},
+      {"Layla_01", "Layla_01.json"},
+      {"", ".json"},
+      {".", "%2E.json"},
+      {"..", "%2E%2E.json"},
+      {"../settings", "%2E%2E%2Fsettings.json"},
+      {"a\\b", "a%5Cb.json"},
+      {"C:x", "C%3Ax.json"},
+      {std::string("a\0b", 3), "a%00b.json"},
+      {"line\nbreak\x7F", "line%0Abreak%7F.json"},
+      {"100%", "100%25.json"},
+      {std::string(240, 'x'), std::string(240, 'x') + ".json"},
+      {std::string(241, 'x'), ""},    // no file system takes a name that long
+      {std::string(81, '/'), ""},     // 243 bytes once escaped
   };
-  for (const Case& c : cases) EXPECT_EQ(ProfileFile::FileName(c.id), c.name) << c.id;
+  for (const Case& c : cases) {
+    const std::string name = ProfileFile::FileName(c.id);
+    EXPECT_EQ(name, c.name) << c.id;
+    if (name.empty()) continue;
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_EQ(ProfileFile::IdFromFileName(name), c.id) << name;
+  }
+}
+
+TEST(ProfileFile, OnlyNamesTheEscapeWritesReadBackAsIds) {
+  for (const char* name : {"a%2.json", "a%2e.json", "a%41.json", "a.b.json", "Guest", "a/b.json", "%G0.json"})
+    EXPECT_EQ(ProfileFile::IdFromFileName(name), std::nullopt) << name;
+}
+
+TEST(ProfileFile, DatabaseKeysHoldNoCharacterTheDatabaseRefuses) {
+  struct Case {
+    std::string text, key;
+  } cases[] = {
+      {"The Park", "The Park"},
+      {"\xD8\xA8\xD9\x8A\xD8\xAA", "\xD8\xA8\xD9\x8A\xD8\xAA"},  // Arabic titles stay readable
+      {"Mr. Fox", "Mr%2E Fox"},
+      {"a/b", "a%2Fb"},
+      {"#1 $5 [x]", "%231 %245 %5Bx%5D"},
+      {"tab\there", "tab%09here"},
+      {"50%", "50%25"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProfileFile::DatabaseKey(c.text), c.key) << c.text;
+    EXPECT_EQ(ProfileFile::FromDatabaseKey(c.key), c.text) << c.key;
+  }
+  EXPECT_EQ(ProfileFile::FromDatabaseKey("a.b"), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+#include "src/cloud/cloud_account.h"
+
+#include <filesystem>
+
+#include "engine/platform/application.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
+#include "engine/services/services.h"
+#include "src/app/app_controller.h"
+#include "src/books/book_progress.h"
+#include "src/books/player_profile.h"
+#include "src/reader/book_controller.h"
+#include "src/util/utiles.h"
+
+namespace hikaya {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SignedIn(const AppController& app) {
+  return engine::Services::signIn().isAuthenticated() && app.currentUser.has_value();
+}
+
+void RemoveQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+// The profile's subscriptions to the sign-in events and to the reader's page changes.
+std::function<void()> SubscribeProfile(PlayerProfile& profile) {
+  engine::Ref<PlayerProfile> self(&profile);
+  auto call = [self](void (PlayerProfile::*member)()) {
+    return [self, member] {
+      if (auto* p = self.get()) (p->*member)();
+    };
+  };
+  const auto signIn = AppController::OnSignInCallBack().Add(call(&PlayerProfile::OnSignInCallBack));
+  const auto signOut = AppController::OnSignOutCallBack().Add(call(&PlayerProfile::OnSignOutCallBack));
+  const auto cloud = AppController::OnCloudAuthenticated().Add(call(&PlayerProfile::OnCloudAuthenticated));
+  const auto page = BookController::OnCurrentPageChanged().Add([self](const BookItem& book, int value) {
+    if (auto* p = self.get()) p->SaveBookProgress(book.Name, value, book.pagesCount, book.Language);
+  });
+  return [signIn, signOut, cloud, page] {
+    AppController::OnSignInCallBack().Remove(signIn);
+    AppController::OnSignOutCallBack().Remove(signOut);
+    AppController::OnCloudAuthenticated().Remove(cloud);
+    BookController::OnCurrentPageChanged().Remove(page);
+  };
+}
+
+// The profile reaches the controller through its hooks, since the controller is built on
+// the profile's library.
+[[maybe_unused]] const bool hooksInstalled = [] {
+  auto& hooks = PlayerProfile::hooks();
+  hooks.signIn = [] {
+    if (auto* app = AppController::Instance()) CloudAccount::SignIn(*app);
+  };
+  hooks.signOut = [] {
+    if (auto* app = AppController::Instance()) CloudAccount::SignOut(*app);
+  };
+  hooks.portrait = [] { return AppController::Portrait(); };
+  hooks.onEnable.push_back(&SubscribeProfile);
+  return true;
+}();
+
+}  // namespace
+
+// Sign-in ----------------------------------------------------------------------------------------
+
+void CloudAccount::SignIn(AppController& app) {
+  auto& client = engine::Services::signIn();
+  if (client.isAuthenticated()) return;
+  PlayerProfile::setToken({});
+  if (auto* profile = PlayerProfile::Instance())
+    profile->LoadProfile();
+  else
+    engine::Debug::LogError("SIGNIN: no player profile to load", &app);
+  engine::Ref<AppController> self(&app);
+  app.signInTask = client.Authenticate([self](bool success) {
+    auto* controller = self.get();
+    if (!controller) return;
+    if (!controller->gameObject()->activeInHierarchy()) {
+      engine::Debug::LogError("SIGNIN: the application controller is inactive; the sign-in is not continued");
+      return;
+    }
+    controller->StartRoutine(iSignInCallBack(*controller, success));
+  });
+}
+
+engine::Routine CloudAccount::iSignInCallBack(AppController& app, bool success) {
+  engine::Debug::Log(success ? "SIGNIN True" : "SIGNIN False", &app);
+  if (!success) co_return;
+  PlayerProfile::setName(engine::Services::signIn().userName());
+  if (AppController::OnSignInCallBack().count() > 0) AppController::OnSignInCallBack().Invoke();
+  co_await engine::WaitUntil{[] { return !UTILES::IsNullOrEmpty(engine::Services::signIn().serverAuthCode()); }};
+  PlayerProfile::setToken(engine::Services::signIn().serverAuthCode());
+  CloudUserAuth(app);
+}
+
+void CloudAccount::CloudUserAuth(AppController& app) {
+  engine::CloudAuth* auth = engine::Services::auth();
+  if (!auth) {
+    engine::Debug::LogError("SIGNIN: there is no cloud authentication to sign in to", &app);
+    return;
+  }
+  const auto credential = engine::Credential::FromGameServicesAuthCode(PlayerProfile::Token());
+  engine::Ref<AppController> self(&app);
+  auth->SignInWithCredentialAsync(credential).ContinueWithOnMainThread(
+      [self](const engine::Task<engine::CloudUser>& task) {
+        if (auto* controller = self.get()) CloudCredentialCallBack(*controller, task);
+      });
+}
+
+void CloudAccount::CloudCredentialCallBack(AppController& app, const engine::Task<engine::CloudUser>& task) {
+  if (task.isCanceled()) {
+    engine::Debug::LogError("SignInWithCredentialAsync was canceled.", &app);
+    return;
+  }
+  if (!task.isSucceeded()) {
+    engine::Debug::LogError("SignInWithCredentialAsync encountered an error: " + task.error(), &app);
+    return;
+  }
+  const engine::CloudUser user = task.result();
+  app.currentUser = user;
+  engine::Debug::Log("User signed in successfully: " + user.displayName + " (" + user.userId + ")", &app);
+  PlayerProfile::setId(user.userId);
+  PlayerProfile::setName(user.displayName);
+  if (AppController::OnCloudAuthenticated().count() > 0) AppController::OnCloudAuthenticated().Invoke();
+  DownloadProgress(app);
+}
+
+void CloudAccount::onGameCenterAuthDone(AppController& app, const std::string& token) {
+  PlayerProfile::setToken(token);
+  CloudUserAuth(app);
+}
+
+void CloudAccount::onGameCenterAuthError(const std::string& error) { engine::Debug::LogError(error); }
+
+void CloudAccount::SignOut(AppController& app) {
+  engine::Debug::Log("SignOut", &app);
+  auto& client = engine::Services::signIn();
+  if (client.isAuthenticated()) client.SignOut();
+  if (engine::CloudAuth* auth = engine::Services::auth()) auth->SignOut();
+  if (AppController::OnSignOutCallBack().count() > 0) AppController::OnSignOutCallBack().Invoke();
+}
+
+// Backup and restore ---------------------------------------------------------------------------------
+
+std::string CloudAccount::StorageObjectName() { return ProfileFile::FileName(PlayerProfile::Id()); }
+
+engine::StorageMetadata CloudAccount::UploadMetadata(const engine::CloudUser& user) {
+  engine::StorageMetadata metadata;
+  metadata.contentType = kContentType;
+  auto& items = metadata.customMetadata;
+  items["UserId"] = user.userId;
+  items["Name"] = user.displayName;
+  if (!user.photoUrl.empty()) items["PhotoUrl"] = user.photoUrl;
+  if (!user.phoneNumber.empty()) items["PhoneNumber"] = user.phoneNumber;
+  if (!user.email.empty()) items["Email"] = user.email;
+  items["Platform"] = engine::Application::platformName();
+  return metadata;
+}
+
+void CloudAccount::UploadProgress(AppController& app) {
+  PlayerProfile* profile = PlayerProfile::Instance();
+  if (!profile) {
+    engine::Debug::LogError("UPLOAD: no player profile to save", &app);
+    return;
+  }
+  const bool saved = profile->SaveProfile();
+  if (!SignedIn(app)) {
+    engine::Debug::Log("User not signed in", &app);
+    return;
+  }
+  if (!PlayerProfile::Modified()) {
+    engine::Debug::Log("No change in profile", &app);
+    return;
+  }
+  // The file on disk is older than the list: sending it would mark the change as backed up.
+  if (!saved) {
+    engine::Debug::LogError("Uploading issue the profile file could not be written", &app);
+    return;
+  }
+  const std::string name = StorageObjectName();
+  std::string error;
+  auto bytes = name.empty() ? std::nullopt : engine::FileIO::ReadFile(profile->filePath(), &error);
+  if (!bytes) {
+    engine::Debug::LogError("Uploading issue " + (name.empty() ? std::string("the player id names no file") : error),
+                            &app);
+    return;
+  }
+  const uint64_t changes = PlayerProfile::ChangeCount();
+  engine::Ref<AppController> self(&app);
+  engine::Services::storage()
+      .PutBytesAsync(name, std::move(*bytes), UploadMetadata(*app.currentUser))
+      .ContinueWithOnMainThread([self, changes](const engine::Task<engine::StorageMetadata>& task) {
+        if (!task.isSucceeded()) {
+          engine::Debug::LogError("Uploading issue " + task.error(), self.get());
+          return;
+        }
+        engine::Debug::Log("Finished uploading...", self.get());
+        // A change made while the upload ran is not in the cloud yet.
+        if (PlayerProfile::ChangeCount() == changes) PlayerProfile::setModified(false);
+      });
+}
+
+void CloudAccount::DownloadProgress(AppController& app) {
+  if (!SignedIn(app)) {
+    engine::Debug::Log("User not signed in", &app);
+    return;
+  }
+  PlayerProfile* profile = PlayerProfile::Instance();
+  const std::string path = profile ? profile->filePath() : std::string();
+  const std::string name = StorageObjectName();
+  if (path.empty() || name.empty()) {
+    engine::Debug::LogError("DOWNLOAD: no profile file to restore into", &app);
+    return;
+  }
+  const std::string landing = path + kDownloadSuffix;
+  engine::Ref<AppController> self(&app);
+  engine::Services::storage().GetFileAsync(name, landing).ContinueWithOnMainThread(
+      [self, path, landing, name](const engine::Task<engine::StorageMetadata>& task) {
+        if (!task.isSucceeded()) {
+          engine::Debug::LogError(task.error(), self.get());
+          RemoveQuietly(landing);
+          return;
+        }
+        engine::Debug::Log("File downloaded. Path " + path, self.get());
+        std::string error;
+        auto text = engine::FileIO::ReadFile(landing, &error);
+        if (text && !ProfileFile::Read(*text, &error)) text.reset();
+        if (!text) {
+          engine::Debug::LogError("DOWNLOAD: the cloud copy " + name + " is not a profile (" + error +
+                                      "); the local profile is kept",
+                                  self.get());
+          RemoveQuietly(landing);
+          return;
+        }
+        // The landing file was flushed before it was complete, so renaming it over the
+        // profile swaps the whole file at once.
+        std::error_code ec;
+        fs::rename(landing, path, ec);
+        if (ec) {
+          engine::Debug::LogError("DOWNLOAD: cannot replace " + path + ": " + ec.message(), self.get());
+          RemoveQuietly(landing);
+          return;
+        }
+        PlayerProfile* current = PlayerProfile::Instance();
+        if (current && current->filePath() == path) current->LoadProfile();
+      });
+}
+
+void CloudAccount::SaveRatingsToCloudDB(AppController& app) {
+  PlayerProfile* profile = PlayerProfile::Instance();
+  if (!profile) return;
+  profile->UploadRatings(app.reference.valid() ? app.reference : engine::Services::database().RootReference());
+}
+
+}  // namespace hikaya
