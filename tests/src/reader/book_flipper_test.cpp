@@ -120,22 +120,37 @@ INSTANTIATE_TEST_SUITE_P(LandscapeEnds, BookFlipperEndsTest,
                                            EndCase{Languages::Arabic, 23, true, false, BookPageDirection::LeftToRight},
                                            EndCase{Languages::Arabic, 1, false, true, BookPageDirection::RightToLeft}));
 
-TEST_F(BookFlipperTest, ALandscapeTurnCurlsInRealTimeAndCompletesDespiteThePointerResting) {
+TEST_F(BookFlipperTest, ALandscapeTurnKeepsTheCornerOnItsPathWhileThePointerRestsElsewhere) {
   Build();
   Open(Languages::English, 24, 5);
-  // The pointer rests on the corner the page leaves; a book following it would cancel.
+  // A book that also followed the pointer would pull the corner off the curl between steps.
   engine::Input::InjectPointerMove(1140, 700);
-  engine::Time::setTimeScale(0);
   next->Press();
   EXPECT_TRUE(flipper->IsFlipping());
   EXPECT_EQ(flipperFlips, 1);
   EXPECT_EQ(book->mode, BookPageDirection::RightToLeft);
-  EXPECT_FALSE(book->interactable) << "the book must not follow the pointer during the curl";
+  const hikaya::CurlPath path = flipper->Path();
+  int framesOnPath = 0;
+  while (book->pageDragging) {
+    Step();
+    if (!book->pageDragging) break;
+    ASSERT_NEAR(book->c.y, path.y(book->c.x), 0.5f) << "frame " << framesOnPath;
+    ++framesOnPath;
+  }
+  EXPECT_GT(framesOnPath, 40);
   Settle();
   EXPECT_EQ(completedTurns, std::vector<int>{7});
-  EXPECT_EQ(book->currentPage(), 7);
-  EXPECT_TRUE(book->interactable);
+  EXPECT_TRUE(book->interactable) << "the book gets the pointer back after the curl";
   EXPECT_TRUE(Shown(prev));
+}
+
+TEST_F(BookFlipperTest, ALandscapeTurnRunsInRealTimeWhileTheGameIsPaused) {
+  Build();
+  Open(Languages::English, 24, 5);
+  engine::Time::setTimeScale(0);
+  flipper->FlipRightPage();
+  Settle();
+  EXPECT_EQ(completedTurns, std::vector<int>{7});
 }
 
 TEST_F(BookFlipperTest, PressesDuringATurnAreQueuedAndRunOneAfterAnother) {
