@@ -1,6 +1,10 @@
 // The core's kinds as data files and wired listeners see them. Scene objects' names and
 // active flags are part of the data-file syntax, not fields.
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -43,5 +47,40 @@ HIKAYA_REFLECT(Transform, Component) {
       .method("SetAsLastSibling", &Transform::SetAsLastSibling)
       .method("SetSiblingIndex", &Transform::SetSiblingIndex);
 }
+
+// Plain values as records: their parts by name, so a lookup can change one component of a
+// vector or colour held in a member ("localPosition.x") and write the whole value back.
+// Members of these types still read and write as whole values; these descriptions only
+// answer Registry::Find(typeid(glm::vec3)) and the like.
+namespace {
+
+void Vec2Parts(KindBuilder<glm::vec2>& kind) { kind.field("x", &glm::vec2::x).field("y", &glm::vec2::y); }
+void Vec3Parts(KindBuilder<glm::vec3>& kind) {
+  kind.field("x", &glm::vec3::x).field("y", &glm::vec3::y).field("z", &glm::vec3::z);
+}
+void Vec4Parts(KindBuilder<glm::vec4>& kind) {
+  kind.field("x", &glm::vec4::x)
+      .field("y", &glm::vec4::y)
+      .field("z", &glm::vec4::z)
+      .field("w", &glm::vec4::w);
+}
+void QuatParts(KindBuilder<glm::quat>& kind) {
+  kind.field("x", &glm::quat::x)
+      .field("y", &glm::quat::y)
+      .field("z", &glm::quat::z)
+      .field("w", &glm::quat::w);
+}
+void ColorParts(KindBuilder<Color>& kind) {
+  kind.field("r", &Color::r).field("g", &Color::g).field("b", &Color::b).field("a", &Color::a);
+}
+
+[[maybe_unused]] const bool g_valueParts =
+    detail::RegisterKind<glm::vec2, void>("Vector2", &Vec2Parts, true) &&
+    detail::RegisterKind<glm::vec3, void>("Vector3", &Vec3Parts, true) &&
+    detail::RegisterKind<glm::vec4, void>("Vector4", &Vec4Parts, true) &&
+    detail::RegisterKind<glm::quat, void>("Quaternion", &QuatParts, true) &&
+    detail::RegisterKind<Color, void>("Color", &ColorParts, true);
+
+}  // namespace
 
 }  // namespace engine

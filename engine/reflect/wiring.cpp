@@ -81,7 +81,8 @@ bool BuildScene(const std::string& name, Scene& scene) {
     Debug::LogError("Scene \"" + name + "\": no " + path + ".json in the resource folder");
     return false;
   }
-  std::vector<SceneObject*> roots = DataFile::LoadObjects(*text, path + ".json", nullptr, &error);
+  // The roots land in the scene being loaded; it wakes them once the load completes.
+  DataFile::LoadObjects(*text, path + ".json", nullptr, &error);
   if (!error.empty()) {
     Debug::LogError(error);
     return false;

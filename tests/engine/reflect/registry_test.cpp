@@ -213,6 +213,20 @@ TEST_F(RegistryTest, PropertiesReportAccessStaticnessAndMarkers) {
   Gadget::level_ = 0;
 }
 
+TEST(RegistryValues, PlainValuesDescribeTheirParts) {
+  glm::vec3 v{1, 2, 3};
+  const engine::KindInfo* vec3 = Registry::Find(typeid(glm::vec3));
+  ASSERT_NE(vec3, nullptr);
+  EXPECT_EQ(vec3->name(), "Vector3");
+  ASSERT_TRUE(vec3->FindField("y")->set(&v, 7.0f, nullptr));
+  EXPECT_EQ(v, glm::vec3(1, 7, 3));
+  engine::Color c = engine::Color::white();
+  ASSERT_TRUE(Registry::Find("Color")->FindField("a")->set(&c, 0.5f, nullptr));
+  EXPECT_EQ(c, engine::Color(1, 1, 1, 0.5f));
+  const glm::quat identity{1, 0, 0, 0};
+  EXPECT_EQ(Registry::Find(typeid(glm::quat))->FindField("w")->get(&identity), Value(1.0f));
+}
+
 TEST_F(RegistryTest, ListsTheFieldsThatHoldReferences) {
   gadget->target = object;
   gadget->peers = {other, nullptr, gadget};
