@@ -125,4 +125,18 @@ TEST_F(PagePrefetcherTest, ClosingTheReaderWhileDecodingLeavesNothingBehind) {
   EXPECT_EQ(engine::MainThread::pendingCount(), 0u);
 }
 
+TEST_F(PagePrefetcherTest, HidingTheReaderLetsItsNeighbourPagesGoAndShutdownStaysQuiet) {
+  const auto item = reader_test::MakeBook(Languages::English, 24);
+  Open(item, 5);
+  book->prefetcher().WaitIdle();
+  EXPECT_EQ(LivePageTextures(), 6);
+  engine::LogCapture log;
+  scene.readerObject->SetActive(false);
+  EXPECT_TRUE(book->prefetcher().heldPaths().empty());
+  // The two pages of the spread are still shown by their page views; the rest went.
+  EXPECT_EQ(LivePageTextures(), 2);
+  engine::Engine::Shutdown();
+  EXPECT_TRUE(log.messages(engine::LogLevel::Error).empty());
+}
+
 }  // namespace
