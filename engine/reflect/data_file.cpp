@@ -340,19 +340,25 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
   return Fail(error, "unsupported type");
 }
 
-// Sets every member of `fields` on `object` through its kind.
+// Sets every member of `fields` on `object` through its kind. Every value is read and
+// checked before the first is set, so a fault leaves the object as it was.
 bool SetFields(Object* object, const JsonValue& fields, const ReadContext& ctx, std::string& fieldName,
                std::string* error) {
   const KindInfo* kind = Registry::KindOf(object);
   if (!kind) return Fail(error, "the kind of this object is not registered");
   if (!fields.IsObject())
     return Fail(error, "\"fields\" must be an object, not " + std::string(Json::KindName(fields)));
+  std::vector<std::pair<const FieldInfo*, Value>> values;
   for (auto& m : fields.GetObject()) {
     fieldName = m.name.GetString();
     const FieldInfo* f = kind->FindField(fieldName);
     if (!f || f->isStatic) return Fail(error, "unknown field");
     Value value;
     if (!JsonToValue(*f->type, m.value, ctx, value, error)) return false;
+    values.emplace_back(f, std::move(value));
+  }
+  for (auto& [f, value] : values) {
+    fieldName = f->name;
     if (!f->set(f->owner->self(object), value, error)) return false;
   }
   fieldName.clear();

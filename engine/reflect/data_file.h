@@ -68,7 +68,8 @@ class DataFile {
   // object or component), named `name`; null on failure.
   static Object* LoadAsset(std::string_view json, std::string_view sourceName, const std::string& name,
                            std::string* error);
-  // Applies a data asset's "fields" (or a component's) to an existing object.
+  // Applies a data asset's "fields" (or a component's) to an existing object: all of them,
+  // or none when one is faulty.
   static bool ApplyFields(Object* object, const rapidjson::Value& fields, std::string_view sourceName,
                           std::string* error);
 

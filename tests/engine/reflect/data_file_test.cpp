@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/platform/json.h"
 #include "engine/platform/log.h"
 #include "engine/reflect/registry.h"
 #include "tests/engine/reflect/data_test.h"
@@ -233,6 +234,14 @@ TEST_F(DataFileTest, LoadsDataAssetsAndRefusesBadOnes) {
     EXPECT_EQ(error, c.error);
   }
   EXPECT_EQ(E().FindObjectsOfType<Palette>().size(), before);
+
+  // Fields applied to an existing object: all or nothing, the first fault reported.
+  rapidjson::Document fields;
+  ASSERT_TRUE(engine::Json::Parse(R"({"title": "dusk", "colors": 1})", fields, "f.json"));
+  EXPECT_FALSE(DataFile::ApplyFields(palette, fields, "f.json", &error));
+  EXPECT_EQ(error, "f.json: \"Sea\", field \"colors\": expected list of Color, not a number");
+  EXPECT_EQ(palette->title, "sea");
+  EXPECT_EQ(palette->colors.size(), 2u);
 }
 
 TEST(DataFileValues, ConstantArgumentsConvertFromText) {
