@@ -58,6 +58,9 @@ class BookScreenShot : public engine::Behaviour {
 
  private:
   void Init(bool rightToLeft);
+  // Sizes the book to the overlay's canvas: each page as large as the screen, the panel
+  // placed so that its left page covers it.
+  void FitToScreen();
   bool captured_ = false;
 };
 

@@ -56,7 +56,7 @@ class ScreenShotAnimated : public engine::Behaviour {
   // The clip's playback state exists and its time is below its length.
   bool animating() const;
   // Plays `clip` once on `audioSource` when sound is on and a source is set.
-  void PlayAudio(engine::AudioClip* clip);
+  void PlayAudio(engine::Ref<engine::AudioClip> clip);
 
  protected:
   void OnGUI() override;

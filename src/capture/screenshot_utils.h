@@ -15,10 +15,8 @@
 #include "engine/render/texture.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/rect.h"
+#include "engine/ui/rect_transform.h"
 
-namespace engine {
-class RectTransform;
-}
 
 namespace hikaya {
 
