@@ -63,6 +63,24 @@ Localization* Localization::Instance() {
   return instance_.get();
 }
 
+void Localization::SetStartLanguage(Languages language) {
+  if (!IsLanguage(int(language))) return;
+  engine::SettingsStore::Get().SetInt(kLanguageKey, int(language));
+  if (Localization* table = instance_.get()) table->loadFromPrefs_ = true;
+}
+
+bool Localization::ParseLanguageCode(const std::string& code, Languages& language) {
+  if (code == "en" || code == "English") {
+    language = Languages::English;
+    return true;
+  }
+  if (code == "ar" || code == "Arabic") {
+    language = Languages::Arabic;
+    return true;
+  }
+  return false;
+}
+
 Languages Localization::CurrentLanguage() const {
   if (loadFromPrefs_) {
     loadFromPrefs_ = false;

@@ -61,6 +61,12 @@ class Localization : public engine::Object {
   // Settings-store key of the current language (integer, the Languages value).
   static constexpr const char* kLanguageKey = "CurrentLanguage";
 
+  // The command line's choice (hikaya --lang en|ar), before the interface starts: stores the
+  // language without a transition or an event; a table already loaded reads it afresh.
+  static void SetStartLanguage(Languages language);
+  // "en" or "English" for English, "ar" or "Arabic" for Arabic; false for anything else.
+  static bool ParseLanguageCode(const std::string& code, Languages& language);
+
   // Loads "Localization" from the resource folder on first use; none while the asset is
   // missing or malformed (tried again on the next call).
   static Localization* Instance();

@@ -129,6 +129,34 @@ TEST_F(Table_, TheStoredLanguageIsReadOnceWithTheAssetsDefault) {
   }
 }
 
+TEST_F(Table_, TheCommandLinesLanguageIsStoredBeforeStartWithoutAnyEvent) {
+  struct Case {
+    const char* code;
+    bool valid;
+    Languages language;
+  };
+  const Case cases[] = {{"en", true, Languages::English}, {"ar", true, Languages::Arabic},
+                        {"Arabic", true, Languages::Arabic}, {"fr", false, Languages::English},
+                        {"", false, Languages::English}};
+  for (const Case& c : cases) {
+    Languages parsed = Languages::English;
+    EXPECT_EQ(Localization::ParseLanguageCode(c.code, parsed), c.valid) << c.code;
+    if (c.valid) {
+      EXPECT_EQ(parsed, c.language) << c.code;
+    }
+  }
+  Localization* table = Table();
+  ASSERT_NE(table, nullptr);
+  int events = 0;
+  table->OnLanguageChanged.AddListener([&] { ++events; });
+  EXPECT_EQ(table->CurrentLanguage(), Languages::English);
+  Localization::SetStartLanguage(Languages::Arabic);
+  EXPECT_EQ(Stored(), 1);
+  EXPECT_EQ(table->CurrentLanguage(), Languages::Arabic);
+  EXPECT_EQ(events, 0);
+  EXPECT_TRUE(journal.empty());
+}
+
 // A transition that keeps its capture callback until the test takes the picture.
 struct PendingCapture {
   std::vector<int> exits;
