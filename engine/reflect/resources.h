@@ -23,10 +23,13 @@
 //
 // This folder registers ".json" itself: a file with a "kind" is a data asset, a file with an
 // "object" tree is a template, instantiated once, inactive, under the engine's template
-// holder (see engine/reflect/README.md for the format).
+// holder (see engine/reflect/README.md for the format). A JSON array is another subsystem's
+// sidecar list, not an asset, and is passed over.
 //
 // Missing assets: Load returns null and logs one warning per path and kind
-// ("Resources: no <Kind> at '<path>'"); it never stops the program.
+// ("Resources: no <Kind> at '<path>'"); it never stops the program. A file that exists but
+// cannot be loaded gives its loader's error instead (a file that refers to itself while
+// loading is one of those).
 //
 // Templates asked for a component kind (Load<BookPage>("Templates/Page"), or a data-file
 // field typed Ref<BookPage>) give the template root's first component of that kind.
