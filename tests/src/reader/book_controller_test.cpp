@@ -7,7 +7,9 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
+#include "engine/reflect/data_file.h"
 #include "engine/reflect/registry.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -386,6 +388,45 @@ TEST_F(BookControllerTest, SceneDataCanCreateAndWireEveryReaderKind) {
                             "NextPageClip", "OnInitilize", "OnFlip", "OnSelectChanged"})
     EXPECT_NE(controller->FindField(field), nullptr) << field;
   EXPECT_NE(engine::Registry::FindEnum(typeid(BookPageDirection)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ReaderSceneFileTest : public reader_test::ReaderTest {};
+
+TEST_F(ReaderSceneFileTest, AReaderWrittenAsSceneDataLaysOutAndTurnsFromItsHotSpots) {
+  EnterScene(kLandscape);
+  const auto item = reader_test::MakeBook(Languages::English, 24);
+  reader_test::WritePages(resources.str(), item, 4, 4);
+  std::string error;
+  auto roots = engine::DataFile::LoadObjectsFile(HIKAYA_SOURCE_DIR "/tests/src/reader/data/reader_scene.json",
+                                                 nullptr, &error);
+  ASSERT_EQ(roots.size(), 1u) << error;
+  auto* canvasNode = roots[0]->transform();
+  auto* reader = canvasNode->Find("Reader")->gameObject();
+  auto* book = reader->GetComponent<BookController>();
+  ASSERT_NE(book, nullptr);
+  book->book = item;
+  book->setCurrentPage(5);
+  reader->SetActive(true);
+  Step();
+  auto* panel = canvasNode->Find("BookPanel");
+  EXPECT_EQ(Shows(reader_test::Rt(panel->Find("LeftNext/Root"))), "p4");
+  EXPECT_EQ(Shows(reader_test::Rt(panel->Find("RightNext/Root"))), "p5");
+  EXPECT_EQ(canvasNode->Find("PageLabel")->gameObject()->GetComponent<engine::Text>()->text(), "5/24");
+
+  // The right hot spot's pointer-down starts a right-page turn, its pointer-up releases it.
+  auto* trigger = panel->Find("RightHotSpot")->gameObject()->GetComponent<engine::EventTrigger>();
+  engine::PointerEventData data;
+  trigger->GetOrAddEntry(engine::EventTriggerType::PointerDown).callback.Invoke(&data);
+  EXPECT_TRUE(book->pageDragging);
+  EXPECT_EQ(book->mode, BookPageDirection::RightToLeft);
+  // (The sheet now hangs under the masks, so it is reached through the controller.)
+  EXPECT_EQ(Shows(book->_RightPage.root), "p6");
+  trigger->GetOrAddEntry(engine::EventTriggerType::PointerUp).callback.Invoke(&data);
+  EXPECT_FALSE(book->pageDragging);
 }
 
 }  // namespace
