@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/platform/paths.h"
 #include "engine/reflect/data_file.h"
 #include "engine/reflect/resources.h"
@@ -62,11 +63,12 @@ class CaptureTest : public testing_support::EngineTest {
   static bool IsRed(engine::Color32 c) { return c.r > 200 && c.g < 50 && c.b < 50; }
   static bool IsGreen(engine::Color32 c) { return c.g > 200 && c.r < 50 && c.b < 50; }
 
-  // Scene objects with this name anywhere in the engine (active or not).
+  // Scene objects with this name in the scenes (active or not), loaded templates left out.
   static int CountObjects(const std::string& name) {
+    const engine::Transform* templates = engine::Engine::Get().templateHolder()->transform();
     int n = 0;
     for (auto* o : engine::Engine::Get().AllSceneObjects())
-      if (o->name() == name) ++n;
+      if (o->name() == name && !o->transform()->IsChildOf(templates)) ++n;
     return n;
   }
 
