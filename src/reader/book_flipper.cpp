@@ -97,8 +97,14 @@ void BookFlipper::OnDisable() {
     engine::SwipeRecognizer::OnSwipe().Remove(swipeListener_);
     swipeRegistered_ = false;
   }
-  // Deactivating the object stops the curl routine half way: give the book its pointer back.
-  if (!gameObject()->activeInHierarchy()) HoldPointer(false);
+  // Deactivating the object stops the curl routine half way. The drag was ours, so it ends
+  // here: a book left dragging would follow the pointer on its own once shown again, and
+  // would count as busy to every later request.
+  if (!gameObject()->activeInHierarchy() && isFlipping) {
+    if (BookController* book = ControledBook.get(); book && holdingPointer_) book->pageDragging = false;
+    HoldPointer(false);
+    isFlipping = false;
+  }
 }
 
 void BookFlipper::Update() {

@@ -153,6 +153,36 @@ TEST_F(BookFlipperTest, ALandscapeTurnRunsInRealTimeWhileTheGameIsPaused) {
   EXPECT_EQ(completedTurns, std::vector<int>{7});
 }
 
+TEST_F(BookFlipperTest, ATurnThatDoesNotCompleteStillEndsTheFlipping) {
+  struct Case {
+    const char* name;
+    int steps;  // AnimationFramesCount of the turn
+    bool closeReaderHalfWay;
+  };
+  // One step leaves the corner where it started, so the book tweens back and never flips.
+  const Case cases[] = {{"cancelled by the book", 1, false}, {"reader closed half way", 40, true}};
+  Build();
+  Open(Languages::English, 24, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int page = book->currentPage();
+    flipper->AnimationFramesCount = c.steps;
+    flipper->FlipRightPage();
+    if (c.closeReaderHalfWay) {
+      Steps(20);
+      scene.readerObject->SetActive(false);
+      scene.readerObject->SetActive(true);
+    }
+    Settle();
+    EXPECT_EQ(book->currentPage(), page);
+    EXPECT_TRUE(book->interactable);
+    flipper->AnimationFramesCount = 40;
+    next->Press();  // the flipper is free again
+    Settle();
+    EXPECT_EQ(book->currentPage(), page + 2);
+  }
+}
+
 TEST_F(BookFlipperTest, PressesDuringATurnAreQueuedAndRunOneAfterAnother) {
   Build();
   Open(Languages::English, 24, 5);
