@@ -43,7 +43,8 @@ void WriteNoisePages(const hikaya::BookItem& item) {
     const fs::path file = ResourceDir() / (item.PagePath(i) + ".png");
     if (fs::exists(file)) continue;
     fs::create_directories(file.parent_path());
-    auto* t = engine::Object::Create<engine::Texture>(kPageWidth, kPageHeight, engine::TextureFormat::RGB24, false);
+    auto* t =
+        engine::Object::Create<engine::Texture>(kPageWidth, kPageHeight, engine::TextureFormat::RGB24, false);
     std::vector<engine::Color32> px(size_t(kPageWidth) * kPageHeight);
     for (auto& p : px) {
       seed = seed * 1664525u + 1013904223u;
@@ -52,7 +53,8 @@ void WriteNoisePages(const hikaya::BookItem& item) {
     t->SetPixels32(px);
     auto png = t->EncodeToPNG();
     engine::Object::DestroyImmediate(t);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
 }
 

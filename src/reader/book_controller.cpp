@@ -206,7 +206,8 @@ void BookController::SetLabel(bool portraitCounting) {
   if (!page || !book) return;
   const int p = currentPage();
   if (portraitCounting)
-    page->setText(std::to_string(RightToLeftDirection() ? p - 1 : p) + "/" + std::to_string(book->pagesCount - 1));
+    page->setText(std::to_string(RightToLeftDirection() ? p - 1 : p) + "/" +
+                  std::to_string(book->pagesCount - 1));
   else
     page->setText(std::to_string(p) + "/" + std::to_string(book->pagesCount));
 }
@@ -328,7 +329,8 @@ void BookController::ReleasePage() {
   const float dL = glm::length(glm::vec2(c) - glm::vec2(ebl));
   const float dR = glm::length(glm::vec2(c) - glm::vec2(ebr));
   // Equal distances turn the page.
-  if ((dL > dR && mode == BookPageDirection::RightToLeft) || (dL < dR && mode == BookPageDirection::LeftToRight))
+  if ((dL > dR && mode == BookPageDirection::RightToLeft) ||
+      (dL < dR && mode == BookPageDirection::LeftToRight))
     TweenBack();
   else
     TweenForward();
@@ -369,8 +371,10 @@ engine::Routine BookController::TweenTo(glm::vec3 to, float duration, std::funct
       if (onFinish) onFinish();
       co_return;
     }
-    if (mode == BookPageDirection::LeftToRight) UpdateBookLTRToPoint(f + step);
-    else UpdateBookRTLToPoint(f + step);
+    if (mode == BookPageDirection::LeftToRight)
+      UpdateBookLTRToPoint(f + step);
+    else
+      UpdateBookRTLToPoint(f + step);
     // Real time: a turn finishes while the game is paused.
     co_await engine::WaitForRealSeconds{kTweenStep};
   }
@@ -410,7 +414,8 @@ void BookController::Update() {
   if (pageDragging && interactable) UpdateBook();
 }
 
-// Reflection ==================================================================================================
+// Reflection
+// ==================================================================================================
 
 HIKAYA_REFLECT_ENUM(BookPageDirection, {"RightToLeft", BookPageDirection::RightToLeft},
                     {"LeftToRight", BookPageDirection::LeftToRight});

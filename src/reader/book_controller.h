@@ -22,11 +22,10 @@
 // a worker thread (PagePrefetcher), so a drag start finds them in the resource cache.
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -68,7 +67,7 @@ struct PageElements {
   void setEnableShadow(bool on);
 };
 
-using BookEvent = engine::UIEvent<int, int>;        // (current page, page count)
+using BookEvent = engine::UIEvent<int, int>;  // (current page, page count)
 using SelectionChangeEvent = engine::UIEvent<bool>;
 
 class BookController : public engine::Behaviour, public PageCurl {
@@ -83,21 +82,21 @@ class BookController : public engine::Behaviour, public PageCurl {
   static constexpr float kTweenStep = 0.025f;   // seconds of real time per tween step
 
   // Scene-set fields ------------------------------------------------------------------------
-  engine::Ref<engine::Canvas> canvas;                // only its scale factor is read; may be none
-  engine::Ref<engine::RectTransform> BookPanel;      // panel space; parent of the pieces at rest
-  engine::Ref<engine::RectTransform> firstCoverPage; // left-side stand-in outside the book
-  engine::Ref<engine::RectTransform> lastCoverPage;  // right-side stand-in outside the book
-  engine::Ref<BookPage> bookPagePrefab;              // template cloned for every page shown
-  engine::Ref<engine::Text> page;                    // "5/24"
-  bool interactable = true;                          // dragging allowed
-  bool enableShadowEffect = true;                    // curl shadow during a turn
+  engine::Ref<engine::Canvas> canvas;                 // only its scale factor is read; may be none
+  engine::Ref<engine::RectTransform> BookPanel;       // panel space; parent of the pieces at rest
+  engine::Ref<engine::RectTransform> firstCoverPage;  // left-side stand-in outside the book
+  engine::Ref<engine::RectTransform> lastCoverPage;   // right-side stand-in outside the book
+  engine::Ref<BookPage> bookPagePrefab;               // template cloned for every page shown
+  engine::Ref<engine::Text> page;                     // "5/24"
+  bool interactable = true;                           // dragging allowed
+  bool enableShadowEffect = true;                     // curl shadow during a turn
   PageElements _LeftPage;
   PageElements _RightPage;
-  engine::Ref<engine::Image> ClippingPlane;          // spine-side mask
-  engine::Ref<engine::Image> NextPageClip;           // outer-side mask
-  BookEvent OnInitilize;        // end of enabling, (currentPage, pagesCount)
-  BookEvent OnFlip;             // after every completed page change
-  SelectionChangeEvent OnSelectChanged;  // false at the end of enabling
+  engine::Ref<engine::Image> ClippingPlane;  // spine-side mask
+  engine::Ref<engine::Image> NextPageClip;   // outer-side mask
+  BookEvent OnInitilize;                     // end of enabling, (currentPage, pagesCount)
+  BookEvent OnFlip;                          // after every completed page change
+  SelectionChangeEvent OnSelectChanged;      // false at the end of enabling
 
   // The book shown: set (by the shelf) before the reader is enabled. Without one the
   // controller does nothing.
@@ -117,9 +116,9 @@ class BookController : public engine::Behaviour, public PageCurl {
   int currentPage() const;
   // Same value: nothing. Otherwise stores it and raises OnCurrentPageChanged.
   void setCurrentPage(int value);
-  int TotalPageCount() const;                  // book's pagesCount, 0 without a book
-  BookPageDirection bookDirection() const;     // LeftToRight for English
-  bool RightToLeftDirection() const;           // true for Arabic
+  int TotalPageCount() const;               // book's pagesCount, 0 without a book
+  BookPageDirection bookDirection() const;  // LeftToRight for English
+  bool RightToLeftDirection() const;        // true for Arabic
   // True while the portrait scene runs (the active scene is "MainScene-Portrait"), as
   // the application controller reports it.
   static bool Portrait();
@@ -129,7 +128,7 @@ class BookController : public engine::Behaviour, public PageCurl {
   PageElements& RightPage() { return _RightPage; }
   glm::vec3 EndBottomLeft() const { return ebl; }
   glm::vec3 EndBottomRight() const { return ebr; }
-  float Height() const;                             // BookPanel's height
+  float Height() const;  // BookPanel's height
   glm::vec3 transformPoint(const glm::vec3& global) const;
   void UpdateBookRTLToPoint(const glm::vec3& followLocation);
   void UpdateBookLTRToPoint(const glm::vec3& followLocation);
@@ -150,8 +149,8 @@ class BookController : public engine::Behaviour, public PageCurl {
   void DragLeftPageToPoint(const glm::vec3& point);
   void OnMouseDragRightPage();  // if interactable: drag at the pointer
   void OnMouseDragLeftPage();
-  void OnMouseRelease();        // if interactable: ReleasePage
-  void ReleasePage();           // tween forward or back
+  void OnMouseRelease();  // if interactable: ReleasePage
+  void ReleasePage();     // tween forward or back
   void TweenForward();
   void TweenBack();
   // Steps of 0.025 s of real time towards `to`; duration ÷ 0.025 steps, the last of which

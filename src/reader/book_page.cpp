@@ -63,7 +63,8 @@ int BookPage::SheetsCount(bool rightToLeft, int pageIndex, int pagesCount) {
   return PageIsRight(rightToLeft, pageIndex) == rightToLeft ? pageIndex / 2 : (pagesCount - pageIndex) / 2;
 }
 
-void BookPage::setup(engine::Texture* _PageTexture, bool RightToLeftDirection, int pageIndex, int pagesCount) {
+void BookPage::setup(engine::Texture* _PageTexture, bool RightToLeftDirection, int pageIndex,
+                     int pagesCount) {
   const bool pageIsRight = PageIsRight(RightToLeftDirection, pageIndex);
   if (rightImage) rightImage->SetActive(!pageIsRight);
   if (leftImage) leftImage->SetActive(pageIsRight);
@@ -126,14 +127,18 @@ void BookPagePreview::setup(engine::Texture* _PageTexture, bool) {
   if (img) img->setTexture(_PageTexture);
 }
 
-void BookPagePreview::FlipAnchorHorizontaly(engine::RectTransform* rect) { BookPage::FlipAnchorHorizontaly(rect); }
+void BookPagePreview::FlipAnchorHorizontaly(engine::RectTransform* rect) {
+  BookPage::FlipAnchorHorizontaly(rect);
+}
 
 void BookPagePreview::Close() { gameObject()->SetActive(false); }
 
 void BookPagePreview::OnPointerClick(engine::PointerEventData&) { Close(); }
 
 HIKAYA_REFLECT(BookPagePreview, engine::Behaviour) {
-  kind.field("img", &BookPagePreview::img).field("pageImage", &BookPagePreview::pageImage).method("Close", &BookPagePreview::Close);
+  kind.field("img", &BookPagePreview::img)
+      .field("pageImage", &BookPagePreview::pageImage)
+      .method("Close", &BookPagePreview::Close);
 }
 
 }  // namespace hikaya

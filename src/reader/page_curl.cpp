@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/platform/log.h"
@@ -172,8 +171,10 @@ void PageCurl::FollowPointer(const PageCurlRig& rig, const glm::vec3& pointerWor
   // A fraction of the remaining distance each frame; a frame of 0.1 s or more lands on it.
   const float t = std::min(1.0f, 10.0f * frameSeconds);
   f = f + (target - f) * t;
-  if (mode == BookPageDirection::LeftToRight) UpdateBookLTRToPoint(rig, f);
-  else UpdateBookRTLToPoint(rig, f);
+  if (mode == BookPageDirection::LeftToRight)
+    UpdateBookLTRToPoint(rig, f);
+  else
+    UpdateBookRTLToPoint(rig, f);
 }
 
 void PageCurl::SetMaskPivots(const PageCurlRig& rig, BookPageDirection side) {

@@ -18,7 +18,6 @@
 // the four images) drive the same code with their own pieces.
 
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 namespace engine {
@@ -35,8 +34,8 @@ enum class BookPageDirection : int32_t { RightToLeft = 0, LeftToRight = 1 };
 // The scene pieces one update moves. Every piece is needed except `canvas` (scale 1 without
 // one); a rig with a piece missing is refused with a logged error and nothing moves.
 struct PageCurlRig {
-  engine::Canvas* canvas = nullptr;              // only its scale factor is read
-  engine::RectTransform* BookPanel = nullptr;    // defines panel space; parent at rest
+  engine::Canvas* canvas = nullptr;                // only its scale factor is read
+  engine::RectTransform* BookPanel = nullptr;      // defines panel space; parent at rest
   engine::RectTransform* ClippingPlane = nullptr;  // spine-side mask
   engine::RectTransform* NextPageClip = nullptr;   // outer-side mask
   // Left side: moving face, static page, shadow.
@@ -58,14 +57,14 @@ class PageCurl {
 
   // Geometry state ----------------------------------------------------------------------------
   BookPageDirection mode = BookPageDirection::RightToLeft;
-  float radius1 = 0;      // spine bottom to a bottom outer corner: the page's bottom edge
-  float radius2 = 0;      // the page diagonal
-  glm::vec3 sb{0.0f};     // spine bottom
-  glm::vec3 st{0.0f};     // spine top
-  glm::vec3 c{0.0f};      // the lifted corner now
-  glm::vec3 ebr{0.0f};    // bottom-right corner of the book
-  glm::vec3 ebl{0.0f};    // bottom-left corner of the book
-  glm::vec3 f{0.0f};      // where the corner is heading
+  float radius1 = 0;    // spine bottom to a bottom outer corner: the page's bottom edge
+  float radius2 = 0;    // the page diagonal
+  glm::vec3 sb{0.0f};   // spine bottom
+  glm::vec3 st{0.0f};   // spine top
+  glm::vec3 c{0.0f};    // the lifted corner now
+  glm::vec3 ebr{0.0f};  // bottom-right corner of the book
+  glm::vec3 ebl{0.0f};  // bottom-left corner of the book
+  glm::vec3 f{0.0f};    // where the corner is heading
 
   // Set-up ------------------------------------------------------------------------------------
   // Reference points and radii from the panel's rectangle and the canvas scale, then the

@@ -55,7 +55,8 @@ DecodedImage Decode(const std::string& file, const std::string& path) {
     return out;
   }
   auto be32 = [&](size_t at) {
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+           bytes[at + 3];
   };
   // A PNG states its size up front: refuse absurd ones before the decoder allocates.
   const uint32_t w = be32(16), h = be32(20);

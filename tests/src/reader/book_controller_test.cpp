@@ -72,13 +72,15 @@ TEST_F(BookControllerTest, EnablingNormalisesTheStoredPageForTheScene) {
       {kPortrait, Languages::Arabic, 24, 0, 2, "1/23", "p2", "p1"},
       {kPortrait, Languages::English, 24, 24, 23, "23/23", "p22", "p23"},
       {kPortrait, Languages::English, 24, 0, 1, "1/23", "FirstCover", "p1"},
-      {kPortrait, Languages::Arabic, 24, 30, 30, "29/23", "FirstCover", "LastCover"},  // only English is clamped
+      {kPortrait, Languages::Arabic, 24, 30, 30, "29/23", "FirstCover",
+       "LastCover"},  // only English is clamped
       // Damaged stored pages never leave the book's range of spreads in landscape.
       {kLandscape, Languages::English, 24, -7, 1, "1/24", "FirstCover", "p1"},
       {kLandscape, Languages::English, 1, 0, 1, "1/1", "FirstCover", "LastCover"},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.scene) + " " + hikaya::LanguageName(k.language) + " stored " + std::to_string(k.stored));
+    SCOPED_TRACE(std::string(k.scene) + " " + hikaya::LanguageName(k.language) + " stored " +
+                 std::to_string(k.stored));
     TearDown();
     SetUp();
     int recorded = 0;
@@ -120,9 +122,11 @@ TEST_F(BookControllerTest, EnablingWaitsAFrameThenRaisesItsEventsOnce) {
   reader_test::WritePages(resources.str(), reader_test::MakeBook(Languages::English, 24), 4, 4);
   scene = reader_test::BuildBookScene();
   std::vector<std::string> events;
-  scene.book->OnInitilize.AddListener(
-      [&](int page, int count) { events.push_back("init " + std::to_string(page) + "/" + std::to_string(count)); });
-  scene.book->OnSelectChanged.AddListener([&](bool on) { events.push_back(on ? "select true" : "select false"); });
+  scene.book->OnInitilize.AddListener([&](int page, int count) {
+    events.push_back("init " + std::to_string(page) + "/" + std::to_string(count));
+  });
+  scene.book->OnSelectChanged.AddListener(
+      [&](bool on) { events.push_back(on ? "select true" : "select false"); });
   scene.Open(reader_test::MakeBook(Languages::English, 24), 4);
   EXPECT_TRUE(events.empty());
   Step();
@@ -178,8 +182,10 @@ TEST_F(BookControllerTest, ADragStartFillsTheThreeHoldersOfTheTurningSheet) {
     SetUp();
     OpenBook(kLandscape, reader_test::MakeBook(k.language, 24), k.page);
     ASSERT_EQ(book->currentPage(), k.page);
-    if (k.rightPage) book->DragRightPageToPoint(book->ebr + glm::vec3(-50, 50, 0));
-    else book->DragLeftPageToPoint(book->ebl + glm::vec3(50, 50, 0));
+    if (k.rightPage)
+      book->DragRightPageToPoint(book->ebr + glm::vec3(-50, 50, 0));
+    else
+      book->DragLeftPageToPoint(book->ebl + glm::vec3(50, 50, 0));
     ASSERT_TRUE(book->pageDragging);
     const auto& turning = k.rightPage ? scene.right : scene.left;
     const auto& other = k.rightPage ? scene.left : scene.right;
@@ -214,8 +220,10 @@ TEST_F(BookControllerTest, DragsBeyondTheBookAreRefused) {
     SetUp();
     OpenBook(kLandscape, reader_test::MakeBook(k.language, 24), 5);
     book->setCurrentPage(k.page);
-    if (k.rightPage) book->DragRightPageToPoint(book->ebr);
-    else book->DragLeftPageToPoint(book->ebl);
+    if (k.rightPage)
+      book->DragRightPageToPoint(book->ebr);
+    else
+      book->DragLeftPageToPoint(book->ebl);
     EXPECT_FALSE(book->pageDragging) << k.page;
     EXPECT_FALSE(scene.left.transform->gameObject()->activeSelf());
   }
@@ -234,7 +242,7 @@ TEST_F(BookControllerTest, ReleaseTurnsWhenTheCornerCrossedHalfwayAndCancelsOthe
       {Languages::English, true, 0, 7},     // exactly halfway: turned
       {Languages::English, false, 200, 3},  // left page carried over: back two pages
       {Languages::English, false, -200, 5},
-      {Languages::Arabic, false, 200, 7},   // Arabic reads on by turning the left page
+      {Languages::Arabic, false, 200, 7},  // Arabic reads on by turning the left page
       {Languages::Arabic, true, -200, 3},
   };
   for (const Case& k : cases) {
@@ -244,17 +252,21 @@ TEST_F(BookControllerTest, ReleaseTurnsWhenTheCornerCrossedHalfwayAndCancelsOthe
     SetUp();
     OpenBook(kLandscape, reader_test::MakeBook(k.language, 24), 5);
     std::vector<std::string> flips;
-    book->OnFlip.AddListener([&](int p, int n) { flips.push_back(std::to_string(p) + "/" + std::to_string(n)); });
+    book->OnFlip.AddListener(
+        [&](int p, int n) { flips.push_back(std::to_string(p) + "/" + std::to_string(n)); });
     const glm::vec3 corner{k.cornerX, book->sb.y, 0};
-    if (k.rightPage) book->DragRightPageToPoint(corner);
-    else book->DragLeftPageToPoint(corner);
+    if (k.rightPage)
+      book->DragRightPageToPoint(corner);
+    else
+      book->DragLeftPageToPoint(corner);
     book->ReleasePage();
     EXPECT_FALSE(book->pageDragging);
     FinishTween();
     ASSERT_FALSE(book->currentCoroutine);
     EXPECT_EQ(book->currentPage(), k.pageAfter);
     const bool turned = k.pageAfter != 5;
-    EXPECT_EQ(flips, turned ? std::vector<std::string>{std::to_string(k.pageAfter) + "/24"} : std::vector<std::string>{});
+    EXPECT_EQ(flips, turned ? std::vector<std::string>{std::to_string(k.pageAfter) + "/24"}
+                            : std::vector<std::string>{});
     EXPECT_EQ(Label(), std::to_string(k.pageAfter) + "/24");
     // Resting again: faces hidden, every piece back under the panel, the new spread shown.
     EXPECT_FALSE(scene.left.transform->gameObject()->activeSelf());
@@ -383,9 +395,9 @@ TEST_F(BookControllerTest, SceneDataCanCreateAndWireEveryReaderKind) {
   const engine::KindInfo* controller = engine::Registry::Find("BookController");
   for (const char* method : {"OnMouseDragRightPage", "OnMouseDragLeftPage", "OnMouseRelease", "Flip", "Fade"})
     EXPECT_NE(controller->FindMethod(method), nullptr) << method;
-  for (const char* field : {"canvas", "BookPanel", "firstCoverPage", "lastCoverPage", "bookPagePrefab", "page",
-                            "interactable", "enableShadowEffect", "_LeftPage", "_RightPage", "ClippingPlane",
-                            "NextPageClip", "OnInitilize", "OnFlip", "OnSelectChanged"})
+  for (const char* field : {"canvas", "BookPanel", "firstCoverPage", "lastCoverPage", "bookPagePrefab",
+                            "page", "interactable", "enableShadowEffect", "_LeftPage", "_RightPage",
+                            "ClippingPlane", "NextPageClip", "OnInitilize", "OnFlip", "OnSelectChanged"})
     EXPECT_NE(controller->FindField(field), nullptr) << field;
   EXPECT_NE(engine::Registry::FindEnum(typeid(BookPageDirection)), nullptr);
 }

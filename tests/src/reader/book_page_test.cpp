@@ -27,7 +27,8 @@ class BookPageTest : public reader_test::ReaderTest {
   }
   static std::vector<bool> Shown(engine::RectTransform* sheets) {
     std::vector<bool> out;
-    for (int i = 0; i < sheets->childCount(); ++i) out.push_back(sheets->GetChild(i)->gameObject()->activeSelf());
+    for (int i = 0; i < sheets->childCount(); ++i)
+      out.push_back(sheets->GetChild(i)->gameObject()->activeSelf());
     return out;
   }
   reader_test::BookScene scene;
@@ -90,7 +91,9 @@ TEST_F(BookPageTest, SheetsTakeTheColourTableFromItsEndAndTheRestAreHidden) {
   off->SetActive(false);
   sheets->coloringSheets(container, 2);
   EXPECT_EQ(Shown(container), (std::vector<bool>{true, true, false, false, false, false}));
-  const auto colour = [&](int i) { return container->GetChild(i)->gameObject()->GetComponent<engine::Image>()->color(); };
+  const auto colour = [&](int i) {
+    return container->GetChild(i)->gameObject()->GetComponent<engine::Image>()->color();
+  };
   EXPECT_EQ(colour(0), sheets->pagecolors[5]);
   EXPECT_EQ(colour(1), sheets->pagecolors[4]);
   EXPECT_EQ(first->Find("Edge")->gameObject()->GetComponent<engine::Image>()->color(), sheets->pagecolors[5]);

@@ -5,12 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <glm/glm.hpp>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -26,7 +25,9 @@
 
 namespace reader_test {
 
-inline engine::RectTransform* Rt(engine::SceneObject* o) { return dynamic_cast<engine::RectTransform*>(o->transform()); }
+inline engine::RectTransform* Rt(engine::SceneObject* o) {
+  return dynamic_cast<engine::RectTransform*>(o->transform());
+}
 inline engine::RectTransform* Rt(engine::Transform* t) { return dynamic_cast<engine::RectTransform*>(t); }
 
 // A UI object placed by anchors, pivot, position and size.
@@ -46,7 +47,8 @@ inline engine::SceneObject* Fill(const std::string& name, engine::Transform* par
   return MakeUI(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
 
-inline hikaya::BookItem MakeBook(hikaya::Languages language, int pagesCount, const std::string& folder = "Test") {
+inline hikaya::BookItem MakeBook(hikaya::Languages language, int pagesCount,
+                                 const std::string& folder = "Test") {
   hikaya::BookItem item;
   item.Name = folder + (language == hikaya::Languages::Arabic ? " (ar)" : " (en)");
   item.pagesCount = pagesCount;
@@ -66,12 +68,14 @@ inline void WritePages(const std::string& resourceRoot, const hikaya::BookItem& 
     const std::filesystem::path file = std::filesystem::path(resourceRoot) / (book.PagePath(i) + ".png");
     std::filesystem::create_directories(file.parent_path());
     auto* texture = engine::Object::Create<engine::Texture>(w, h, engine::TextureFormat::RGBA32, false);
-    std::vector<engine::Color32> pixels(size_t(w) * size_t(h), engine::Color32{uint8_t(i), uint8_t(i), uint8_t(i), 255});
+    std::vector<engine::Color32> pixels(size_t(w) * size_t(h),
+                                        engine::Color32{uint8_t(i), uint8_t(i), uint8_t(i), 255});
     for (int x = 0; x < w; ++x) pixels[size_t(x)] = {255, 0, 0, 255};
     texture->SetPixels32(pixels);
     const std::vector<uint8_t> png = texture->EncodeToPNG();
     engine::Object::DestroyImmediate(texture);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
 }
 
@@ -115,14 +119,15 @@ inline BookScene BuildBookScene(glm::vec2 panelSize = {1000, 600}) {
   s.canvas->UpdateRect();
   engine::Transform* canvasNode = s.canvasObject->transform();
 
-  auto* panelObject = MakeUI("BookPanel", canvasNode, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, panelSize);
+  auto* panelObject =
+      MakeUI("BookPanel", canvasNode, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, panelSize);
   s.panel = Rt(panelObject);
   const glm::vec2 pageSize{panelSize.x / 2, panelSize.y};
 
   auto makeSide = [&](const std::string& tag, bool isRight) {
     Side side{};
-    auto* next = MakeUI(tag + "Next", s.panel, {isRight ? 0.5f : 0.0f, 0}, {isRight ? 0.5f : 0.0f, 0}, {0, 0}, {0, 0},
-                        pageSize);
+    auto* next = MakeUI(tag + "Next", s.panel, {isRight ? 0.5f : 0.0f, 0}, {isRight ? 0.5f : 0.0f, 0}, {0, 0},
+                        {0, 0}, pageSize);
     next->AddComponent<engine::Image>();
     side.pageNext = Rt(next);
     side.nextRoot = Rt(Fill(tag + "NextRoot", side.pageNext));

@@ -1,7 +1,6 @@
 #include "src/reader/page_curl.h"
 
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/platform/log.h"
@@ -132,11 +131,10 @@ TEST(PageCurlSpineClamp, KeepsTheFoldFootOnTheCornersSide) {
   };
   const glm::vec3 sb{0, -300, 0};
   const Case cases[] = {
-      {30, -499.5f, 0},     // left corner, foot passed the spine to the right
-      {-30, 499.5f, 0},     // right corner, foot passed it to the left
-      {-30, -499.5f, -30},  // feet on their own side are kept
-      {30, 499.5f, 30},
-      {0, 499.5f, 0},       // exactly on the spine: kept
+      {30, -499.5f, 0},                     // left corner, foot passed the spine to the right
+      {-30, 499.5f, 0},                     // right corner, foot passed it to the left
+      {-30, -499.5f, -30},                  // feet on their own side are kept
+      {30, 499.5f, 30},    {0, 499.5f, 0},  // exactly on the spine: kept
   };
   for (const Case& k : cases)
     EXPECT_EQ(PageCurl::normalizeT1X(k.t1, {k.cornerX, -300, 0}, sb), k.expected) << k.t1 << " " << k.cornerX;
@@ -214,8 +212,9 @@ TEST_F(PageCurlTest, AnIncompleteBookIsRefusedWithOneLine) {
   c.UpdateBookRTLToPoint(broken, {0, 0, 0});
   c.FollowPointer(broken, {0, 0, 0}, 0.1f);
   EXPECT_EQ(log.messages(engine::LogLevel::Error),
-            std::vector<std::string>{"PageCurl: the book is missing a piece (panel, masks, or a side's page, static "
-                                     "page or shadow); pages cannot turn"});
+            std::vector<std::string>{
+                "PageCurl: the book is missing a piece (panel, masks, or a side's page, static "
+                "page or shadow); pages cannot turn"});
   EXPECT_EQ(rig.rightTransform->parent(), scene.panel);
 }
 

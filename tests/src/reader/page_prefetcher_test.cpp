@@ -47,15 +47,12 @@ TEST(PagePrefetcherWindow, CoversTheSpreadAndOneSpreadEachWayInsideTheBook) {
     std::vector<int> pages;
   };
   const Case cases[] = {
-      {24, 5, {2, 3, 4, 5, 6, 7}},
-      {24, 1, {1, 2, 3}},
-      {24, 23, {20, 21, 22, 23}},
-      {24, 25, {22, 23}},
-      {3, 1, {1, 2}},
-      {1, 1, {}},
+      {24, 5, {2, 3, 4, 5, 6, 7}}, {24, 1, {1, 2, 3}}, {24, 23, {20, 21, 22, 23}},
+      {24, 25, {22, 23}},          {3, 1, {1, 2}},     {1, 1, {}},
   };
   for (const Case& k : cases)
-    EXPECT_EQ(PagePrefetcher::WindowPages(reader_test::MakeBook(Languages::English, k.pagesCount), k.page), k.pages)
+    EXPECT_EQ(PagePrefetcher::WindowPages(reader_test::MakeBook(Languages::English, k.pagesCount), k.page),
+              k.pages)
         << k.pagesCount << " " << k.page;
 }
 
@@ -68,9 +65,11 @@ TEST_F(PagePrefetcherTest, ADragStartFindsItsPagesDecodedAlready) {
   EXPECT_EQ(book->prefetcher().decodedCount(), 4);
   engine::Texture* six = engine::Resources::Load<engine::Texture>(item.PagePath(6));
   book->DragRightPageToPoint(book->ebr);
-  EXPECT_EQ(scene.right.root->GetChild(0)->gameObject()->GetComponent<hikaya::BookPage>()->img->texture(), six);
+  EXPECT_EQ(scene.right.root->GetChild(0)->gameObject()->GetComponent<hikaya::BookPage>()->img->texture(),
+            six);
   // Decoded pixels are the file's, bottom row first.
-  engine::Texture* fromFile = engine::Texture::LoadFromFile(engine::Resources::FilePath(item.PagePath(6), ".png"));
+  engine::Texture* fromFile =
+      engine::Texture::LoadFromFile(engine::Resources::FilePath(item.PagePath(6), ".png"));
   ASSERT_NE(fromFile, nullptr);
   EXPECT_EQ(six->width(), 6);
   EXPECT_EQ(six->height(), 4);
