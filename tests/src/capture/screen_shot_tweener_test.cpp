@@ -2,6 +2,7 @@
 
 #include "engine/tween/tween_position.h"
 #include "src/capture/screen_shot_tweener.h"
+#include "src/localization/localization.h"
 #include "tests/src/capture/capture_test.h"
 
 namespace {
@@ -99,6 +100,27 @@ TEST(ScreenShotTweenerDirection, LanguageChangeSlidesLeftTowardsGreaterNumbers) 
   EXPECT_EQ(ScreenShotTweener::SlideDirection(0, 1), Exit::Left);   // English to Arabic
   EXPECT_EQ(ScreenShotTweener::SlideDirection(1, 0), Exit::Right);  // Arabic to English
   EXPECT_EQ(ScreenShotTweener::SlideDirection(1, 1), Exit::Right);
+}
+
+}  // namespace
+
+namespace {
+
+class LanguageSlideTest : public CaptureTest {};
+
+TEST_F(LanguageSlideTest, LanguageChangeHookSlidesAndCommitsOnceAtTheCapture) {
+  ASSERT_TRUE(hikaya::Localization::StartLanguageTransition) << "loading the capture library fills the hook";
+  int commits = 0;
+  hikaya::Localization::StartLanguageTransition(hikaya::Localization::kExitLeft, [&] { ++commits; });
+  ScreenShotTweener* slide = engine::Engine::Get().FindObjectOfType<ScreenShotTweener>();
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->outPosition, glm::vec3(-float(capture_test::kScreenW), 0, 0));
+  EXPECT_EQ(commits, 0) << "the change waits for the capture";
+  Step();
+  EXPECT_EQ(commits, 1);
+  Steps(70);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(CountObjects("ScreenShotTweener"), 0);
 }
 
 }  // namespace
