@@ -220,7 +220,13 @@ const std::string& AppController::StartBook() { return State().startBook; }
 
 // Sign-in --------------------------------------------------------------------------------------
 
+AppController::CloudSteps& AppController::cloudSteps() {
+  static CloudSteps steps;
+  return steps;
+}
+
 void AppController::SignIn() {
+  if (cloudSteps().signIn) return cloudSteps().signIn(*this);
   auto& client = engine::Services::signIn();
   if (client.isAuthenticated()) return;
   engine::Ref<AppController> self(this);
@@ -239,7 +245,7 @@ void AppController::iSignInCallBack(bool success) {
 void AppController::ResetProcessState() { State() = ProcessState{}; }
 
 HIKAYA_REFLECT(AppController, engine::Behaviour) {
-  kind.method("SignIn", &AppController::SignIn);
+  kind.method("SignIn", &AppController::SignIn).method("SignOut", &AppController::SignOut);
 }
 
 }  // namespace hikaya

@@ -10,6 +10,7 @@
 // The first scene holds one controller; a later scene may bring another, which removes its
 // own object as soon as it is created, so `Instance` keeps answering the first one.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,17 @@ class AppController : public engine::Behaviour {
   // OnSignInCallBack.
   void iSignInCallBack(bool success);
 
+  // The cloud account's steps live in src/cloud, which is built on this library; it fills
+  // these in at start-up. While SignIn's step is empty, SignIn works as above.
+  struct CloudSteps {
+    std::function<void(AppController&)> signIn, signOut, uploadProgress, downloadProgress, saveRatingsToCloudDB;
+  };
+  static CloudSteps& cloudSteps();
+  void SignOut() { RunCloudStep(cloudSteps().signOut); }
+  void UploadProgress() { RunCloudStep(cloudSteps().uploadProgress); }
+  void DownloadProgress() { RunCloudStep(cloudSteps().downloadProgress); }
+  void SaveRatingsToCloudDB() { RunCloudStep(cloudSteps().saveRatingsToCloudDB); }
+
   // Back to the state of a fresh process: no singleton, switches not read, start-up not run,
   // no start book. For tests, which run many "processes" in one.
   static void ResetProcessState();
@@ -100,6 +112,9 @@ class AppController : public engine::Behaviour {
 
  private:
   void RunStartUp();
+  void RunCloudStep(const std::function<void(AppController&)>& step) {
+    if (step) step(*this);
+  }
 };
 
 }  // namespace hikaya

@@ -48,15 +48,22 @@ std::function<void()> SubscribeProfile(PlayerProfile& profile) {
   };
 }
 
-// The profile reaches the controller through its hooks, since the controller is built on
-// the profile's library.
+// The controller and the profile reach this code through their hooks, since both are built
+// on libraries below this one.
 [[maybe_unused]] const bool hooksInstalled = [] {
+  auto& steps = AppController::cloudSteps();
+  steps.signIn = &CloudAccount::SignIn;
+  steps.signOut = &CloudAccount::SignOut;
+  steps.uploadProgress = &CloudAccount::UploadProgress;
+  steps.downloadProgress = &CloudAccount::DownloadProgress;
+  steps.saveRatingsToCloudDB = &CloudAccount::SaveRatingsToCloudDB;
+
   auto& hooks = PlayerProfile::hooks();
   hooks.signIn = [] {
-    if (auto* app = AppController::Instance()) CloudAccount::SignIn(*app);
+    if (auto* app = AppController::Instance()) app->SignIn();
   };
   hooks.signOut = [] {
-    if (auto* app = AppController::Instance()) CloudAccount::SignOut(*app);
+    if (auto* app = AppController::Instance()) app->SignOut();
   };
   hooks.portrait = [] { return AppController::Portrait(); };
   hooks.onEnable.push_back(&SubscribeProfile);

@@ -104,7 +104,7 @@ class Cloud : public ::testing::Test {
   // A full sign-in of `account`, up to the end of the restore.
   void SignInAs(const std::string& account, engine::LogCapture& log) {
     engine::LocalSignInClient::SetAccountName(account);
-    CloudAccount::SignIn(*app);
+    app->SignIn();
     ASSERT_TRUE(StepUntilLogged(log, "User signed in successfully: ")) << "no cloud sign-in";
     // The restore ends with the download logged, or with its error when there is no cloud copy.
     ASSERT_TRUE(StepUntil([&] {
@@ -175,11 +175,22 @@ TEST_F(Cloud, SigningInMakesTheCloudUserThePlayerAndRestoresTheCloudCopy) {
 
   // Signing in again while signed in neither reloads nor signs in twice.
   const size_t lines = log.entries().size();
-  CloudAccount::SignIn(*app);
+  app->SignIn();
   for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(1.0f / 60);
   EXPECT_EQ(log.entries().size(), lines);
   EXPECT_EQ(signInEvents, 1);
   AppController::OnSignInCallBack().Remove(listener);
+}
+
+TEST_F(Cloud, TheControllersStartUpSignsInWithTheProfileOfTheDeviceId) {
+  WriteLocal(Config::getMd5Hash("machine-1"), R"([{"name":"Park","reviewStars":3}])");
+  engine::LocalSignInClient::SetAccountName("Layla");
+  engine::LogCapture log;
+  app->setEnabled(true);
+  ASSERT_TRUE(StepUntilLogged(log, "User signed in successfully: Layla"));
+  EXPECT_TRUE(log.contains("SIGNIN True"));
+  EXPECT_EQ(log.messages(engine::LogLevel::Info).front().rfind("Load profile book progress ", 0), 0u);
+  EXPECT_EQ(engine::SettingsStore::Get().GetString("PlayerId"), userId("Layla"));
 }
 
 TEST_F(Cloud, ARefusedOrFailedSignInLeavesThePlayerAsItWas) {
@@ -201,7 +212,7 @@ TEST_F(Cloud, ARefusedOrFailedSignInLeavesThePlayerAsItWas) {
     engine::LocalSignInClient::SetAccountName(c.account);
     c.plan();
     engine::LogCapture log;
-    CloudAccount::SignIn(*app);
+    app->SignIn();
     EXPECT_TRUE(StepUntilLogged(log, c.logged)) << c.why;
     for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(1.0f / 60);
     EXPECT_EQ(engine::SettingsStore::Get().GetString("PlayerId"), "Before") << c.why;
@@ -231,7 +242,7 @@ TEST_F(Cloud, SigningOutSwitchesToTheGuestFileAndKeepsTheStoredName) {
     int signOutEvents = 0;
     const auto listener = AppController::OnSignOutCallBack().Add([&] { ++signOutEvents; });
 
-    CloudAccount::SignOut(*app);
+    app->SignOut();
 
     AppController::OnSignOutCallBack().Remove(listener);
     EXPECT_TRUE(log.contains("SignOut")) << c.why;
@@ -271,14 +282,14 @@ TEST_F(Cloud, TheProfilePanelOffersTheButtonThatApplies) {
 TEST_F(Cloud, UploadingWhenNotSignedInStillWritesTheFileAndSendsRatings) {
   profile->SaveBookStars("Park", 4);
   engine::LogCapture log;
-  CloudAccount::UploadProgress(*app);
+  app->UploadProgress();
   EXPECT_TRUE(log.contains("User not signed in"));
   EXPECT_TRUE(fs::exists(profile->filePath()));
   EXPECT_TRUE(profile->bookRatings.empty());
   EXPECT_TRUE(PlayerProfile::Modified());
 
   engine::LogCapture download;
-  CloudAccount::DownloadProgress(*app);
+  app->DownloadProgress();
   EXPECT_TRUE(download.contains("User not signed in"));
 }
 
@@ -289,11 +300,11 @@ TEST_F(Cloud, UploadSendsTheFileWithItsMetadataOnceAndRetriesAfterAFailure) {
   profile->SaveBookProgress("Park", 5, 24, Languages::English);
 
   LocalServices::faults().failNext("storage.put", "offline");
-  CloudAccount::UploadProgress(*app);
+  app->UploadProgress();
   ASSERT_TRUE(StepUntilLogged(log, "Uploading issue offline"));
   EXPECT_TRUE(PlayerProfile::Modified());
 
-  CloudAccount::UploadProgress(*app);
+  app->UploadProgress();
   ASSERT_TRUE(StepUntilLogged(log, "Finished uploading..."));
   EXPECT_FALSE(PlayerProfile::Modified());
   EXPECT_EQ(GetCloud(name), ReadLocal(userId("Layla")));
@@ -305,7 +316,7 @@ TEST_F(Cloud, UploadSendsTheFileWithItsMetadataOnceAndRetriesAfterAFailure) {
                                                 {"Name", "Layla"},
                                                 {"Platform", engine::Application::platformName()}}));
 
-  CloudAccount::UploadProgress(*app);
+  app->UploadProgress();
   EXPECT_TRUE(log.contains("No change in profile"));
 }
 
@@ -314,7 +325,7 @@ TEST_F(Cloud, AChangeMadeWhileAnUploadRunsIsNotMarkedAsBackedUp) {
   SignInAs("Layla", log);
   profile->SaveBookStars("Park", 4);
   auto gate = LocalServices::faults().holdNext("storage.put");
-  CloudAccount::UploadProgress(*app);
+  app->UploadProgress();
   ASSERT_TRUE(gate->WaitUntilReached(kTaskTimeout));
   profile->SaveBookStars("Park", 5);
   gate->Open();
@@ -341,7 +352,7 @@ TEST_F(Cloud, OnlyAValidCloudCopyReplacesTheLocalProfile) {
     WriteLocal(id, local);
     profile->LoadProfile();
     engine::LogCapture attempt;
-    CloudAccount::DownloadProgress(*app);
+    app->DownloadProgress();
     ASSERT_TRUE(StepUntil([&] { return !attempt.messages(engine::LogLevel::Error).empty(); })) << c.why;
     EXPECT_EQ(ReadLocal(id), local) << c.why;
     EXPECT_FALSE(fs::exists(LocalFile(id).string() + CloudAccount::kDownloadSuffix)) << c.why;
