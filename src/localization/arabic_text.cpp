@@ -99,7 +99,12 @@ void ArabicText::OnPopulateMesh(std::vector<engine::UIQuad>& out, const engine::
   engine::TextGenerator& generator = textGenerator();
 
   const std::string shaped = ShapeWords(supportRichText() ? displayText() : text());
-  if (!generator.Populate(shaped, settings)) return;
+  // The first layout only finds the line breaks, so it keeps every line: a truncated one
+  // would push the words of the dropped lines into the last kept line. The second layout
+  // truncates from the bottom as configured, and the first line is on top.
+  engine::TextGenerationSettings breaking = settings;
+  breaking.verticalOverflow = engine::VerticalWrapMode::Overflow;
+  if (!generator.Populate(shaped, breaking)) return;
   std::vector<int> starts;
   for (const engine::UILineInfo& line : generator.lines()) starts.push_back(line.startCharIdx);
   shown_ = RebuildLines(engine::TextGenerator::DecodeUtf8(shaped), starts);

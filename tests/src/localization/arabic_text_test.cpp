@@ -109,6 +109,12 @@ TEST_F(ArabicTextTest, AWrappedArabicTextKeepsItsFirstWordsOnTheUpperLineReading
   ASSERT_FALSE(tops.empty());
   EXPECT_GT(*std::max_element(tops.begin(), tops.end()) - *std::min_element(tops.begin(), tops.end()), 20.0f);
 
+  // Too short for both lines: the second is dropped whole, the first keeps its words.
+  auto* shortText = Label<ArabicText>("Short", {twoWords + 4, 40});
+  shortText->setText(text->text());
+  EXPECT_EQ(Lines(shortText->shownText())[0], A(words[1]) + " " + A(words[0]));
+  EXPECT_EQ(shortText->quads().size(), engine::TextGenerator::DecodeUtf8(A(words[1]) + A(words[0])).size());
+
   // A written line break is kept, each line reversed on its own.
   text->setText("سطر أول\nسطر ثان");
   EXPECT_EQ(Lines(text->shownText()),
