@@ -4,12 +4,14 @@
 #include "engine/automation/scene_dump.h"
 #include "engine/core/engine.h"
 #include "engine/platform/application.h"
+#include "engine/platform/settings_store.h"
 #include "engine/input/input.h"
 #include "engine/reflect/data_file.h"
 #include "engine/render/display.h"
 #include "engine/services/local/local_services.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
+#include "src/app/app_controller.h"
 
 namespace hikaya {
 
@@ -23,6 +25,9 @@ std::string CheckStartOptions(const CommandLine& cmd) {
 
 void ApplyStartOptions(const CommandLine& cmd) {
   if (!cmd.account.empty()) engine::LocalSignInClient::SetAccountName(cmd.account);
+  // The language of the command line is stored as if chosen in the menu, so it stays.
+  if (!cmd.language.empty()) engine::SettingsStore::Get().SetInt("CurrentLanguage", cmd.language == "ar" ? 1 : 0);
+  if (!cmd.reader.empty()) AppController::SetStartBook(cmd.reader);
 }
 
 void AttachSubsystems() {
