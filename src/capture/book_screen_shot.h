@@ -19,15 +19,11 @@
 #include "engine/core/object.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/texture.h"
-
-namespace engine {
-class CanvasGroup;
-}
+#include "engine/ui/canvas.h"
+#include "src/reader/auto_flip_book_go.h"
+#include "src/reader/book_go.h"
 
 namespace hikaya {
-
-class SpriteBookGO;
-class AutoFlipBookGO;
 
 class BookScreenShot : public engine::Behaviour {
  public:

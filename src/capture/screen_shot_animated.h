@@ -11,22 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/reflect/registry.h"
+#include "engine/render/camera.h"
 #include "engine/render/texture.h"
+#include "engine/tween/animation.h"
+#include "engine/tween/animation_clip.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 
-namespace engine {
-class Animation;
-class AnimationClip;
-class AnimationState;
-class AudioClip;
-class AudioSource;
-class Camera;
-class CanvasGroup;
-class Image;
-}  // namespace engine
 
 namespace hikaya {
 
