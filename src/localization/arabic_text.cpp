@@ -48,7 +48,8 @@ std::string ArabicText::ShapeWords(const std::string& logical) {
   size_t start = 0;
   while (true) {
     const size_t space = logical.find(' ', start);
-    const std::string word = logical.substr(start, space == std::string::npos ? std::string::npos : space - start);
+    const std::string word =
+        logical.substr(start, space == std::string::npos ? std::string::npos : space - start);
     out += word.empty() ? word : ArabicUtiles::ToArabic(word);
     if (space == std::string::npos) break;
     out += ' ';
@@ -62,8 +63,9 @@ std::string ArabicText::RebuildLines(const std::u32string& shaped, const std::ve
   const int count = int(shaped.size());
   for (int line = int(lineStarts.size()) - 1; line >= 0; --line) {
     const int begin = std::min(std::max(lineStarts[size_t(line)], 0), count);
-    const int end = line + 1 < int(lineStarts.size()) ? std::min(std::max(lineStarts[size_t(line) + 1], begin), count)
-                                                       : count;
+    const int end = line + 1 < int(lineStarts.size())
+                        ? std::min(std::max(lineStarts[size_t(line) + 1], begin), count)
+                        : count;
     const std::string flipped = UTILES::FlipWords(Encode(shaped.substr(size_t(begin), size_t(end - begin))));
     built = line == int(lineStarts.size()) - 1 ? flipped : flipped + "\n" + built;
   }

@@ -7,7 +7,9 @@
 
 namespace hikaya {
 
-HIKAYA_REFLECT_RECORD(FontClassify) { kind.field("name", &FontClassify::name).field("fonts", &FontClassify::fonts); }
+HIKAYA_REFLECT_RECORD(FontClassify) {
+  kind.field("name", &FontClassify::name).field("fonts", &FontClassify::fonts);
+}
 
 HIKAYA_REFLECT(FontLocalizer, engine::Object) { kind.field("fonts", &FontLocalizer::fonts); }
 

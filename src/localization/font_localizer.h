@@ -5,7 +5,8 @@
 //
 //   { "kind": "FontLocalizer",
 //     "fields": { "fonts": [ { "name": "Body", "fonts": [ { "asset": "Fonts/DejaVuSans" },
-//                                                         { "asset": "Fonts/NotoNaskhArabic-Regular" } ] } ] } }
+//                                                         { "asset": "Fonts/NotoNaskhArabic-Regular" } ] } ]
+//                                                         } }
 
 #include <string>
 #include <vector>

@@ -35,7 +35,8 @@ void LanguageSelector::OnEnable() {
 void LanguageSelector::OnDisable() { stopListening(); }
 
 void LanguageSelector::stopListening() {
-  if (auto* table = static_cast<Localization*>(listenedTable_.get())) table->OnLanguageChanged.RemoveListener(listener_);
+  if (auto* table = static_cast<Localization*>(listenedTable_.get()))
+    table->OnLanguageChanged.RemoveListener(listener_);
   listenedTable_.reset();
 }
 

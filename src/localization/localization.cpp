@@ -27,7 +27,8 @@ HIKAYA_REFLECT(Localization, engine::Object) {
       .field("OnLanguageChanged", &Localization::OnLanguageChanged)
       .field("Items", &Localization::Items)
       .property("CurrentLanguage", &Localization::CurrentLanguage, &Localization::setCurrentLanguage)
-      .property("CurrentLanguageIndex", &Localization::CurrentLanguageIndex, &Localization::setCurrentLanguageIndex)
+      .property("CurrentLanguageIndex", &Localization::CurrentLanguageIndex,
+                &Localization::setCurrentLanguageIndex)
       // Scenes wire the language tab group's index event to one of these.
       .method("setCurrentLanguageIndex", &Localization::setCurrentLanguageIndex)
       .method("setCurrentLanguage", &Localization::setCurrentLanguage)
@@ -56,7 +57,9 @@ engine::Ref<Localization> Localization::instance_;
 
 Localization::Localization() : Object(DATA_NAME()) {}
 
-std::string Localization::DATA() { return engine::Paths::ResourcesPath() + "/Resources/" + DATA_NAME() + ".asset"; }
+std::string Localization::DATA() {
+  return engine::Paths::ResourcesPath() + "/Resources/" + DATA_NAME() + ".asset";
+}
 
 Localization* Localization::Instance() {
   if (!instance_) instance_ = engine::Resources::Load<Localization>(DATA_NAME());
@@ -89,8 +92,8 @@ Languages Localization::CurrentLanguage() const {
       currentLanguage_ = Languages(stored);
     } else {
       // A number that is no language would index past every item's texts.
-      engine::Debug::LogWarning("Localization: stored language " + std::to_string(stored) + " is unknown, using " +
-                                LanguageName(DefaultLanguage));
+      engine::Debug::LogWarning("Localization: stored language " + std::to_string(stored) +
+                                " is unknown, using " + LanguageName(DefaultLanguage));
       currentLanguage_ = DefaultLanguage;
     }
   }
@@ -149,7 +152,8 @@ int Localization::findItem(const std::string& key, bool cacheWhenFound) {
   return -1;
 }
 
-std::string Localization::GetString(const std::string& key, const std::string& description, Languages language) {
+std::string Localization::GetString(const std::string& key, const std::string& description,
+                                    Languages language) {
   Localization* table = Instance();
   if (!table) return key;  // without a table every key shows as itself
   return table->GetStringImp(key, description, language);

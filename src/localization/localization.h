@@ -28,10 +28,10 @@ namespace hikaya {
 
 // One localized key.
 struct LocalizationItem {
-  std::string Key;                   // compared by exact equality
-  std::vector<std::string> Strings;  // one text per Languages value (0 English, 1 Arabic)
-  std::string Description;           // where the key is used; for run-time items the asker's scene path
-  bool Selected = false;             // table-editing state; nothing at run time reads it
+  std::string Key;                         // compared by exact equality
+  std::vector<std::string> Strings;        // one text per Languages value (0 English, 1 Arabic)
+  std::string Description;                 // where the key is used; for run-time items the asker's scene path
+  bool Selected = false;                   // table-editing state; nothing at run time reads it
   std::vector<std::string> EditorStrings;  // table-editing state; nothing at run time reads it
 
   // For table maintenance: an entry that carries no translation. False for keys with "<"

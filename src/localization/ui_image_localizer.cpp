@@ -49,7 +49,8 @@ void UIImageLocalizer::OnEnable() {
 void UIImageLocalizer::OnDisable() { stopListening(); }
 
 void UIImageLocalizer::stopListening() {
-  if (auto* table = static_cast<Localization*>(listenedTable_.get())) table->OnLanguageChanged.RemoveListener(listener_);
+  if (auto* table = static_cast<Localization*>(listenedTable_.get()))
+    table->OnLanguageChanged.RemoveListener(listener_);
   listenedTable_.reset();
 }
 

@@ -86,7 +86,8 @@ void UITextLocalizer::OnEnable() {
 void UITextLocalizer::OnDisable() { stopListening(); }
 
 void UITextLocalizer::stopListening() {
-  if (auto* table = static_cast<Localization*>(listenedTable_.get())) table->OnLanguageChanged.RemoveListener(listener_);
+  if (auto* table = static_cast<Localization*>(listenedTable_.get()))
+    table->OnLanguageChanged.RemoveListener(listener_);
   listenedTable_.reset();
 }
 

@@ -1,6 +1,5 @@
 // Button groups report clicks by position; tab groups keep one selected, unpressable tab.
 #include "src/hud/buttons_group.h"
-#include "src/hud/tab_buttons_group.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "src/hud/tab_buttons_group.h"
 #include "tests/support/engine_test.h"
 
 namespace hikaya {
@@ -112,9 +112,9 @@ TEST_F(Groups, WritingTheIndexAnnouncesOnlyChanges) {
     std::vector<bool> pressable;
   };
   const Case cases[] = {
-      {0, {0}, {false, true}},             // the same index raises nothing
-      {-1, {0, -1}, {true, true}},         // none selected
-      {5, {0, -1, 5}, {true, true}},       // past the list: none shown selected
+      {0, {0}, {false, true}},        // the same index raises nothing
+      {-1, {0, -1}, {true, true}},    // none selected
+      {5, {0, -1, 5}, {true, true}},  // past the list: none shown selected
       {1, {0, -1, 5, 1}, {true, false}},
   };
   for (const Case& c : cases) {

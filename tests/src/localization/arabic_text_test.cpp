@@ -33,16 +33,17 @@ TEST(ArabicTextLines, EachLineIsReversedWordByWordAndTheFirstLineStaysOnTop) {
     const char* shown;
   };
   const Case cases[] = {
-      {"a b c d", {0, 4}, "b a\nd c"},          // the space ending a line goes with it
-      {"a b c", {0}, "c b a"},                  // one line
-      {"a  b c", {0}, "c b  a"},                // two spaces stay two spaces
-      {"a b\nc d", {0, 4}, "b a\nd c"},         // a written line break
+      {"a b c d", {0, 4}, "b a\nd c"},   // the space ending a line goes with it
+      {"a b c", {0}, "c b a"},           // one line
+      {"a  b c", {0}, "c b  a"},         // two spaces stay two spaces
+      {"a b\nc d", {0, 4}, "b a\nd c"},  // a written line break
       {"one two three", {0, 4, 8}, "one\ntwo\nthree"},
       {"", {0}, ""},
-      {"a b", {0, 9}, "b a\n"},                 // starts past the end are clamped
+      {"a b", {0, 9}, "b a\n"},  // starts past the end are clamped
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ArabicText::RebuildLines(engine::TextGenerator::DecodeUtf8(c.shaped), c.starts), c.shown) << c.shaped;
+    EXPECT_EQ(ArabicText::RebuildLines(engine::TextGenerator::DecodeUtf8(c.shaped), c.starts), c.shown)
+        << c.shaped;
 }
 
 class ArabicTextTest : public LocalizationTest {

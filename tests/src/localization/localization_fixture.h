@@ -81,7 +81,8 @@ class LocalizationTest : public ::testing::Test {
   // A table of three keys; the default language is the one given.
   Localization* Table(const std::string& defaultLanguage = "English") {
     Write("Localization.json", R"({ "kind": "Localization", "fields": {
-      "DefaultLanguage": ")" + defaultLanguage + R"(",
+      "DefaultLanguage": ")" + defaultLanguage +
+                                   R"(",
       "Items": [
         { "Key": "Book", "Strings": ["Book", "كتاب"], "Description": "shelf" },
         { "Key": "Stories", "Strings": ["Stories", "قصص"] },

@@ -30,7 +30,8 @@ TEST_F(Table_, LooksKeysUpPerLanguageAndShowsMissingKeysAsThemselves) {
   // A missing key shows itself; one placeholder remembers who asked, however often.
   const size_t withCaseMiss = table->Items.size();
   EXPECT_EQ(withCaseMiss, authored + 1);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Localization::GetString("Moon", "/Canvas/Title", Languages::Arabic), "Moon");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Localization::GetString("Moon", "/Canvas/Title", Languages::Arabic), "Moon");
   ASSERT_EQ(table->Items.size(), authored + 2);
   const LocalizationItem& placeholder = table->Items.back();
   EXPECT_EQ(placeholder.Key, "Moon");
@@ -63,7 +64,8 @@ TEST_F(Table_, PutStringAddsNewKeysAndReportsEachChangedText) {
   EXPECT_TRUE(log.entries().empty());
 
   EXPECT_TRUE(Localization::PutString("Book", {"Book", "الكتاب"}, ""));
-  EXPECT_EQ(log.messages(engine::LogLevel::Warning), (std::vector<std::string>{"Book - old:كتاب new:الكتاب"}));
+  EXPECT_EQ(log.messages(engine::LogLevel::Warning),
+            (std::vector<std::string>{"Book - old:كتاب new:الكتاب"}));
   EXPECT_EQ(Localization::GetString("Book", "", Languages::Arabic), "الكتاب");
   // The same texts again, or none at all, change nothing.
   EXPECT_FALSE(Localization::PutString("Book", {"Book", "الكتاب"}, ""));
@@ -85,11 +87,11 @@ TEST(LocalizationItem, NeedsCleanupWhenItCarriesNoTranslation) {
   };
   const Case cases[] = {
       {"Book", {"Book", "كتاب"}, false},
-      {"Moon", {"Moon", "Moon", "Moon"}, true},            // a placeholder never translated
-      {"<b>Moon</b>", {"x", "x", "x"}, false},              // markup keys are kept on purpose
-      {"كتاب", {"Book", "كتاب"}, true},                     // an Arabic key
-      {"ءآأؤإئ", {"a", "b"}, false},                        // letters before alef do not count
-      {"Moon", {"Moon", "Moon"}, false},                    // two texts cannot be three equal ones
+      {"Moon", {"Moon", "Moon", "Moon"}, true},  // a placeholder never translated
+      {"<b>Moon</b>", {"x", "x", "x"}, false},   // markup keys are kept on purpose
+      {"كتاب", {"Book", "كتاب"}, true},          // an Arabic key
+      {"ءآأؤإئ", {"a", "b"}, false},             // letters before alef do not count
+      {"Moon", {"Moon", "Moon"}, false},         // two texts cannot be three equal ones
   };
   for (const Case& c : cases) {
     LocalizationItem item{c.key, c.strings, "", false, {}};
@@ -135,8 +137,10 @@ TEST_F(Table_, TheCommandLinesLanguageIsStoredBeforeStartWithoutAnyEvent) {
     bool valid;
     Languages language;
   };
-  const Case cases[] = {{"en", true, Languages::English}, {"ar", true, Languages::Arabic},
-                        {"Arabic", true, Languages::Arabic}, {"fr", false, Languages::English},
+  const Case cases[] = {{"en", true, Languages::English},
+                        {"ar", true, Languages::Arabic},
+                        {"Arabic", true, Languages::Arabic},
+                        {"fr", false, Languages::English},
                         {"", false, Languages::English}};
   for (const Case& c : cases) {
     Languages parsed = Languages::English;
@@ -180,10 +184,11 @@ TEST_F(Table_, ALanguageChangeShowsTheOldLanguageUntilTheCaptureThenStoresAnnoun
   ASSERT_NE(table, nullptr);
   PendingCapture transition;
   transition.Install();
-  table->OnPreLanguageChanged.AddListener([&](Languages v) { journal.push_back("pre " + std::string(LanguageName(v))); });
+  table->OnPreLanguageChanged.AddListener(
+      [&](Languages v) { journal.push_back("pre " + std::string(LanguageName(v))); });
   table->OnLanguageChanged.AddListener([&] {
-    journal.push_back("changed: current " + std::string(LanguageName(table->CurrentLanguage())) + ", stored " +
-                      std::to_string(Stored()));
+    journal.push_back("changed: current " + std::string(LanguageName(table->CurrentLanguage())) +
+                      ", stored " + std::to_string(Stored()));
   });
 
   table->setCurrentLanguage(Languages::Arabic);
@@ -197,7 +202,8 @@ TEST_F(Table_, ALanguageChangeShowsTheOldLanguageUntilTheCaptureThenStoresAnnoun
   }
 
   transition.Take();
-  EXPECT_EQ(journal, (std::vector<std::string>{"pre Arabic", "changed: current Arabic, stored 1", "analytics Arabic"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"pre Arabic", "changed: current Arabic, stored 1",
+                                               "analytics Arabic"}));
   EXPECT_EQ(Localization::GetString("Book", ""), "كتاب");
 
   // Back to English slides the other way.
@@ -206,8 +212,8 @@ TEST_F(Table_, ALanguageChangeShowsTheOldLanguageUntilTheCaptureThenStoresAnnoun
   EXPECT_EQ(transition.exits, (std::vector<int>{Localization::kExitLeft, Localization::kExitRight}));
   EXPECT_EQ(Stored(), 1);
   transition.Take();
-  EXPECT_EQ(journal,
-            (std::vector<std::string>{"pre English", "changed: current English, stored 0", "analytics English"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"pre English", "changed: current English, stored 0",
+                                               "analytics English"}));
 }
 
 TEST_F(Table_, RequestsThatChangeNothingStartNothing) {
@@ -271,8 +277,8 @@ TEST_F(Table_, TheShippedTableHasBothLanguagesForEveryKey) {
       EXPECT_TRUE(UTILES::IsArabic(item.Strings[1])) << item.Strings[1];
     }
   }
-  for (const char* key : {"Book", "Page", "Next", "Previous", "Back", "Stories", "Animals", "About", "Profile",
-                          "Sign in", "Sign out", "Guest", "English", "Arabic"})
+  for (const char* key : {"Book", "Page", "Next", "Previous", "Back", "Stories", "Animals", "About",
+                          "Profile", "Sign in", "Sign out", "Guest", "English", "Arabic"})
     EXPECT_TRUE(keys.count(key)) << key;
 }
 

@@ -106,7 +106,8 @@ TEST_F(Localizers, TextWrittenIntoALocalizedLabelBecomesItsKeyWhenItIsLocalizabl
   // SetTextValue goes through the localizer, or straight to a label without one.
   ArabicUtiles::SetTextValue(label, "Stories");
   EXPECT_EQ(label->text(), "قصص");
-  auto* plain = engine::SceneObject::CreateUI("Plain", canvasObject->transform())->AddComponent<engine::Text>();
+  auto* plain =
+      engine::SceneObject::CreateUI("Plain", canvasObject->transform())->AddComponent<engine::Text>();
   ArabicUtiles::SetTextValue(plain, "Stories");
   EXPECT_EQ(plain->text(), "Stories");
 }
@@ -131,8 +132,8 @@ TEST_F(Localizers, ADisabledLabelCatchesUpWhenEnabledAgain) {
 
 TEST_F(Localizers, FontsMoveWithinTheirPairAndOtherwiseStay) {
   struct Case {
-    const char* font;       // the label's font in English
-    const char* inArabic;   // its font once the language is Arabic
+    const char* font;      // the label's font in English
+    const char* inArabic;  // its font once the language is Arabic
   };
   const Case cases[] = {
       {"Fonts/Latin", "Fonts/Arabic"},
@@ -196,7 +197,8 @@ TEST_F(Localizers, TheLanguageTabsShowTheCurrentLanguageAndStartNoSecondChange) 
   group->SetActive(false);
   engine::Button* tabs[2];
   for (int i = 0; i < 2; ++i)
-    tabs[i] = engine::SceneObject::CreateUI(i ? "Arabic" : "English", group->transform())->AddComponent<engine::Button>();
+    tabs[i] = engine::SceneObject::CreateUI(i ? "Arabic" : "English", group->transform())
+                  ->AddComponent<engine::Button>();
   auto* tabGroup = group->AddComponent<TabButtonsGroup>();
   tabGroup->onIndexChanged.AddListener([this](int index) { table->setCurrentLanguageIndex(index); });
   auto* selector = group->AddComponent<LanguageSelector>();
