@@ -9,7 +9,6 @@
 #include "src/app/app_controller.h"
 #include "src/books/book_progress.h"
 #include "src/books/player_profile.h"
-#include "src/reader/book_controller.h"
 #include "src/util/utiles.h"
 
 namespace hikaya {
@@ -25,50 +24,6 @@ void RemoveQuietly(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);
 }
-
-// The profile's subscriptions to the sign-in events and to the reader's page changes.
-std::function<void()> SubscribeProfile(PlayerProfile& profile) {
-  engine::Ref<PlayerProfile> self(&profile);
-  auto call = [self](void (PlayerProfile::*member)()) {
-    return [self, member] {
-      if (auto* p = self.get()) (p->*member)();
-    };
-  };
-  const auto signIn = AppController::OnSignInCallBack().Add(call(&PlayerProfile::OnSignInCallBack));
-  const auto signOut = AppController::OnSignOutCallBack().Add(call(&PlayerProfile::OnSignOutCallBack));
-  const auto cloud = AppController::OnCloudAuthenticated().Add(call(&PlayerProfile::OnCloudAuthenticated));
-  const auto page = BookController::OnCurrentPageChanged().Add([self](const BookItem& book, int value) {
-    if (auto* p = self.get()) p->SaveBookProgress(book.Name, value, book.pagesCount, book.Language);
-  });
-  return [signIn, signOut, cloud, page] {
-    AppController::OnSignInCallBack().Remove(signIn);
-    AppController::OnSignOutCallBack().Remove(signOut);
-    AppController::OnCloudAuthenticated().Remove(cloud);
-    BookController::OnCurrentPageChanged().Remove(page);
-  };
-}
-
-// The controller and the profile reach this code through their hooks, since both are built
-// on libraries below this one.
-[[maybe_unused]] const bool hooksInstalled = [] {
-  auto& steps = AppController::cloudSteps();
-  steps.signIn = &CloudAccount::SignIn;
-  steps.signOut = &CloudAccount::SignOut;
-  steps.uploadProgress = &CloudAccount::UploadProgress;
-  steps.downloadProgress = &CloudAccount::DownloadProgress;
-  steps.saveRatingsToCloudDB = &CloudAccount::SaveRatingsToCloudDB;
-
-  auto& hooks = PlayerProfile::hooks();
-  hooks.signIn = [] {
-    if (auto* app = AppController::Instance()) app->SignIn();
-  };
-  hooks.signOut = [] {
-    if (auto* app = AppController::Instance()) app->SignOut();
-  };
-  hooks.portrait = [] { return AppController::Portrait(); };
-  hooks.onEnable.push_back(&SubscribeProfile);
-  return true;
-}();
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "src/books/config.h"
 #include "src/books/player_profile.h"
 #include "src/hud/panel_fade_effect.h"
+#include "src/localization/localization.h"
 #include "src/reader/book_controller.h"
 #include "tests/support/scratch_dir.h"
 
@@ -40,6 +41,8 @@ class Cloud : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Paths::SetDataDirOverride(data.str());
+    std::ofstream(resources.path() / "Localization.json") << R"({ "kind": "Localization", "fields": {} })";
+    engine::Paths::SetResourcesOverride(resources.str());
     engine::Engine::Init();
     engine::Time::SetClock(std::make_unique<engine::ManualClock>());
     engine::SettingsStore::Get().DeleteAll();
@@ -84,6 +87,7 @@ class Cloud : public ::testing::Test {
     LocalServices::faults().clear();
     engine::SettingsStore::Get().DeleteAll();
     engine::Paths::SetDataDirOverride("");
+    engine::Paths::SetResourcesOverride("");
   }
 
   // Frames until `done` holds; the services answer from worker threads, so the wait is
@@ -131,6 +135,7 @@ class Cloud : public ::testing::Test {
   }
 
   testing_support::ScratchDir data{"cloud-data"};
+  testing_support::ScratchDir resources{"cloud-resources"};
   AppController* app = nullptr;
   PlayerProfile* profile = nullptr;
   engine::Sprite* defaultAvatar = nullptr;
@@ -373,6 +378,24 @@ TEST_F(Cloud, TheReadersPageChangesReachTheProfileWhileItIsEnabled) {
   profile->setEnabled(false);
   BookController::OnCurrentPageChanged().Invoke(book, 9);
   EXPECT_EQ(profile->bookProgress[0].currentPage, 7);
+}
+
+TEST_F(Cloud, ALanguageChangeSendsThePendingRatingsOnce) {
+  Localization* table = Localization::Instance();
+  ASSERT_NE(table, nullptr);
+  engine::SettingsStore::Get().SetString("PlayerId", "Layla");
+  profile->SaveBookStars("Park", 4);
+  profile->SaveBookStars("Sea", 2);
+  profile->SaveBookStars("Park", 5);
+  table->OnLanguageChanged.Invoke();
+  EXPECT_TRUE(profile->bookRatings.empty());
+
+  auto ratings = engine::Services::database().RootReference().Child("ratings").GetValueAsync();
+  ASSERT_TRUE(ratings.Wait(kTaskTimeout));
+  const engine::DataSnapshot& all = ratings.result();
+  ASSERT_EQ(all.children.size(), 2u);
+  EXPECT_EQ(all.Child("Park")->Child("Layla")->Child("rating")->value, engine::DatabaseValue(int64_t(5)));
+  EXPECT_EQ(all.Child("Sea")->Child("Layla")->Child("rating")->value, engine::DatabaseValue(int64_t(2)));
 }
 
 }  // namespace
