@@ -63,7 +63,11 @@ void UITextLocalizer::onLanguageChanged() {
     localizedStr = Localization::GetString(m_key, UTILES::GetPath(gameObject()));
   }
   if (!label) return;
-  label->setFont(FontLocalizer::GetLocalizedFont(this));
+  // The font follows the script of the text shown rather than the interface language
+  // alone: a language tab reads "English" in Arabic and "العربية" in English, and neither
+  // font of a pair draws the other's letters.
+  const Languages fontLanguage = UTILES::IsArabic(localizedStr) ? Languages::Arabic : Languages::English;
+  label->setFont(FontLocalizer::GetLocalizedFont(fontLanguage, this));
   if (label->text() != localizedStr) label->setText(localizedStr);
 }
 

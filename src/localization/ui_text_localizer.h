@@ -1,6 +1,7 @@
 #pragma once
 // UITextLocalizer: keeps the text component beside it equal to the localized string of its
-// key, in the font of the current language. Any Latin text that other code writes into the
+// key, in its font pair's font for the script of that string (Arabic letters take the
+// Arabic font, anything else the English one). Any Latin text that other code writes into the
 // text component becomes the key on the next frame (write "Book" and the label shows the
 // key's text in the current language); Arabic text or text without a Latin letter is left
 // on screen as written and the key stays.
@@ -25,7 +26,7 @@ class UITextLocalizer : public engine::Behaviour {
   // The text component of this object, found on first use.
   engine::Text* text() const;
   engine::Font* currentFont() const;
-  // Fetches the key's text in the current language, picks the language's font and shows it.
+  // Fetches the key's text in the current language, picks its font and shows it.
   void onLanguageChanged();
 
   std::string m_key;

@@ -148,6 +148,19 @@ TEST_F(Localizers, FontsMoveWithinTheirPairAndOtherwiseStay) {
     SwitchTo(Languages::English);
     EXPECT_EQ(localizer->currentFont(), FontAt(c.font)) << c.font;
   }
+  // The font follows the script of the text shown: neither font of a pair draws the
+  // other's letters, and the language tabs name each language in its own script.
+  SwitchTo(Languages::English);
+  UITextLocalizer* englishTab = Label("English");
+  SwitchTo(Languages::Arabic);
+  EXPECT_EQ(englishTab->text()->text(), "English");
+  EXPECT_EQ(englishTab->currentFont(), FontAt("Fonts/Latin"));
+  ASSERT_TRUE(Localization::PutString("Arabic", {"العربية", "العربية", ""}, ""));
+  SwitchTo(Languages::English);
+  UITextLocalizer* arabicTab = Label("Arabic");
+  EXPECT_EQ(arabicTab->text()->text(), "العربية");
+  EXPECT_EQ(arabicTab->currentFont(), FontAt("Fonts/Arabic"));
+
   // The same file found by name counts as the pair's font.
   FontLocalizer* pairs = FontLocalizer::Instance();
   ASSERT_NE(pairs, nullptr);
