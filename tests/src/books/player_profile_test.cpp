@@ -145,11 +145,20 @@ TEST_F(Profile, OverallProgressCountsTheInterfaceLanguagesBooks) {
   profile->SaveBookProgress("Park", 10, 24, Languages::English);
   profile->SaveBookProgress("Home", 5, 20, Languages::Arabic);
   profile->SaveBookStars("Sea", 2);  // no language: never counts
+  auto* slider = engine::SceneObject::CreateUI("Progress")->AddComponent<engine::Slider>();
+  slider->setMaxValue(100);
+  profile->progressSlider = slider;
   EXPECT_FLOAT_EQ(profile->progress(), 25.0f);
+  profile->UpdateProgress();
+  EXPECT_FLOAT_EQ(slider->value(), 25.0f);
+  EXPECT_EQ(slider->direction(), engine::Slider::Direction::LeftToRight);
+
   engine::SettingsStore::Get().SetInt("CurrentLanguage", 1);
-  EXPECT_FLOAT_EQ(profile->progress(), 25.0f);
   profile->SaveBookProgress("Home", 15, 20, Languages::Arabic);
+  profile->onLanguageChanged();
   EXPECT_FLOAT_EQ(profile->progress(), 75.0f);
+  EXPECT_FLOAT_EQ(slider->value(), 75.0f);
+  EXPECT_EQ(slider->direction(), engine::Slider::Direction::RightToLeft);
 }
 
 TEST_F(Profile, SavedFileHoldsExactlyTheListInTheProfileFormat) {

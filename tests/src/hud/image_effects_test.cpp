@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/ui/image.h"
@@ -127,6 +128,14 @@ TEST_F(ImageEffects, ProgressiveRevealReadsAndWritesOneDirectionKeyword) {
     return k == "LEFT_DIR" || k == "RIGHT_DIR" || k == "TOP_DIR" || k == "BOTTOM_DIR";
   }));
   EXPECT_LE(directions, 1);  // LEFT_DIR may be drawn, which is also the state without a keyword
+}
+
+TEST_F(ImageEffects, EveryEffectIsKnownToTheRegistryByName) {
+  for (const char* kind :
+       {"PanelFadeEffect", "PanelAlphaEffect", "ImageAspectRatio", "ImageDissolving", "SoccerProgressiveImage"}) {
+    ASSERT_NE(engine::Registry::Find(kind), nullptr) << kind;
+    EXPECT_NE(engine::Registry::Create(kind), nullptr) << kind;
+  }
 }
 
 }  // namespace
