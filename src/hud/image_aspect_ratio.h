@@ -6,11 +6,12 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
 
 namespace hikaya {
 
-class ImageAspectRatio : public engine::Behaviour {
+class ImageAspectRatio : public engine::Behaviour, public engine::ILayoutController {
  public:
   engine::Ref<engine::Graphic> image;  // scene-set: the image whose proportions the element takes
 
@@ -26,8 +27,8 @@ class ImageAspectRatio : public engine::Behaviour {
   void setDirty() { UpdateRect(); }
 
   // The layout pass lays the element out on each axis.
-  void SetLayoutHorizontal() { UpdateRect(); }
-  void SetLayoutVertical() { UpdateRect(); }
+  void SetLayoutHorizontal() override { UpdateRect(); }
+  void SetLayoutVertical() override { UpdateRect(); }
 
  protected:
   void OnEnable() override { UpdateRect(); }

@@ -10,6 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "src/hud/image_aspect_ratio.h"
 #include "src/hud/image_dissolving.h"
 #include "src/hud/soccer_progressive_image.h"
@@ -60,7 +61,8 @@ TEST_F(ImageEffects, AspectRatioFitsTheImageInsideItsParent) {
     }
     auto* fit = element->AddComponent<ImageAspectRatio>();
     fit->image = graphic;
-    fit->setDirty();
+    // The layout pass reaches it like any layout controller.
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(UTILES::GetRect(element));
     const auto rect = UTILES::GetRect(element)->rect();
     EXPECT_NEAR(rect.width, c.size.x, 1e-3f) << c.why;
     EXPECT_NEAR(rect.height, c.size.y, 1e-3f) << c.why;
