@@ -36,7 +36,7 @@ void CloudAccount::SignIn(AppController& app) {
   if (auto* profile = PlayerProfile::Instance())
     profile->LoadProfile();
   else
-    engine::Debug::LogError("SIGNIN: no player profile to load", &app);
+    engine::Debug::LogWarning("SIGNIN: the scene has no player profile to load", &app);
   engine::Ref<AppController> self(&app);
   app.signInTask = client.Authenticate([self](bool success) {
     auto* controller = self.get();
@@ -126,7 +126,7 @@ engine::StorageMetadata CloudAccount::UploadMetadata(const engine::CloudUser& us
 void CloudAccount::UploadProgress(AppController& app) {
   PlayerProfile* profile = PlayerProfile::Instance();
   if (!profile) {
-    engine::Debug::LogError("UPLOAD: no player profile to save", &app);
+    engine::Debug::LogWarning("UPLOAD: the scene has no player profile to save", &app);
     return;
   }
   const bool saved = profile->SaveProfile();
@@ -172,10 +172,14 @@ void CloudAccount::DownloadProgress(AppController& app) {
     return;
   }
   PlayerProfile* profile = PlayerProfile::Instance();
-  const std::string path = profile ? profile->filePath() : std::string();
+  if (!profile) {
+    engine::Debug::LogWarning("DOWNLOAD: the scene has no player profile to restore", &app);
+    return;
+  }
+  const std::string path = profile->filePath();
   const std::string name = StorageObjectName();
   if (path.empty() || name.empty()) {
-    engine::Debug::LogError("DOWNLOAD: no profile file to restore into", &app);
+    engine::Debug::LogError("DOWNLOAD: the player id names no profile file to restore into", &app);
     return;
   }
   const std::string landing = path + kDownloadSuffix;
