@@ -46,6 +46,17 @@ bool BookFlipper::BookBusy() const {
   return book && (book->pageDragging || book->currentCoroutine.running());
 }
 
+bool BookFlipper::BookCancellingTurn() const {
+  BookController* book = ControledBook.get();
+  if (!book || book->pageDragging || !book->currentCoroutine.running()) return false;
+  // The controller's release rule: a corner nearer the side it left goes back. The tween
+  // only moves the corner further towards that side, so the answer holds all along it.
+  const float dL = glm::distance(glm::vec2(book->c), glm::vec2(book->ebl));
+  const float dR = glm::distance(glm::vec2(book->c), glm::vec2(book->ebr));
+  return (dL > dR && book->mode == BookPageDirection::RightToLeft) ||
+         (dL < dR && book->mode == BookPageDirection::LeftToRight);
+}
+
 CurlPath BookFlipper::Path() const {
   BookController* book = ControledBook.get();
   if (!book) return {};
@@ -139,10 +150,12 @@ void BookFlipper::OnSwipe(int /*fingerIndex*/, glm::vec2 /*startPosition*/, engi
   BookPagePreview* preview = BookPagePreview::Instance();
   if (preview && preview->gameObject()->activeInHierarchy()) return;
   if (InputLocked() && InputLocked()()) return;
-  // A quick drag of a corner is a swipe too; the drag has already turned (or is turning)
-  // the page, and a second turn on top of it would skip a page. During a turn of our own
-  // the book cannot be dragged, so a swipe then is a real one and gets queued.
-  if (!isFlipping && BookBusy()) return;
+  // A quick drag of a corner is a swipe too. While the finger still holds the corner, or
+  // when the released drag is completing its turn, a second turn would skip a page. When
+  // the book is taking the page back (the corner lagged behind a fast flick), the swipe is
+  // the turn the reader meant: it is queued and runs once the page has settled. During a
+  // turn of our own the book cannot be dragged, so a swipe then is a real one.
+  if (!isFlipping && BookBusy() && !BookCancellingTurn()) return;
   const bool arabic = Arabic();
   if (direction == engine::SwipeDirection::Left) {
     if (arabic) prevPage();

@@ -98,6 +98,8 @@ class BookFlipper : public engine::Behaviour {
   // The book is being dragged by the pointer or is tweening a released page on its own:
   // a turn now would fight it.
   bool BookBusy() const;
+  // The book is tweening a released page back to where it was lifted.
+  bool BookCancellingTurn() const;
   bool StartTurn(BookPageDirection side, int queueStep);
   engine::Routine Turn(CurlPath path, BookPageDirection side);
   void HoldPointer(bool hold);

@@ -247,17 +247,27 @@ TEST_F(BookFlipperTest, SwipesAreIgnoredWhenLockedPreviewedDisabledOrVertical) {
   EXPECT_FALSE(flipper->IsFlipping());
 }
 
-TEST_F(BookFlipperTest, TheSwipeOfAFastCornerDragDoesNotTurnASecondPage) {
+TEST_F(BookFlipperTest, TheSwipeOfAFastCornerDragTurnsOnePageWhetherTheDragCompletesOrNot) {
+  struct Case {
+    const char* name;
+    bool releasedPastTheSpine;
+  };
   Build();
   Open(Languages::English, 24, 5);
-  book->DragRightPageToPoint(book->EndBottomLeft());
-  Swipe(SwipeDirection::Left);  // still held
-  book->ReleasePage();
-  Swipe(SwipeDirection::Left);  // the finger's flick, raised after the release
-  EXPECT_FALSE(flipper->IsFlipping());
-  EXPECT_EQ(flipper->autoFlip, 0);
-  Settle();
-  EXPECT_EQ(completedTurns, std::vector<int>{7});
+  for (const Case& c : {Case{"the drag completes the turn", true}, Case{"the corner lagged behind", false}}) {
+    SCOPED_TRACE(c.name);
+    completedTurns.clear();
+    const int page = book->currentPage();
+    book->DragRightPageToPoint(book->EndBottomRight());
+    Swipe(SwipeDirection::Left);  // the finger still holds the corner
+    if (c.releasedPastTheSpine) book->UpdateBookRTLToPoint(book->EndBottomLeft());
+    book->ReleasePage();
+    Swipe(SwipeDirection::Left);  // the flick, raised after the release
+    EXPECT_FALSE(flipper->IsFlipping());
+    EXPECT_EQ(flipper->autoFlip, c.releasedPastTheSpine ? 0 : 1);
+    Settle();
+    EXPECT_EQ(completedTurns, std::vector<int>{page + 2});
+  }
 }
 
 TEST_F(BookFlipperTest, TurnsAskedBeforeTheFirstLayoutWaitForItOrAreRefusedWithAMessage) {
