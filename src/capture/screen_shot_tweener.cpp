@@ -25,6 +25,9 @@ ScreenShotTweener* ScreenShotTweener::Create(ExitPosition exit) {
     default: tweener->outPosition = {0, 0, 0}; break;
   }
   engine::Time::setTimeScale(0);
+  // A scene load between the request and the capture must not take the transition (and
+  // with it the caller's change, made on the capture event) away.
+  engine::Object::DontDestroyOnLoad(holder);
   return tweener;
 }
 

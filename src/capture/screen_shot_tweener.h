@@ -39,7 +39,8 @@ class ScreenShotTweener : public engine::Behaviour {
   engine::Ref<engine::TweenPosition> tweenPosition;  // moves this object (0,0,0) → outPosition
   engine::UIEvent<engine::Texture*> OnScreenShotTaken;  // once, at the capture
 
-  // Starts a sliding transition on a new "ScreenShotTweener" scene object. An exit outside
+  // Starts a sliding transition on a new "ScreenShotTweener" scene object, kept across
+  // scene loads until it has finished. An exit outside
   // Up … Left leaves the picture in place for the slide's second, then removes it.
   static ScreenShotTweener* Create(ExitPosition exit);
 

@@ -89,6 +89,13 @@ TEST_F(ScreenShotTweenerTest, PictureOfTheOldScreenCoversTheChangeUntilItSlidesA
   EXPECT_EQ(engine::Time::timeScale(), 0.5f);
 }
 
+TEST_F(ScreenShotTweenerTest, OutlivesSceneLoadsSoTheCallersChangeIsNotLost) {
+  ScreenShotTweener* t = ScreenShotTweener::Create(Exit::Up);
+  bool survives = false;
+  for (auto& root : engine::Engine::Get().survivorScene().roots()) survives = survives || root.get() == t->gameObject();
+  EXPECT_TRUE(survives);
+}
+
 TEST_F(ScreenShotTweenerTest, DestroyedBeforeTheCapturePutsTheTimeScaleBack) {
   engine::Time::setTimeScale(0.25f);
   ScreenShotTweener* t = ScreenShotTweener::Create(Exit::Right);
