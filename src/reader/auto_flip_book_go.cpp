@@ -60,12 +60,13 @@ engine::Routine AutoFlipBookGO::Requested(BookPageDirection side) {
   // The page-turn transition asks for its turn right after cloning the book, before the
   // book's first frame has laid out its geometry.
   engine::WaitUntil laidOut{[book = ControledBook] { return !book || book->setUpDone(); }};
-  co_await std::move(laidOut);  // named: GCC 12 destroys a braced co_await temporary twice
+  co_await std::move(laidOut);  // named: GCC 12 may destroy a co_await operand's temporaries twice
   const CurlPath path = Path();
   if (!path.usable()) {
     engine::Debug::LogError("AutoFlipBookGO: the book has no geometry to turn a page on", this);
   } else {
-    co_await CurlTurn(ControledBook, path, side, /*realTime=*/false);
+    engine::Routine curl = CurlTurn(ControledBook, path, side, /*realTime=*/false);
+    co_await std::move(curl);
   }
   // Completed (PageFlipped has cleared it already), cancelled or refused: over either way.
   isFlipping = false;

@@ -1,5 +1,7 @@
 #include "src/reader/book_flipper.h"
 
+#include <utility>
+
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/ui/selectable.h"
@@ -224,8 +226,10 @@ engine::Routine BookFlipper::FlipRTL(CurlPath path) { return Turn(path, BookPage
 engine::Routine BookFlipper::FlipLTR(CurlPath path) { return Turn(path, BookPageDirection::LeftToRight); }
 
 engine::Routine BookFlipper::Turn(CurlPath path, BookPageDirection side) {
-  co_await CurlTurn(engine::Ref<BookController>(ControledBook), path, side, /*realTime=*/true,
-                    [this](bool hold) { HoldPointer(hold); });
+  // Named first: GCC 12 may destroy temporaries of a co_await operand twice.
+  engine::Routine curl = CurlTurn(engine::Ref<BookController>(ControledBook), path, side, /*realTime=*/true,
+                                  [this](bool hold) { HoldPointer(hold); });
+  co_await std::move(curl);
   // The book completed the turn (PageFlipped cleared the flag) — or it refused or cancelled
   // it, and then nothing else would ever clear the flag.
   isFlipping = false;

@@ -30,7 +30,7 @@ engine::Routine CurlTurn(engine::Ref<Book> book, CurlPath path, BookPageDirectio
   }
   if (driving) driving(false);
   book->ReleasePage();
-  // A named wait: GCC 12 destroys a braced temporary of a co_await operand twice.
+  // A named wait: GCC 12 may destroy a co_await operand's temporaries twice.
   engine::WaitWhile tweening{[book] { return book && book->currentCoroutine.running(); }};
   co_await std::move(tweening);
 }
