@@ -398,5 +398,18 @@ TEST_F(Cloud, ALanguageChangeSendsThePendingRatingsOnce) {
   EXPECT_EQ(all.Child("Sea")->Child("Layla")->Child("rating")->value, engine::DatabaseValue(int64_t(2)));
 }
 
+TEST_F(Cloud, TheBackupObjectIsNamedLikeTheLocalFile) {
+  struct Case {
+    std::string id, name;
+  } cases[] = {{"1f1ba8ad9c9dcd488578e5171c8c", "1f1ba8ad9c9dcd488578e5171c8c.json"},
+               {"Guest", "Guest.json"},
+               {"../x", "%2E%2E%2Fx.json"}};
+  for (const Case& c : cases) {
+    engine::SettingsStore::Get().SetString("PlayerId", c.id);
+    EXPECT_EQ(CloudAccount::StorageObjectName(), c.name) << c.id;
+    EXPECT_EQ(fs::path(profile->filePath()).filename().string(), c.name) << c.id;
+  }
+}
+
 }  // namespace
 }  // namespace hikaya
