@@ -38,6 +38,10 @@ bool isFile(const std::filesystem::path& p) {
 
 struct Font::Face {
   TTF_Font* ttf = nullptr;
+  // Characters the font lacks are drawn from DejaVuSans at the same size: the Arabic font
+  // has no Latin letters, and a title mixing both must not show boxes.
+  TTF_Font* fallback = nullptr;
+  bool fallbackTried = false;
   int size = 0;
   FontMetrics metrics;
   std::unique_ptr<Texture> atlas;
@@ -47,6 +51,7 @@ struct Font::Face {
 
   ~Face() {
     if (ttf) TTF_CloseFont(ttf);
+    if (fallback) TTF_CloseFont(fallback);
   }
 };
 
@@ -184,15 +189,29 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
 
   GlyphInfo g;
   g.provided = TTF_GlyphIsProvided32(f->ttf, Uint32(codepoint)) != 0;
+  TTF_Font* source = f->ttf;
+  float sourceAscent = f->metrics.ascent;
+  if (!g.provided && codepoint >= 0x20) {
+    if (!f->fallbackTried) {
+      f->fallbackTried = true;
+      const std::string fallbackPath = ResolvePath("DejaVuSans");
+      if (!fallbackPath.empty() && fallbackPath != path_) f->fallback = TTF_OpenFont(fallbackPath.c_str(), f->size);
+    }
+    if (f->fallback && TTF_GlyphIsProvided32(f->fallback, Uint32(codepoint))) {
+      source = f->fallback;
+      sourceAscent = float(TTF_FontAscent(f->fallback));
+      g.provided = true;
+    }
+  }
   if (codepoint == U'\n' || codepoint == U'\r' || codepoint < 0x20) {
     // Line breaks and other controls take no room; a tab is four spaces.
     if (codepoint == U'\t') g.advance = 4 * glyph(U' ', pixelSize).advance;
     return f->glyphs[codepoint] = g;
   }
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  if (TTF_GlyphMetrics32(f->ttf, Uint32(codepoint), &minx, &maxx, &miny, &maxy, &advance) == 0)
+  if (TTF_GlyphMetrics32(source, Uint32(codepoint), &minx, &maxx, &miny, &maxy, &advance) == 0)
     g.advance = float(advance);
-  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(f->ttf, Uint32(codepoint), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(source, Uint32(codepoint), SDL_Color{255, 255, 255, 255});
   SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
   if (rendered) SDL_FreeSurface(rendered);
   if (!surface) return f->glyphs[codepoint] = g;
@@ -217,10 +236,10 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
   const int w = right - left + 1, h = bottom - top + 1;
   const int penX = std::max(0, -minx);
   bool grew = false;
-  const bool cellHasBaselineAtAscent = surface->h == TTF_FontHeight(f->ttf);
+  const bool cellHasBaselineAtAscent = surface->h == TTF_FontHeight(source);
   g.minX = float(left - penX);
   g.maxX = g.minX + float(w);
-  g.maxY = cellHasBaselineAtAscent ? f->metrics.ascent - float(top) : float(maxy);
+  g.maxY = cellHasBaselineAtAscent ? sourceAscent - float(top) : float(maxy);
   g.minY = g.maxY - float(h);
 
   // Shelf packing from the bottom up: growing the atlas adds rows at the top, so glyphs

@@ -188,6 +188,19 @@ TEST_F(TextTest, ArabicPresentationFormsHaveInkedQuads) {
   }
 }
 
+TEST_F(TextTest, LettersTheFontLacksComeFromTheDefaultFont) {
+  Font* arabic = Font::Find("NotoNaskhArabic-Regular");
+  ASSERT_NE(arabic, nullptr);
+  ASSERT_FALSE(arabic->HasCharacter(U'K'));  // the Arabic font carries no Latin letters
+  const GlyphInfo& k = arabic->glyph(U'K', 24);
+  EXPECT_TRUE(k.provided);
+  EXPECT_GT(k.maxX - k.minX, 4.0f);
+  EXPECT_GT(k.advance, 4.0f);
+  // On the baseline like the Arabic letters around it, not shifted by the other font's cell.
+  EXPECT_NEAR(k.minY, 0.0f, 2.0f);
+  EXPECT_NEAR(k.maxY, Font::Find("DejaVuSans")->glyph(U'K', 24).maxY, 1.0f);
+}
+
 TEST_F(TextTest, AtlasGrowthIsReportedAndGlyphsStayWhereTheyWere) {
   const uint64_t before = font->textureRevision();
   int rebuilt = 0;
