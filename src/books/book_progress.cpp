@@ -146,7 +146,8 @@ std::string ProfileFile::FileName(std::string_view id) {
 
 std::optional<std::string> ProfileFile::IdFromFileName(std::string_view fileName) {
   constexpr std::string_view kExtension = ".json";
-  if (fileName.size() < kExtension.size() || fileName.substr(fileName.size() - kExtension.size()) != kExtension)
+  if (fileName.size() < kExtension.size() ||
+      fileName.substr(fileName.size() - kExtension.size()) != kExtension)
     return std::nullopt;
   fileName.remove_suffix(kExtension.size());
   if (fileName.size() > kMaxEscapedIdBytes) return std::nullopt;

@@ -29,7 +29,8 @@ std::string Config::deviceUniqueIdentifier() {
   return getMd5Hash(source ? source() : engine::Application::machineId());
 }
 
-std::string Config::IdentifierFrom(std::string_view androidId, const std::optional<std::string>& wifiAddressFile) {
+std::string Config::IdentifierFrom(std::string_view androidId,
+                                   const std::optional<std::string>& wifiAddressFile) {
   if (!androidId.empty()) return getMd5Hash(androidId);
   std::string text = kNoAddress;
   if (wifiAddressFile) {
@@ -40,6 +41,8 @@ std::string Config::IdentifierFrom(std::string_view androidId, const std::option
   return getMd5Hash(text);
 }
 
-void Config::SetMachineIdSource(std::function<std::string()> source) { MachineIdSource() = std::move(source); }
+void Config::SetMachineIdSource(std::function<std::string()> source) {
+  MachineIdSource() = std::move(source);
+}
 
 }  // namespace hikaya

@@ -31,7 +31,8 @@ class Config {
 
   // What a phone hashes: its Android id when it has one; else the first line of its Wi-Fi
   // address file without the ":" (nothing when the file cannot be read gives the 32 zeros).
-  static std::string IdentifierFrom(std::string_view androidId, const std::optional<std::string>& wifiAddressFile);
+  static std::string IdentifierFrom(std::string_view androidId,
+                                    const std::optional<std::string>& wifiAddressFile);
 
   // Replaces where the machine id comes from (tests); an empty function restores the
   // platform's.

@@ -88,7 +88,9 @@ void PlayerProfile::setId(const std::string& value) {
 std::string PlayerProfile::Token() { return State().token; }
 void PlayerProfile::setToken(std::string value) { State().token = std::move(value); }
 
-std::string PlayerProfile::Name() { return engine::SettingsStore::Get().GetString(kPlayerNameKey, Config::DefaultUserName); }
+std::string PlayerProfile::Name() {
+  return engine::SettingsStore::Get().GetString(kPlayerNameKey, Config::DefaultUserName);
+}
 
 void PlayerProfile::setName(const std::string& value) {
   engine::SettingsStore::Get().SetString(kPlayerNameKey, value);
@@ -137,7 +139,8 @@ std::string PlayerProfile::filePath() const {
 void PlayerProfile::LoadProfile() {
   const std::string path = filePath();
   if (path.empty()) {
-    engine::Debug::LogError("PROFILE: the player id is too long to name a profile file; nothing loaded", this);
+    engine::Debug::LogError("PROFILE: the player id is too long to name a profile file; nothing loaded",
+                            this);
     return;
   }
   std::error_code ec;
@@ -156,9 +159,10 @@ void PlayerProfile::LoadProfile() {
     // Set it aside at once: the next save would otherwise replace what may still be
     // recovered by hand.
     const std::string aside = engine::FileIO::MoveAside(path);
-    engine::Debug::LogError("PROFILE: cannot read " + path + ": " + error +
-                                (aside.empty() ? "; it could not be moved aside" : "; moved aside to " + aside),
-                            this);
+    engine::Debug::LogError(
+        "PROFILE: cannot read " + path + ": " + error +
+            (aside.empty() ? "; it could not be moved aside" : "; moved aside to " + aside),
+        this);
     return;
   }
   bookProgress = std::move(*records);
@@ -326,7 +330,8 @@ void PlayerProfile::SignOut() {
 
 void PlayerProfile::OnSignInCallBack() {
   if (auto* text = name.get()) text->setText(Name());
-  if (engine::Services::signIn().isAuthenticated() && gameObject()->activeInHierarchy()) StartRoutine(LoadImage());
+  if (engine::Services::signIn().isAuthenticated() && gameObject()->activeInHierarchy())
+    StartRoutine(LoadImage());
 }
 
 void PlayerProfile::OnSignOutCallBack() {
@@ -348,10 +353,12 @@ engine::Routine PlayerProfile::LoadImage() {
     engine::Object::Destroy(texture);
     co_return;
   }
-  engine::Debug::Log("Setting image === " + std::to_string(texture->width()) + " " + std::to_string(texture->height()),
-                     this);
+  engine::Debug::Log(
+      "Setting image === " + std::to_string(texture->width()) + " " + std::to_string(texture->height()),
+      this);
   auto* sprite = engine::Sprite::Create(
-      texture, engine::Sprite::PixelRect{0, 0, float(texture->width()), float(texture->height())}, {0.5f, 0.5f});
+      texture, engine::Sprite::PixelRect{0, 0, float(texture->width()), float(texture->height())},
+      {0.5f, 0.5f});
   if (auto* image = avatar.get()) image->setSprite(sprite);
 }
 

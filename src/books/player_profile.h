@@ -67,9 +67,9 @@ class PlayerProfile : public engine::Behaviour {
   static void setName(const std::string& value);
 
   // Scene-set fields -------------------------------------------------------------------------
-  engine::Ref<engine::Text> name;              // shows the player's name
-  engine::Ref<engine::Slider> progressSlider;  // overall progress 0..100; may be absent
-  engine::Ref<engine::Image> avatar;           // the player's picture
+  engine::Ref<engine::Text> name;                     // shows the player's name
+  engine::Ref<engine::Slider> progressSlider;         // overall progress 0..100; may be absent
+  engine::Ref<engine::Image> avatar;                  // the player's picture
   engine::Ref<engine::SceneObject> playerProfileGui;  // the profile panel
   engine::Ref<engine::SceneObject> signInBtn;
   engine::Ref<engine::SceneObject> signOutBtn;
@@ -118,11 +118,11 @@ class PlayerProfile : public engine::Behaviour {
 
   // Where the rest of the program plugs in; each may be empty.
   struct Hooks {
-    std::function<void()> signIn;         // AppController::SignIn
-    std::function<void()> signOut;        // AppController::SignOut
-    std::function<void()> ratingUpload;   // AppController::SaveRatingsToCloudDB; default: UploadRatings
-                                          // on the database's root
-    std::function<bool()> portrait;       // AppController::Portrait; default: the active scene's name
+    std::function<void()> signIn;        // AppController::SignIn
+    std::function<void()> signOut;       // AppController::SignOut
+    std::function<void()> ratingUpload;  // AppController::SaveRatingsToCloudDB; default: UploadRatings
+                                         // on the database's root
+    std::function<bool()> portrait;      // AppController::Portrait; default: the active scene's name
     std::function<Languages()> currentLanguage;  // the interface language; default "CurrentLanguage"
     // Subscriptions made when the profile is enabled; each returns its own undoing, run when
     // the profile is disabled.

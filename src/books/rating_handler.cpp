@@ -10,7 +10,8 @@ void RatingHandler::Setup(const std::string& bookName, int starCount) {
   currentBook = bookName;
   currentStar = starCount;
   for (size_t i = 0; i < stars.size(); ++i)
-    if (auto* image = stars[i].get()) image->setSprite(int(i) < starCount ? yellowStar.get() : whiteStar.get());
+    if (auto* image = stars[i].get())
+      image->setSprite(int(i) < starCount ? yellowStar.get() : whiteStar.get());
 }
 
 void RatingHandler::OnStarsClicked(int star) {

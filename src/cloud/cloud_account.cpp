@@ -54,7 +54,8 @@ engine::Routine CloudAccount::iSignInCallBack(AppController& app, bool success) 
   if (!success) co_return;
   PlayerProfile::setName(engine::Services::signIn().userName());
   if (AppController::OnSignInCallBack().count() > 0) AppController::OnSignInCallBack().Invoke();
-  co_await engine::WaitUntil{[] { return !UTILES::IsNullOrEmpty(engine::Services::signIn().serverAuthCode()); }};
+  co_await engine::WaitUntil{
+      [] { return !UTILES::IsNullOrEmpty(engine::Services::signIn().serverAuthCode()); }};
   PlayerProfile::setToken(engine::Services::signIn().serverAuthCode());
   CloudUserAuth(app);
 }
@@ -67,8 +68,8 @@ void CloudAccount::CloudUserAuth(AppController& app) {
   }
   const auto credential = engine::Credential::FromGameServicesAuthCode(PlayerProfile::Token());
   engine::Ref<AppController> self(&app);
-  auth->SignInWithCredentialAsync(credential).ContinueWithOnMainThread(
-      [self](const engine::Task<engine::CloudUser>& task) {
+  auth->SignInWithCredentialAsync(credential)
+      .ContinueWithOnMainThread([self](const engine::Task<engine::CloudUser>& task) {
         if (auto* controller = self.get()) CloudCredentialCallBack(*controller, task);
       });
 }
@@ -147,8 +148,8 @@ void CloudAccount::UploadProgress(AppController& app) {
   std::string error;
   auto bytes = name.empty() ? std::nullopt : engine::FileIO::ReadFile(profile->filePath(), &error);
   if (!bytes) {
-    engine::Debug::LogError("Uploading issue " + (name.empty() ? std::string("the player id names no file") : error),
-                            &app);
+    engine::Debug::LogError(
+        "Uploading issue " + (name.empty() ? std::string("the player id names no file") : error), &app);
     return;
   }
   const uint64_t changes = PlayerProfile::ChangeCount();
@@ -184,42 +185,45 @@ void CloudAccount::DownloadProgress(AppController& app) {
   }
   const std::string landing = path + kDownloadSuffix;
   engine::Ref<AppController> self(&app);
-  engine::Services::storage().GetFileAsync(name, landing).ContinueWithOnMainThread(
-      [self, path, landing, name](const engine::Task<engine::StorageMetadata>& task) {
-        if (!task.isSucceeded()) {
-          engine::Debug::LogError(task.error(), self.get());
-          RemoveQuietly(landing);
-          return;
-        }
-        engine::Debug::Log("File downloaded. Path " + path, self.get());
-        std::string error;
-        auto text = engine::FileIO::ReadFile(landing, &error);
-        if (text && !ProfileFile::Read(*text, &error)) text.reset();
-        if (!text) {
-          engine::Debug::LogError("DOWNLOAD: the cloud copy " + name + " is not a profile (" + error +
-                                      "); the local profile is kept",
-                                  self.get());
-          RemoveQuietly(landing);
-          return;
-        }
-        // The landing file was flushed before it was complete, so renaming it over the
-        // profile swaps the whole file at once.
-        std::error_code ec;
-        fs::rename(landing, path, ec);
-        if (ec) {
-          engine::Debug::LogError("DOWNLOAD: cannot replace " + path + ": " + ec.message(), self.get());
-          RemoveQuietly(landing);
-          return;
-        }
-        PlayerProfile* current = PlayerProfile::Instance();
-        if (current && current->filePath() == path) current->LoadProfile();
-      });
+  engine::Services::storage()
+      .GetFileAsync(name, landing)
+      .ContinueWithOnMainThread(
+          [self, path, landing, name](const engine::Task<engine::StorageMetadata>& task) {
+            if (!task.isSucceeded()) {
+              engine::Debug::LogError(task.error(), self.get());
+              RemoveQuietly(landing);
+              return;
+            }
+            engine::Debug::Log("File downloaded. Path " + path, self.get());
+            std::string error;
+            auto text = engine::FileIO::ReadFile(landing, &error);
+            if (text && !ProfileFile::Read(*text, &error)) text.reset();
+            if (!text) {
+              engine::Debug::LogError("DOWNLOAD: the cloud copy " + name + " is not a profile (" + error +
+                                          "); the local profile is kept",
+                                      self.get());
+              RemoveQuietly(landing);
+              return;
+            }
+            // The landing file was flushed before it was complete, so renaming it over the
+            // profile swaps the whole file at once.
+            std::error_code ec;
+            fs::rename(landing, path, ec);
+            if (ec) {
+              engine::Debug::LogError("DOWNLOAD: cannot replace " + path + ": " + ec.message(), self.get());
+              RemoveQuietly(landing);
+              return;
+            }
+            PlayerProfile* current = PlayerProfile::Instance();
+            if (current && current->filePath() == path) current->LoadProfile();
+          });
 }
 
 void CloudAccount::SaveRatingsToCloudDB(AppController& app) {
   PlayerProfile* profile = PlayerProfile::Instance();
   if (!profile) return;
-  profile->UploadRatings(app.reference.valid() ? app.reference : engine::Services::database().RootReference());
+  profile->UploadRatings(app.reference.valid() ? app.reference
+                                               : engine::Services::database().RootReference());
 }
 
 }  // namespace hikaya

@@ -30,7 +30,8 @@ std::function<void()> SubscribeProfile(PlayerProfile& profile) {
   });
   engine::Ref<Localization> table(Localization::Instance());
   engine::ListenerId language{};
-  if (auto* t = table.get()) language = t->OnLanguageChanged.AddListener(call(&PlayerProfile::onLanguageChanged), &profile);
+  if (auto* t = table.get())
+    language = t->OnLanguageChanged.AddListener(call(&PlayerProfile::onLanguageChanged), &profile);
   return [signIn, signOut, cloud, page, table, language] {
     AppController::OnSignInCallBack().Remove(signIn);
     AppController::OnSignOutCallBack().Remove(signOut);

@@ -52,8 +52,9 @@ void SoccerProgressiveImage::Update() {
 }
 
 using ImageDirection = SoccerProgressiveImage::ImageDirection;
-HIKAYA_REFLECT_ENUM(ImageDirection, {"LEFT_DIR", ImageDirection::LEFT_DIR}, {"RIGHT_DIR", ImageDirection::RIGHT_DIR},
-                    {"TOP_DIR", ImageDirection::TOP_DIR}, {"BOTTOM_DIR", ImageDirection::BOTTOM_DIR});
+HIKAYA_REFLECT_ENUM(ImageDirection, {"LEFT_DIR", ImageDirection::LEFT_DIR},
+                    {"RIGHT_DIR", ImageDirection::RIGHT_DIR}, {"TOP_DIR", ImageDirection::TOP_DIR},
+                    {"BOTTOM_DIR", ImageDirection::BOTTOM_DIR});
 
 HIKAYA_REFLECT(SoccerProgressiveImage, engine::Behaviour) {
   kind.field("PixelIndex", &SoccerProgressiveImage::PixelIndex)

@@ -15,7 +15,7 @@ class SoccerProgressiveImage : public engine::Behaviour {
   // The values' names are also the material keywords that choose the side.
   enum class ImageDirection { LEFT_DIR = 0, RIGHT_DIR = 1, TOP_DIR = 2, BOTTOM_DIR = 3 };
   static constexpr std::array<const char*, 4> directionsDefines = {"LEFT_DIR", "RIGHT_DIR", "TOP_DIR",
-                                                                    "BOTTOM_DIR"};
+                                                                   "BOTTOM_DIR"};
   static constexpr const char* kPixelIndexProperty = "_PixelIndex";
 
   float PixelIndex = 0;  // scene-set or animated: written to "_PixelIndex" every frame

@@ -110,8 +110,8 @@ TEST(ProfileFile, OrdinaryIdsKeepTheirFileNameAndOthersAreEscapedReversibly) {
       {"line\nbreak\x7F", "line%0Abreak%7F.json"},
       {"100%", "100%25.json"},
       {std::string(240, 'x'), std::string(240, 'x') + ".json"},
-      {std::string(241, 'x'), ""},    // no file system takes a name that long
-      {std::string(81, '/'), ""},     // 243 bytes once escaped
+      {std::string(241, 'x'), ""},  // no file system takes a name that long
+      {std::string(81, '/'), ""},   // 243 bytes once escaped
   };
   for (const Case& c : cases) {
     const std::string name = ProfileFile::FileName(c.id);

@@ -24,7 +24,8 @@ TEST(Config, PhoneIdentifierComesFromTheAndroidIdElseTheWifiAddressElseZeros) {
     std::string hashed;  // what the identifier is the MD5 of; "" for an empty identifier
   } cases[] = {
       {"android id wins", "9774d56d682e549c", std::string("aa:bb:cc:dd:ee:ff\n"), "9774d56d682e549c"},
-      {"address without colons, case kept", "", std::string("A4:5e:60:C1:02:3F\nsecond line"), "A45e60C1023F"},
+      {"address without colons, case kept", "", std::string("A4:5e:60:C1:02:3F\nsecond line"),
+       "A45e60C1023F"},
       {"unreadable address file", "", std::nullopt, "00000000000000000000000000000000"},
       {"empty address file", "", std::string(""), ""},
   };

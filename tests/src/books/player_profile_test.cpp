@@ -57,8 +57,12 @@ class Profile : public ::testing::Test {
     engine::Paths::SetResourcesOverride("");
   }
 
-  void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  std::string ReadFile(const fs::path& path) { return engine::FileIO::ReadFile(path.string()).value_or("<none>"); }
+  void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string ReadFile(const fs::path& path) {
+    return engine::FileIO::ReadFile(path.string()).value_or("<none>");
+  }
   void UseId(const std::string& id) { engine::SettingsStore::Get().SetString("PlayerId", id); }
 
   static BookProgress Record(std::optional<std::string> name, int pageCount, int current, int read,
@@ -84,7 +88,8 @@ TEST_F(Profile, IdIsTheStoredOneElseTheDeviceIdentifierElseANewGuid) {
   engine::SettingsStore::Get().DeleteKey("PlayerId");
   Config::SetMachineIdSource([] { return std::string(); });
   const std::string guid = PlayerProfile::Id();
-  EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(std::regex_match(
+      guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << guid;
   EXPECT_EQ(engine::SettingsStore::Get().GetString("PlayerId"), guid);
   EXPECT_EQ(PlayerProfile::Id(), guid);  // kept, not drawn again
@@ -109,7 +114,8 @@ TEST_F(Profile, PageChangesKeepTheHighestPageAndTheSpreadOfTheLastPage) {
   for (const Case& c : cases) {
     profile->bookProgress.clear();
     portrait = c.portrait;
-    for (const Save& s : c.saves) profile->SaveBookProgress("The Park", s.page, s.pageCount, Languages::English);
+    for (const Save& s : c.saves)
+      profile->SaveBookProgress("The Park", s.page, s.pageCount, Languages::English);
     ASSERT_EQ(profile->bookProgress.size(), 1u) << c.why;
     const BookProgress& r = profile->bookProgress[0];
     EXPECT_EQ(r.currentPage, c.currentPage) << c.why;
@@ -117,7 +123,8 @@ TEST_F(Profile, PageChangesKeepTheHighestPageAndTheSpreadOfTheLastPage) {
     EXPECT_EQ(r.pageCount, c.saves.front().pageCount) << c.why;
     EXPECT_EQ(r.language, "English") << c.why;
     EXPECT_EQ(profile->GetCurrentPage("The Park"), c.currentPage) << c.why;
-    EXPECT_FLOAT_EQ(profile->GetBookProgress("The Park"), 100.0f * float(c.readPageCount) / float(r.pageCount));
+    EXPECT_FLOAT_EQ(profile->GetBookProgress("The Park"),
+                    100.0f * float(c.readPageCount) / float(r.pageCount));
   }
   EXPECT_TRUE(PlayerProfile::Modified());
   EXPECT_EQ(profile->GetBookProgress("Unknown"), 0.0f);
@@ -191,7 +198,7 @@ TEST_F(Profile, LoadingReplacesTheListOrKeepsItWhenThereIsNoUsableFile) {
   const std::vector<BookProgress> before = {Record("Kept", 10, 2, 2, "English", 0)};
   struct Case {
     const char* why;
-    std::optional<std::string> file;  // none: no file
+    std::optional<std::string> file;                  // none: no file
     std::optional<std::vector<BookProgress>> loaded;  // none: the list stays as it was
   } cases[] = {
       {"a profile", std::string(R"([{"name":"Park","pageCount":24,"currentPage":3,"extra":1}])"),
@@ -283,7 +290,8 @@ TEST_F(Profile, ARefusedRatingWriteIsLoggedAndTheOthersStillGo) {
   profile->UpdateProgress();
   EXPECT_TRUE(profile->bookRatings.empty());
   EXPECT_TRUE(log.containsText("PROFILE: cannot save the rating of \"\""));
-  auto task = engine::Services::database().RootReference().ChildPath("ratings/Park/Layla/rating").GetValueAsync();
+  auto task =
+      engine::Services::database().RootReference().ChildPath("ratings/Park/Layla/rating").GetValueAsync();
   ASSERT_TRUE(task.Wait(kTaskTimeout));
   EXPECT_EQ(task.result().value, engine::DatabaseValue(int64_t(3)));
 }

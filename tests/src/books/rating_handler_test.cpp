@@ -42,7 +42,8 @@ class Rating : public ::testing::Test {
 
   std::string Lit() {
     std::string out;
-    for (auto& star : handler->stars) out += star->sprite() == yellow ? '*' : star->sprite() == white ? '.' : '?';
+    for (auto& star : handler->stars)
+      out += star->sprite() == yellow ? '*' : star->sprite() == white ? '.' : '?';
     return out;
   }
 

@@ -67,7 +67,8 @@ class Cloud : public ::testing::Test {
     profileObject->SetActive(false);
     profile = profileObject->AddComponent<PlayerProfile>();
     profile->name = SceneObject::CreateUI("Name", profileObject->transform())->AddComponent<engine::Text>();
-    profile->avatar = SceneObject::CreateUI("Avatar", profileObject->transform())->AddComponent<engine::Image>();
+    profile->avatar =
+        SceneObject::CreateUI("Avatar", profileObject->transform())->AddComponent<engine::Image>();
     defaultAvatar = engine::Sprite::Create(engine::Object::Create<engine::Texture>(8, 8));
     profile->defaultAvatar = defaultAvatar;
     profile->playerProfileGui = panelObject;
@@ -117,10 +118,14 @@ class Cloud : public ::testing::Test {
     engine::Engine::Get().Step(1.0f / 60);
   }
 
-  static std::string userId(const std::string& account) { return engine::LocalSignInClient::UserIdFor(account); }
+  static std::string userId(const std::string& account) {
+    return engine::LocalSignInClient::UserIdFor(account);
+  }
   static std::string userFile(const std::string& account) { return userId(account) + ".json"; }
   fs::path LocalFile(const std::string& id) { return data.path() / (id + ".json"); }
-  void WriteLocal(const std::string& id, const std::string& text) { std::ofstream(LocalFile(id), std::ios::binary) << text; }
+  void WriteLocal(const std::string& id, const std::string& text) {
+    std::ofstream(LocalFile(id), std::ios::binary) << text;
+  }
   std::string ReadLocal(const std::string& id) {
     return engine::FileIO::ReadFile(LocalFile(id).string()).value_or("<none>");
   }
@@ -143,9 +148,12 @@ class Cloud : public ::testing::Test {
 
 TEST_F(Cloud, SigningInMakesTheCloudUserThePlayerAndRestoresTheCloudCopy) {
   const std::string id = userId("Layla");
-  const std::string cloudCopy = R"([{"name":"Park","pageCount":24,"currentPage":3,"readPageCount":5,"language":"English","reviewStars":0}])";
+  const std::string cloudCopy =
+      R"([{"name":"Park","pageCount":24,"currentPage":3,"readPageCount":5,"language":"English","reviewStars":0}])";
   PutCloud(id + ".json", cloudCopy);
-  WriteLocal(id, R"([{"name":"Older and longer","pageCount":24,"currentPage":3,"readPageCount":5,"language":"English","reviewStars":0}])");
+  WriteLocal(
+      id,
+      R"([{"name":"Older and longer","pageCount":24,"currentPage":3,"readPageCount":5,"language":"English","reviewStars":0}])");
   int signInEvents = 0;
   const auto listener = AppController::OnSignInCallBack().Add([&] { ++signInEvents; });
   engine::LogCapture log;
@@ -342,7 +350,8 @@ TEST_F(Cloud, OnlyAValidCloudCopyReplacesTheLocalProfile) {
   engine::LogCapture log;
   SignInAs("Layla", log);
   const std::string id = userId("Layla");
-  const std::string local = R"([{"name":"Local","pageCount":0,"currentPage":0,"readPageCount":0,"language":null,"reviewStars":1}])";
+  const std::string local =
+      R"([{"name":"Local","pageCount":0,"currentPage":0,"readPageCount":0,"language":null,"reviewStars":1}])";
   struct Case {
     const char* why;
     std::optional<std::string> cloud;  // none: no cloud object

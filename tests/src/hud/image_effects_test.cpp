@@ -133,8 +133,8 @@ TEST_F(ImageEffects, ProgressiveRevealReadsAndWritesOneDirectionKeyword) {
 }
 
 TEST_F(ImageEffects, EveryEffectIsKnownToTheRegistryByName) {
-  for (const char* kind :
-       {"PanelFadeEffect", "PanelAlphaEffect", "ImageAspectRatio", "ImageDissolving", "SoccerProgressiveImage"}) {
+  for (const char* kind : {"PanelFadeEffect", "PanelAlphaEffect", "ImageAspectRatio", "ImageDissolving",
+                           "SoccerProgressiveImage"}) {
     ASSERT_NE(engine::Registry::Find(kind), nullptr) << kind;
     EXPECT_NE(engine::Registry::Create(kind), nullptr) << kind;
   }
