@@ -52,9 +52,11 @@ BookScreenShot* BookScreenShot::Create(bool rightToLeft) {
     engine::Debug::LogError("BookScreenShot: the template could not be cloned; no transition");
     return nullptr;
   }
-  if (!transition->book || !transition->autoFlip || !transition->canvasGroup || !transition->book->BookPanel) {
+  if (!transition->book || !transition->autoFlip || !transition->canvasGroup ||
+      !transition->book->BookPanel) {
     engine::Debug::LogError(
-        "BookScreenShot: the template needs its book (with a panel), auto flipper and canvas group; no transition");
+        "BookScreenShot: the template needs its book (with a panel), auto flipper and canvas group; no "
+        "transition");
     engine::Object::DestroyImmediate(transition->gameObject());
     return nullptr;
   }

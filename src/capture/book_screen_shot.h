@@ -32,9 +32,9 @@ class BookScreenShot : public engine::Behaviour {
   static constexpr int kPageCount = 4;    // every page shows the picture
 
   // Set in the template ---------------------------------------------------------------------
-  engine::Ref<SpriteBookGO> book;              // shows the picture
+  engine::Ref<SpriteBookGO> book;                // shows the picture
   engine::Ref<engine::CanvasGroup> canvasGroup;  // fader of the whole overlay
-  engine::Ref<AutoFlipBookGO> autoFlip;        // turns the page on request
+  engine::Ref<AutoFlipBookGO> autoFlip;          // turns the page on request
 
   engine::Ref<engine::Texture> screenshot;  // none until the capture
   float timeScale = 1;                      // the time scale found at creation

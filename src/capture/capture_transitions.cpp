@@ -29,7 +29,8 @@ void CaptureTransitions::InstallLanguageTransition() {
 }
 
 namespace {
-[[maybe_unused]] const bool languageTransitionInstalled = (CaptureTransitions::InstallLanguageTransition(), true);
+[[maybe_unused]] const bool languageTransitionInstalled =
+    (CaptureTransitions::InstallLanguageTransition(), true);
 }  // namespace
 
 }  // namespace hikaya

@@ -42,7 +42,9 @@ engine::Texture* ScreenCapture::CaptureFullScreen() {
   return Capture(engine::Rect(0, 0, ScreenWidth(), ScreenHeight()), engine::TextureFormat::RGBA32, true);
 }
 
-int ScreenCapture::AntiAliasing() { return engine::Display::IsOpen() ? engine::Display::Get().antiAliasing() : 0; }
+int ScreenCapture::AntiAliasing() {
+  return engine::Display::IsOpen() ? engine::Display::Get().antiAliasing() : 0;
+}
 
 void ScreenCapture::SetAntiAliasing(int samples) {
   if (engine::Display::IsOpen()) engine::Display::Get().setAntiAliasing(samples);

@@ -42,14 +42,16 @@ ScreenShotAnimated* ScreenShotAnimated::Create() {
   }
   ScreenShotAnimated* transition = UTILES::ClonePrefab(prefab);
   if (!transition) {
-    engine::Debug::LogError("ScreenShotAnimated: the template \"" + name + "\" could not be cloned; no transition");
+    engine::Debug::LogError("ScreenShotAnimated: the template \"" + name +
+                            "\" could not be cloned; no transition");
     return nullptr;
   }
   ++screenShotIndex;
-  if (!transition->image || !transition->canvasGroup || !transition->animation || !transition->animationClip ||
-      !transition->animation->GetState(transition->animationClip->name())) {
-    engine::Debug::LogError("ScreenShotAnimated: the template \"" + name +
-                            "\" needs its image, canvas group, animation and a clip the animation holds; no transition");
+  if (!transition->image || !transition->canvasGroup || !transition->animation ||
+      !transition->animationClip || !transition->animation->GetState(transition->animationClip->name())) {
+    engine::Debug::LogError(
+        "ScreenShotAnimated: the template \"" + name +
+        "\" needs its image, canvas group, animation and a clip the animation holds; no transition");
     engine::Object::DestroyImmediate(transition->gameObject());
     return nullptr;
   }
@@ -100,7 +102,8 @@ void ScreenShotAnimated::OnGUI() {
     engine::Texture* texture = ScreenCapture::CaptureFullScreen();
     ScreenCapture::SetAntiAliasing(oldAntiAliasingSettings);
     screenshot = texture;
-    if (texture && image) image->setSprite(engine::Sprite::Create(texture, {0.0f, 0.0f}, "ScreenShotAnimated"));
+    if (texture && image)
+      image->setSprite(engine::Sprite::Create(texture, {0.0f, 0.0f}, "ScreenShotAnimated"));
     if (canvasGroup) canvasGroup->setAlpha(1);
     OnScreenShotTaken.Invoke(texture);
     return;

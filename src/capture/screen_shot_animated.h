@@ -24,7 +24,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 
-
 namespace hikaya {
 
 class ScreenShotAnimated : public engine::Behaviour {
@@ -32,18 +31,18 @@ class ScreenShotAnimated : public engine::Behaviour {
   static constexpr float kMaxStep = 0.1f;  // seconds of clip time per frame at most
 
   // Set in the template ---------------------------------------------------------------------
-  engine::Ref<engine::Image> image;            // shows the picture
-  engine::Ref<engine::Camera> camera;          // optional
-  engine::Ref<engine::AudioSource> audioSource;  // optional, for PlayAudio
-  engine::Ref<engine::CanvasGroup> canvasGroup;  // fader of the overlay
-  engine::Ref<engine::Animation> animation;      // holds the clip
+  engine::Ref<engine::Image> image;                  // shows the picture
+  engine::Ref<engine::Camera> camera;                // optional
+  engine::Ref<engine::AudioSource> audioSource;      // optional, for PlayAudio
+  engine::Ref<engine::CanvasGroup> canvasGroup;      // fader of the overlay
+  engine::Ref<engine::Animation> animation;          // holds the clip
   engine::Ref<engine::AnimationClip> animationClip;  // played by hand, found by its name
 
-  engine::AnimationState* animState = nullptr;  // owned by `animation`
-  static std::vector<std::string> resourceFiles;  // the template names, taken in turn
-  engine::Ref<engine::Texture> screenshot;      // none until the capture
-  int oldAntiAliasingSettings = 0;              // the anti-aliasing setting found at creation
-  static int screenShotIndex;                   // creations so far; picks the template
+  engine::AnimationState* animState = nullptr;          // owned by `animation`
+  static std::vector<std::string> resourceFiles;        // the template names, taken in turn
+  engine::Ref<engine::Texture> screenshot;              // none until the capture
+  int oldAntiAliasingSettings = 0;                      // the anti-aliasing setting found at creation
+  static int screenShotIndex;                           // creations so far; picks the template
   engine::UIEvent<engine::Texture*> OnScreenShotTaken;  // once, at the capture
 
   // Clones the next template and starts the transition. None, with an error logged and the

@@ -20,9 +20,9 @@ namespace hikaya {
 
 class ScreenShotTaker : public engine::Behaviour {
  public:
-  engine::Ref<engine::Texture> screenshot;  // none until the capture
-  int oldAntiAliasingSettings = 0;          // read at creation, written back at the capture
-  static int screenShotIndex;               // ScreenShotTaker objects made in this process
+  engine::Ref<engine::Texture> screenshot;              // none until the capture
+  int oldAntiAliasingSettings = 0;                      // read at creation, written back at the capture
+  static int screenShotIndex;                           // ScreenShotTaker objects made in this process
   engine::UIEvent<engine::Texture*> OnScreenShotTaken;  // once, with the captured texture
   engine::Rect rect;                                    // screen pixels, origin bottom-left
 

@@ -18,11 +18,21 @@ ScreenShotTweener* ScreenShotTweener::Create(ExitPosition exit) {
   const float width = ScreenCapture::ScreenWidth();
   const float height = ScreenCapture::ScreenHeight();
   switch (exit) {
-    case ExitPosition::Up: tweener->outPosition = {0, -height, 0}; break;
-    case ExitPosition::Right: tweener->outPosition = {width, 0, 0}; break;
-    case ExitPosition::Down: tweener->outPosition = {0, height, 0}; break;
-    case ExitPosition::Left: tweener->outPosition = {-width, 0, 0}; break;
-    default: tweener->outPosition = {0, 0, 0}; break;
+    case ExitPosition::Up:
+      tweener->outPosition = {0, -height, 0};
+      break;
+    case ExitPosition::Right:
+      tweener->outPosition = {width, 0, 0};
+      break;
+    case ExitPosition::Down:
+      tweener->outPosition = {0, height, 0};
+      break;
+    case ExitPosition::Left:
+      tweener->outPosition = {-width, 0, 0};
+      break;
+    default:
+      tweener->outPosition = {0, 0, 0};
+      break;
   }
   engine::Time::setTimeScale(0);
   // A scene load between the request and the capture must not take the transition (and
@@ -77,7 +87,8 @@ void ScreenShotTweener::OnDestroy() {
 namespace {
 using Exit = ScreenShotTweener::ExitPosition;
 [[maybe_unused]] const bool exitRegistered = engine::detail::RegisterEnum<Exit>(
-    "ScreenShotTweener.ExitPosition", {{"Up", Exit::Up}, {"Right", Exit::Right}, {"Down", Exit::Down}, {"Left", Exit::Left}});
+    "ScreenShotTweener.ExitPosition",
+    {{"Up", Exit::Up}, {"Right", Exit::Right}, {"Down", Exit::Down}, {"Left", Exit::Left}});
 }  // namespace
 
 HIKAYA_REFLECT(ScreenShotTweener, engine::Behaviour) {

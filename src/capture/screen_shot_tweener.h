@@ -11,7 +11,6 @@
 // to Arabic) and Right otherwise: SlideDirection(from, to) gives that choice.
 
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
@@ -35,8 +34,8 @@ class ScreenShotTweener : public engine::Behaviour {
   engine::Ref<engine::Texture> screenshot;  // none until the capture
   float timeScale = 1;                      // the time scale found at creation
   int oldAntiAliasingSettings = 0;          // the anti-aliasing setting found at creation
-  glm::vec3 outPosition{0.0f};  // where the picture's top-left corner ends, GUI pixels (y down)
-  engine::Ref<engine::TweenPosition> tweenPosition;  // moves this object (0,0,0) → outPosition
+  glm::vec3 outPosition{0.0f};              // where the picture's top-left corner ends, GUI pixels (y down)
+  engine::Ref<engine::TweenPosition> tweenPosition;     // moves this object (0,0,0) → outPosition
   engine::UIEvent<engine::Texture*> OnScreenShotTaken;  // once, at the capture
 
   // Starts a sliding transition on a new "ScreenShotTweener" scene object, kept across
@@ -45,7 +44,9 @@ class ScreenShotTweener : public engine::Behaviour {
   static ScreenShotTweener* Create(ExitPosition exit);
 
   // The exit of a language change from language number `from` to `to`.
-  static ExitPosition SlideDirection(int from, int to) { return to > from ? ExitPosition::Left : ExitPosition::Right; }
+  static ExitPosition SlideDirection(int from, int to) {
+    return to > from ? ExitPosition::Left : ExitPosition::Right;
+  }
 
  protected:
   void OnGUI() override;

@@ -37,7 +37,8 @@ engine::Routine ScreenshotUtils::_TakeScreenShot(engine::Ref<engine::RectTransfo
                                                  Callback callback) {
   co_await engine::WaitForEndOfFrame{};
   if (!rect) {
-    engine::Debug::LogError("ScreenshotUtils: the rectangle to capture was destroyed before the frame ended", this);
+    engine::Debug::LogError("ScreenshotUtils: the rectangle to capture was destroyed before the frame ended",
+                            this);
     co_return;
   }
   const engine::Rect area = RectToScreenSpace(rect.get());

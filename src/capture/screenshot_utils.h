@@ -17,7 +17,6 @@
 #include "engine/ui/rect.h"
 #include "engine/ui/rect_transform.h"
 
-
 namespace hikaya {
 
 class ScreenshotUtils : public engine::Behaviour {

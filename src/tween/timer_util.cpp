@@ -29,7 +29,8 @@ int TimerUtil::DelayFramesCall(int frames, Callback callback) {
     if (callback) callback();
     return id;
   }
-  if (TimerUtil* timer = Instance()) Store(id, timer->StartRoutine(timer->_DelayFramesCall(id, frames, std::move(callback))));
+  if (TimerUtil* timer = Instance())
+    Store(id, timer->StartRoutine(timer->_DelayFramesCall(id, frames, std::move(callback))));
   return id;
 }
 
@@ -39,13 +40,15 @@ int TimerUtil::DelayCall(float delay, Callback callback) {
     if (callback) callback();
     return id;
   }
-  if (TimerUtil* timer = Instance()) Store(id, timer->StartRoutine(timer->_DelayCall(id, delay, std::move(callback))));
+  if (TimerUtil* timer = Instance())
+    Store(id, timer->StartRoutine(timer->_DelayCall(id, delay, std::move(callback))));
   return id;
 }
 
 int TimerUtil::IntervalCall(float interval, Callback callback) {
   const int id = NextId();
-  if (TimerUtil* timer = Instance()) Store(id, timer->StartRoutine(timer->_IntervalCall(interval, std::move(callback))));
+  if (TimerUtil* timer = Instance())
+    Store(id, timer->StartRoutine(timer->_IntervalCall(interval, std::move(callback))));
   return id;
 }
 

@@ -28,8 +28,8 @@ class TimerUtil : public engine::Behaviour {
   using Callback = std::function<void()>;
 
   // Process-wide state ----------------------------------------------------------------------
-  static engine::Ref<TimerUtil> instance;            // none until first needed
-  static int lastID;                                 // the last id handed out; the first is 1
+  static engine::Ref<TimerUtil> instance;              // none until first needed
+  static int lastID;                                   // the last id handed out; the first is 1
   static std::map<int, engine::RoutineHandle> timers;  // pending waits by id
 
   // The live component, made (with its hidden, never saved, never unloaded object) when

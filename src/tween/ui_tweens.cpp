@@ -8,7 +8,8 @@ namespace hikaya {
 
 namespace {
 engine::RectTransform* OwnRect(engine::Behaviour* self, engine::Ref<engine::RectTransform>& cache) {
-  if (!cache && self->gameObject()) cache = dynamic_cast<engine::RectTransform*>(self->gameObject()->transform());
+  if (!cache && self->gameObject())
+    cache = dynamic_cast<engine::RectTransform*>(self->gameObject()->transform());
   return cache.get();
 }
 glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return a * (1.0f - t) + b * t; }
@@ -42,7 +43,8 @@ void TweenAnchoredPosition::setAnchoredPosition(glm::vec2 value) {
   if (auto* rect = cachedTransform()) rect->setAnchoredPosition(value);
 }
 
-TweenAnchoredPosition* TweenAnchoredPosition::Begin(engine::SceneObject* go, float duration, glm::vec2 position) {
+TweenAnchoredPosition* TweenAnchoredPosition::Begin(engine::SceneObject* go, float duration,
+                                                    glm::vec2 position) {
   return BeginTween<TweenAnchoredPosition>(go, duration, [&](TweenAnchoredPosition& t) { t.to = position; });
 }
 
@@ -100,7 +102,9 @@ TweenCanvasAlpha* TweenCanvasAlpha::Begin(engine::SceneObject* go, float duratio
   return BeginTween<TweenCanvasAlpha>(go, duration, [&](TweenCanvasAlpha& t) { t.to = alpha; });
 }
 
-void TweenCanvasAlpha::OnUpdate(float factor, bool) { setAlpha(from + (to - from) * std::clamp(factor, 0.0f, 1.0f)); }
+void TweenCanvasAlpha::OnUpdate(float factor, bool) {
+  setAlpha(from + (to - from) * std::clamp(factor, 0.0f, 1.0f));
+}
 
 // Registration ---------------------------------------------------------------------------------
 

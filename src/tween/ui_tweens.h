@@ -25,8 +25,8 @@ namespace hikaya {
 // The anchored position of the own UI rectangle.
 class TweenAnchoredPosition : public engine::UITweener {
  public:
-  glm::vec2 from{0.0f};  // anchored position at factor 0
-  glm::vec2 to{0.0f};    // anchored position at factor 1
+  glm::vec2 from{0.0f};                       // anchored position at factor 0
+  glm::vec2 to{0.0f};                         // anchored position at factor 1
   engine::Ref<engine::RectTransform> mTrans;  // looked up on first use
 
   engine::RectTransform* cachedTransform();
@@ -55,7 +55,8 @@ class TweenAnchorMaxMin : public engine::UITweener {
   glm::vec2 AnchorMax();
   void setAnchorMax(glm::vec2 value);
 
-  static TweenAnchorMaxMin* Begin(engine::SceneObject* go, float duration, glm::vec2 anchorMin, glm::vec2 anchorMax);
+  static TweenAnchorMaxMin* Begin(engine::SceneObject* go, float duration, glm::vec2 anchorMin,
+                                  glm::vec2 anchorMax);
 
   void OnUpdate(float factor, bool isFinished) override;  // unclamped
   void SetStartToCurrentValue() override {
@@ -71,8 +72,8 @@ class TweenAnchorMaxMin : public engine::UITweener {
 // The alpha of the own canvas group.
 class TweenCanvasAlpha : public engine::UITweener {
  public:
-  float from = 1;  // group alpha at factor 0
-  float to = 1;    // group alpha at factor 1
+  float from = 1;                                 // group alpha at factor 0
+  float to = 1;                                   // group alpha at factor 1
   engine::Ref<engine::CanvasGroup> mCanvasGroup;  // looked up on first use
 
   engine::CanvasGroup* cachedCanvasGroup();

@@ -1,10 +1,11 @@
+#include "src/capture/book_screen_shot.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/log.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
-#include "src/capture/book_screen_shot.h"
 #include "src/reader/auto_flip_book_go.h"
 #include "src/reader/book_go.h"
 #include "tests/src/capture/capture_test.h"
@@ -95,9 +96,10 @@ TEST_F(BookScreenShotTest, MissingTemplateIsAnErrorAndLeavesTimeRunning) {
   engine::Paths::SetResourcesOverride(empty.str());
   engine::LogCapture log;
   EXPECT_EQ(BookScreenShot::Create(true), nullptr);
-  EXPECT_TRUE(log.contains(
-      "BookScreenShot: no template \"Templates/BookScreenShot\" with a BookScreenShot in the resource folder; no "
-      "transition"));
+  EXPECT_TRUE(
+      log.contains("BookScreenShot: no template \"Templates/BookScreenShot\" with a BookScreenShot in the "
+                   "resource folder; no "
+                   "transition"));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 

@@ -1,8 +1,9 @@
+#include "src/capture/screen_capture.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/log.h"
 #include "engine/reflect/registry.h"
-#include "src/capture/screen_capture.h"
 #include "src/capture/screen_shot_taker.h"
 #include "src/capture/screenshot_utils.h"
 #include "tests/src/capture/capture_test.h"
@@ -19,7 +20,8 @@ TEST(ScreenCaptureRounding, RoundsToNearestWithHalvesToEven) {
     float value;
     int pixels;
   };
-  for (const Row& r : {Row{20.5f, 20}, Row{21.5f, 22}, Row{10.0f, 10}, Row{10.4f, 10}, Row{10.6f, 11}, Row{0.5f, 0}}) {
+  for (const Row& r :
+       {Row{20.5f, 20}, Row{21.5f, 22}, Row{10.0f, 10}, Row{10.4f, 10}, Row{10.6f, 11}, Row{0.5f, 0}}) {
     EXPECT_EQ(ScreenCapture::RoundToPixels(r.value), r.pixels) << r.value;
   }
 }
@@ -161,14 +163,16 @@ TEST(CaptureKinds, EveryKindIsRegisteredWithItsFields) {
     const char* kind;
     std::vector<const char*> members;
   };
-  for (const Row& r : {Row{"ScreenshotUtils", {"instance"}},
-                       Row{"ScreenShotTaker", {"screenshot", "oldAntiAliasingSettings", "screenShotIndex",
-                                               "OnScreenShotTaken", "rect"}},
-                       Row{"ScreenShotTweener", {"screenshot", "timeScale", "oldAntiAliasingSettings", "outPosition",
-                                                 "tweenPosition", "OnScreenShotTaken"}},
-                       Row{"ScreenShotAnimated", {"image", "camera", "audioSource", "canvasGroup", "animation",
-                                                  "animationClip", "resourceFiles", "screenshot",
-                                                  "oldAntiAliasingSettings", "screenShotIndex", "OnScreenShotTaken"}}}) {
+  for (const Row& r :
+       {Row{"ScreenshotUtils", {"instance"}},
+        Row{"ScreenShotTaker",
+            {"screenshot", "oldAntiAliasingSettings", "screenShotIndex", "OnScreenShotTaken", "rect"}},
+        Row{"ScreenShotTweener",
+            {"screenshot", "timeScale", "oldAntiAliasingSettings", "outPosition", "tweenPosition",
+             "OnScreenShotTaken"}},
+        Row{"ScreenShotAnimated",
+            {"image", "camera", "audioSource", "canvasGroup", "animation", "animationClip", "resourceFiles",
+             "screenshot", "oldAntiAliasingSettings", "screenShotIndex", "OnScreenShotTaken"}}}) {
     const engine::KindInfo* kind = engine::Registry::Find(r.kind);
     ASSERT_NE(kind, nullptr) << r.kind;
     for (const char* m : r.members) EXPECT_NE(kind->FindField(m), nullptr) << r.kind << "." << m;

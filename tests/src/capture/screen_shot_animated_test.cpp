@@ -1,3 +1,5 @@
+#include "src/capture/screen_shot_animated.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/log.h"
@@ -5,7 +7,6 @@
 #include "engine/render/sprite.h"
 #include "engine/tween/animation.h"
 #include "src/capture/dissolve_level.h"
-#include "src/capture/screen_shot_animated.h"
 #include "tests/src/capture/capture_test.h"
 #include "tests/support/scratch_dir.h"
 
@@ -76,9 +77,10 @@ TEST_F(ScreenShotAnimatedTest, MissingTemplateIsAnError) {
   engine::Paths::SetResourcesOverride(empty.str());
   engine::LogCapture log;
   EXPECT_EQ(ScreenShotAnimated::Create(), nullptr);
-  EXPECT_TRUE(log.contains(
-      "ScreenShotAnimated: no template \"ScreenShotAnimatedDisssolve\" with a ScreenShotAnimated in the resource "
-      "folder; no transition"));
+  EXPECT_TRUE(
+      log.contains("ScreenShotAnimated: no template \"ScreenShotAnimatedDisssolve\" with a "
+                   "ScreenShotAnimated in the resource "
+                   "folder; no transition"));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 

@@ -1,7 +1,8 @@
+#include "src/capture/screen_shot_tweener.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/tween/tween_position.h"
-#include "src/capture/screen_shot_tweener.h"
 #include "src/localization/localization.h"
 #include "tests/src/capture/capture_test.h"
 
@@ -79,7 +80,8 @@ TEST_F(ScreenShotTweenerTest, PictureOfTheOldScreenCoversTheChangeUntilItSlidesA
   const glm::vec3 halfway = t->transform()->localPosition();
   EXPECT_LT(halfway.x, 0.0f);
   EXPECT_GT(halfway.x, -float(capture_test::kScreenW));
-  EXPECT_TRUE(IsGreen(ScreenPixel(capture_test::kScreenW - 2, 25))) << "the right edge shows the new interface";
+  EXPECT_TRUE(IsGreen(ScreenPixel(capture_test::kScreenW - 2, 25)))
+      << "the right edge shows the new interface";
 
   EXPECT_GT(FramesUntilGone(t), 0);
   EXPECT_FALSE(picture) << "the transition frees its own picture";
@@ -92,7 +94,8 @@ TEST_F(ScreenShotTweenerTest, PictureOfTheOldScreenCoversTheChangeUntilItSlidesA
 TEST_F(ScreenShotTweenerTest, OutlivesSceneLoadsSoTheCallersChangeIsNotLost) {
   ScreenShotTweener* t = ScreenShotTweener::Create(Exit::Up);
   bool survives = false;
-  for (auto& root : engine::Engine::Get().survivorScene().roots()) survives = survives || root.get() == t->gameObject();
+  for (auto& root : engine::Engine::Get().survivorScene().roots())
+    survives = survives || root.get() == t->gameObject();
   EXPECT_TRUE(survives);
 }
 

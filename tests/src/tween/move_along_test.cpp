@@ -1,9 +1,10 @@
+#include "src/tween/move_along.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "src/tween/move_along.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "src/tween/timer_util.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -5,7 +7,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/reflect/registry.h"
-#include "src/tween/timer_util.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -35,10 +36,11 @@ TEST_F(TimerUtilTest, NonPositiveWaitsRunBeforeReturningAndStoreNothing) {
     const char* what;
     std::function<int(TimerUtil::Callback)> call;
   };
-  for (const Row& r : {Row{"DelayCall 0", [](auto cb) { return TimerUtil::DelayCall(0, cb); }},
-                       Row{"DelayCall -1", [](auto cb) { return TimerUtil::DelayCall(-1, cb); }},
-                       Row{"DelayFramesCall 0", [](auto cb) { return TimerUtil::DelayFramesCall(0, cb); }},
-                       Row{"DelayFramesCall -3", [](auto cb) { return TimerUtil::DelayFramesCall(-3, cb); }}}) {
+  for (const Row& r :
+       {Row{"DelayCall 0", [](auto cb) { return TimerUtil::DelayCall(0, cb); }},
+        Row{"DelayCall -1", [](auto cb) { return TimerUtil::DelayCall(-1, cb); }},
+        Row{"DelayFramesCall 0", [](auto cb) { return TimerUtil::DelayFramesCall(0, cb); }},
+        Row{"DelayFramesCall -3", [](auto cb) { return TimerUtil::DelayFramesCall(-3, cb); }}}) {
     SCOPED_TRACE(r.what);
     runs.clear();
     const int id = r.call(Record());
@@ -139,7 +141,8 @@ TEST_F(TimerUtilTest, HelperIsHiddenSurvivesScenesAndIsRemadeWhenDestroyed) {
   EXPECT_EQ(holder->name(), "TimerUtil");
   EXPECT_TRUE(engine::hasFlag(holder->hideFlags(), engine::HideFlags::HideAndDontSave));
   bool survives = false;
-  for (auto& root : engine::Engine::Get().survivorScene().roots()) survives = survives || root.get() == holder;
+  for (auto& root : engine::Engine::Get().survivorScene().roots())
+    survives = survives || root.get() == holder;
   EXPECT_TRUE(survives);
 
   const int pending = TimerUtil::DelayCall(5, Record());

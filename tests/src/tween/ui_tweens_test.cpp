@@ -1,10 +1,11 @@
+#include "src/tween/ui_tweens.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "src/tween/ui_tweens.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -112,11 +113,12 @@ TEST(UITweenKinds, AreRegisteredWithTheirValues) {
     const char* kind;
     std::vector<const char*> fields;
   };
-  for (const Row& r : {Row{"TweenAnchoredPosition", {"from", "to", "duration"}},
-                       Row{"TweenAnchorMaxMin", {"from1", "from2", "to1", "to2"}},
-                       Row{"TweenCanvasAlpha", {"from", "to", "method"}},
-                       Row{"MoveAlong", {"axis", "speed", "pingPong", "stepSize", "startPostion", "time"}},
-                       Row{"ScaleThrough", {"axis", "speed", "pingPong", "stepSize", "startScale", "time"}}}) {
+  for (const Row& r :
+       {Row{"TweenAnchoredPosition", {"from", "to", "duration"}},
+        Row{"TweenAnchorMaxMin", {"from1", "from2", "to1", "to2"}},
+        Row{"TweenCanvasAlpha", {"from", "to", "method"}},
+        Row{"MoveAlong", {"axis", "speed", "pingPong", "stepSize", "startPostion", "time"}},
+        Row{"ScaleThrough", {"axis", "speed", "pingPong", "stepSize", "startScale", "time"}}}) {
     const engine::KindInfo* kind = engine::Registry::Find(r.kind);
     ASSERT_NE(kind, nullptr) << r.kind;
     for (const char* f : r.fields) EXPECT_NE(kind->FindField(f), nullptr) << r.kind << "." << f;
