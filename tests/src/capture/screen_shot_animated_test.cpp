@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/platform/log.h"
+#include "engine/platform/settings_store.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/tween/animation.h"
@@ -70,6 +74,55 @@ TEST_F(ScreenShotAnimatedTest, NoCameraMeansNothingDrawnInTheGuiPass) {
   screenImage->setColor(capture_test::kGreen);
   Step();
   EXPECT_TRUE(IsRed(ScreenPixel(40, 25))) << "the overlay's image shows the picture";
+}
+
+// The fixture template sets the optional camera and sound source.
+class ScreenShotAnimatedWithCameraTest : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    engine::Paths::SetResourcesOverride(std::string(HIKAYA_SOURCE_DIR) + "/tests/src/capture/fixtures");
+  }
+};
+
+TEST_F(ScreenShotAnimatedWithCameraTest, CameraGetsAScreenSizedTargetThatGoesWithTheTransition) {
+  engine::Ref<ScreenShotAnimated> t = ScreenShotAnimated::Create();
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(t->camera);
+  engine::Ref<engine::RenderTexture> target = t->camera->targetTexture;
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->width(), capture_test::kScreenW);
+  EXPECT_EQ(target->height(), capture_test::kScreenH);
+  EXPECT_EQ(target->depthBits(), 24);
+  Step();
+  Steps(3);
+  EXPECT_TRUE(IsRed(ScreenPixel(40, 25))) << "the camera's drawing covers the screen";
+  Steps(20, 0.1);
+  EXPECT_FALSE(t);
+  EXPECT_FALSE(target);
+}
+
+TEST_F(ScreenShotAnimatedWithCameraTest, PlayAudioFollowsTheSoundSwitch) {
+  engine::Ref<ScreenShotAnimated> t = ScreenShotAnimated::Create();
+  ASSERT_TRUE(t);
+  engine::Ref<engine::AudioClip> beep = engine::AudioClip::Create("beep", 1024, 1, 1024, false);
+  struct Row {
+    int enableSound;
+    bool plays;
+  };
+  for (const Row& r : {Row{1, true}, Row{0, false}}) {
+    SCOPED_TRACE(r.enableSound);
+    t->audioSource->Stop();
+    engine::SettingsStore::Get().SetInt("EnableSound", r.enableSound);
+    t->PlayAudio(beep);
+    EXPECT_EQ(t->audioSource->isPlaying(), r.plays);
+  }
+  engine::SettingsStore::Get().DeleteKey("EnableSound");
+  t->audioSource->Stop();
+  t->PlayAudio(beep);
+  EXPECT_TRUE(t->audioSource->isPlaying()) << "sound is on until switched off";
+  t->audioSource = nullptr;
+  t->PlayAudio(beep);  // no source: nothing, and no fault
 }
 
 TEST_F(ScreenShotAnimatedTest, MissingTemplateIsAnError) {
