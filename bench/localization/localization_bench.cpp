@@ -32,9 +32,10 @@ const char* const kParagraph =
 
 // The words of a typical screen: headings, buttons and a paragraph.
 std::vector<std::string> ScreenWords() {
-  const std::string text = std::string(kParagraph) +
-                           " حكاية أهلا وسهلا! الأقسام قصص الحيوانات الألوان والأرقام هيا نتعلم كتاب كتب اقرأ تابع "
-                           "القراءة ابدأ من جديد صفحة التالي السابق رجوع الرئيسية إغلاق النهاية";
+  const std::string text =
+      std::string(kParagraph) +
+      " حكاية أهلا وسهلا! الأقسام قصص الحيوانات الألوان والأرقام هيا نتعلم كتاب كتب اقرأ تابع "
+      "القراءة ابدأ من جديد صفحة التالي السابق رجوع الرئيسية إغلاق النهاية";
   std::set<std::string> unique;
   size_t start = 0;
   for (size_t space; (space = text.find(' ', start)) != std::string::npos; start = space + 1)
@@ -46,9 +47,10 @@ std::vector<std::string> ScreenWords() {
 
 // Distinct made-up words of three to eight letters, the same ones on every run.
 std::vector<std::string> ManyWords(size_t count) {
-  const std::u32string letters = U"\u0627\u0644\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631\u0632\u0633"
-                                 U"\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u0643\u0645\u0646\u0647"
-                                 U"\u0648\u064A\u0629\u0623";
+  const std::u32string letters =
+      U"\u0627\u0644\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631\u0632\u0633"
+      U"\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u0643\u0645\u0646\u0647"
+      U"\u0648\u064A\u0629\u0623";
   std::mt19937 rng(1223);
   std::uniform_int_distribution<size_t> letter(0, letters.size() - 1), length(3, 8);
   std::set<std::u32string> seen;

@@ -25,8 +25,8 @@ const std::string kResources = std::string(HIKAYA_BINARY_DIR) + "/tests/e2e/lang
 const std::string kGoldenArabic = std::string(HIKAYA_SOURCE_DIR) + "/tests/e2e/language/golden/arabic.png";
 
 // Where the scene puts things, in screen pixels (top-left origin).
-constexpr int kLandmarkRow = 60;         // a row through the magenta landmark and the tabs
-constexpr int kLandmarkLeft = 600;       // the landmark spans [600, 680) at rest
+constexpr int kLandmarkRow = 60;    // a row through the magenta landmark and the tabs
+constexpr int kLandmarkLeft = 600;  // the landmark spans [600, 680) at rest
 constexpr int kLandmarkRight = 680;
 const std::string kTapArabic = "tap 1200 60\n";
 const std::string kTapEnglish = "tap 1060 60\n";
@@ -55,7 +55,8 @@ Pixels LoadPng(const std::string& path) {
 }
 
 bool Near(const uint8_t* px, int r, int g, int b, int tolerance) {
-  return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance && std::abs(px[2] - b) <= tolerance;
+  return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
+         std::abs(px[2] - b) <= tolerance;
 }
 
 // Pixels whose colour differs by more than `tolerance` in some channel.
@@ -146,7 +147,8 @@ class LanguageChange : public ::testing::Test {
     for (std::string line; std::getline(in, line);) {
       rapidjson::Document d;
       d.Parse(line.c_str());
-      events.push_back(!d.HasParseError() && d.IsObject() && d.HasMember("event") ? d["event"].GetString() : line);
+      events.push_back(!d.HasParseError() && d.IsObject() && d.HasMember("event") ? d["event"].GetString()
+                                                                                  : line);
     }
     return events;
   }
@@ -156,7 +158,8 @@ class LanguageChange : public ::testing::Test {
   std::string TapAndFilm(const std::string& tap, const std::string& prefix, int count, int every) {
     std::string s = tap;
     for (int i = 0; i < count; ++i)
-      s += "wait " + std::to_string(every) + "\nscreenshot " + file(prefix + std::to_string(i) + ".png") + "\n";
+      s += "wait " + std::to_string(every) + "\nscreenshot " + file(prefix + std::to_string(i) + ".png") +
+           "\n";
     return s;
   }
 };
@@ -184,8 +187,8 @@ TEST_F(LanguageChange, TabsSwitchTheLanguageBehindASlidingCapture) {
   const std::string script = "wait 3\nscreenshot " + file("english.png") + "\ndump\n" +
                              TapAndFilm(kTapArabic, "toArabic", kShots, kEvery) + "wait 10\nscreenshot " +
                              file("arabic.png") + "\ndump\n" + kTapArabic /* the selected tab: nothing */ +
-                             "wait 10\ndump\n" + kTapEnglish + "wait 20\ndump\n" +
-                             "wait 60\nscreenshot " + file("englishAgain.png") + "\ndump\nquit\n";
+                             "wait 10\ndump\n" + kTapEnglish + "wait 20\ndump\n" + "wait 60\nscreenshot " +
+                             file("englishAgain.png") + "\ndump\nquit\n";
   // The dumps mid-slide: the labels have changed while the old picture still covers them.
   auto dumps = Run(script);
   ASSERT_EQ(dumps.size(), 5u);
@@ -195,7 +198,8 @@ TEST_F(LanguageChange, TabsSwitchTheLanguageBehindASlidingCapture) {
   EXPECT_NE(Text(dumps[1], "Canvas/About").find("حكاية مكتبة صغيرة"), std::string::npos);
   EXPECT_EQ(Find(dumps[2], "ScreenShotTweener"), nullptr) << "tapping the selected tab starts nothing";
   ExpectLabels(dumps[3], kEnglish, "a third of a second into the slide back");
-  EXPECT_NE(Find(dumps[3], "ScreenShotTweener"), nullptr) << "the picture of the Arabic screen is still sliding";
+  EXPECT_NE(Find(dumps[3], "ScreenShotTweener"), nullptr)
+      << "the picture of the Arabic screen is still sliding";
   ExpectLabels(dumps[4], kEnglish, "after the slide back");
   EXPECT_EQ(AnalyticsEvents(), (std::vector<std::string>{"Arabic", "English"}));
 
@@ -224,9 +228,11 @@ TEST_F(LanguageChange, TabsSwitchTheLanguageBehindASlidingCapture) {
   const Pixels arabic = LoadPng(file("arabic.png"));
   ASSERT_EQ(arabic.w, 1280);
   EXPECT_EQ(LandmarkSpan(arabic), std::make_pair(kLandmarkLeft, kLandmarkRight));
-  const std::vector<int> edges = LineRightEdges(arabic, kAboutLeft, kAboutTop, kAboutRight + 10, kAboutBottom);
+  const std::vector<int> edges =
+      LineRightEdges(arabic, kAboutLeft, kAboutTop, kAboutRight + 10, kAboutBottom);
   EXPECT_EQ(edges.size(), 3u);
-  for (int edge : edges) EXPECT_NEAR(edge, kAboutRight, 6) << "a line of the paragraph ends off the right edge";
+  for (int edge : edges)
+    EXPECT_NEAR(edge, kAboutRight, 6) << "a line of the paragraph ends off the right edge";
   const Pixels golden = LoadPng(kGoldenArabic);
   ASSERT_EQ(golden.w, arabic.w) << "golden image missing or of another size: " << kGoldenArabic;
   ASSERT_EQ(golden.h, arabic.h);
@@ -242,7 +248,8 @@ TEST_F(LanguageChange, TabsSwitchTheLanguageBehindASlidingCapture) {
 // Back to English the old picture leaves to the right.
 TEST_F(LanguageChange, TheWayBackToEnglishSlidesRight) {
   constexpr int kShots = 16, kEvery = 4;
-  Run("wait 3\n" + kTapArabic + "wait 80\n" + TapAndFilm(kTapEnglish, "toEnglish", kShots, kEvery) + "quit\n");
+  Run("wait 3\n" + kTapArabic + "wait 80\n" + TapAndFilm(kTapEnglish, "toEnglish", kShots, kEvery) +
+      "quit\n");
   int shiftedFrames = 0, farthest = 0;
   for (int i = 0; i < kShots; ++i) {
     SCOPED_TRACE("frame " + std::to_string(2 + (i + 1) * kEvery) + " after the tap on English");

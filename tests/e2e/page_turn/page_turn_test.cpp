@@ -72,10 +72,10 @@ TEST(PageTurn, CapturesTurnsThePictureAwayAndRemovesItself) {
   auto shot = [&](const std::string& name) { return dir.path().string() + "/" + name + ".png"; };
   const std::string script = "wait 3\ndump\nscreenshot " + shot("before") +
                              "\ntap 1040 700\ndump\n"
-                             "wait 10\nscreenshot " + shot("early") +
-                             "\nwait 15\nscreenshot " + shot("middle") +
-                             "\nwait 40\nscreenshot " + shot("late") +
-                             "\nwait 60\ndump\nscreenshot " + shot("after") + "\nquit\n";
+                             "wait 10\nscreenshot " +
+                             shot("early") + "\nwait 15\nscreenshot " + shot("middle") +
+                             "\nwait 40\nscreenshot " + shot("late") + "\nwait 60\ndump\nscreenshot " +
+                             shot("after") + "\nquit\n";
   const std::string path = dir.path().string() + "/script.txt";
   std::ofstream(path) << script;
   auto r = RunHikaya({"--headless", "--resources", kResources, "--data-dir", dir.path().string() + "/data",
@@ -101,8 +101,8 @@ TEST(PageTurn, CapturesTurnsThePictureAwayAndRemovesItself) {
   EXPECT_EQ(Find(dumps[2], "PageTurn"), nullptr) << "the transition removes itself when its page has turned";
   EXPECT_TRUE(Active(dumps[2], "Canvas/NewLook"));
 
-  const Pixels before = LoadPng(shot("before")), early = LoadPng(shot("early")), middle = LoadPng(shot("middle")),
-               late = LoadPng(shot("late")), after = LoadPng(shot("after"));
+  const Pixels before = LoadPng(shot("before")), early = LoadPng(shot("early")),
+               middle = LoadPng(shot("middle")), late = LoadPng(shot("late")), after = LoadPng(shot("after"));
   ASSERT_EQ(before.w, 1280);
   ASSERT_EQ(before.h, 800);
   EXPECT_EQ(before.count(kNewLook), 0u);
