@@ -263,6 +263,20 @@ TEST_F(LanguageChange, TheWayBackToEnglishSlidesRight) {
   EXPECT_GT(farthest, 300);
 }
 
+// A change back while the first picture is still sliding: both are committed in order, both
+// pictures leave, and the screen ends as it started.
+TEST_F(LanguageChange, AChangeDuringTheSlideIsCommittedAfterTheFirst) {
+  auto dumps = Run("wait 3\nscreenshot " + file("start.png") + "\n" + kTapArabic + "wait 20\n" + kTapEnglish +
+                   "wait 100\ndump\nscreenshot " + file("end.png") + "\nquit\n");
+  ASSERT_EQ(dumps.size(), 1u);
+  ExpectLabels(dumps[0], kEnglish, "after both slides");
+  EXPECT_EQ(Find(dumps[0], "ScreenShotTweener"), nullptr);
+  EXPECT_EQ(AnalyticsEvents(), (std::vector<std::string>{"Arabic", "English"}));
+  const Pixels start = LoadPng(file("start.png")), end = LoadPng(file("end.png"));
+  ASSERT_EQ(end.w, start.w);
+  EXPECT_LT(DifferingPixels(end, start, 8), size_t(50));
+}
+
 // The language is kept in the data folder: a second run starts in Arabic without a change
 // of its own, and only committed changes reach the analytics log.
 TEST_F(LanguageChange, TheChosenLanguageIsKeptAcrossRuns) {
