@@ -230,7 +230,7 @@ const std::vector<Case>& Cases() {
       {"5/16", P(4), P(5), true, true},
       {"7/16", P(6), P(7), true, true},
       {"5/16", P(4), P(5), true, true}},
-     {"landscape_english_rest.png", "landscape_english_middrag.png"}},
+     {"landscape_english_rest.png", "landscape_english_middrag.png", "landscape_english_midturn.png"}},
     // Arabic, 14 pages: the spread is mirrored (odd on the left) and so are the buttons.
     {"landscape_arabic", {"--landscape", "--reader", "LittleCat"}, kBookPanel,
      {{"1/14", P(1), "cover", true, false},
