@@ -7,8 +7,9 @@
 //   if (auto* app = hikaya::AppController::Instance()) app->SignIn();
 //   if (hikaya::AppController::EnableSound()) ...;
 //
-// The first scene holds one controller; a later scene may bring another, which removes its
-// own object as soon as it is created, so `Instance` keeps answering the first one.
+// Each main scene holds a controller, beside the player profile its start-up loads. The
+// first one created stays for the whole process; one that a later scene brings removes
+// its own object as soon as it is created, so `Instance` keeps answering the first one.
 
 #include <functional>
 #include <optional>
