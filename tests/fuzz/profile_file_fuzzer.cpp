@@ -1,0 +1,75 @@
+// The profile file reader on arbitrary bytes: it either refuses the text with a reason or
+// gives records that write as plain ASCII and read back as the same records. A name that
+// held malformed UTF-8 is repaired on the first write; from then on writing is stable, so
+// a backup that goes to the cloud and back never drifts.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/platform/log.h"
+#include "src/books/book_progress.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > s.size()) return false;
+    uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+    for (size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    const uint32_t min = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool SameText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  // Only text that was valid UTF-8 has to come back byte for byte.
+  if (a && !ValidUtf8(*a)) return b.has_value();
+  return a == b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::Debug::SetTerminalEnabled(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using hikaya::ProfileFile;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  const auto records = ProfileFile::Read(text, &error);
+  if (!records) {
+    FUZZ_CHECK(!error.empty(), "a refused profile says why");
+    return 0;
+  }
+
+  const std::string written = ProfileFile::Write(*records);
+  for (char c : written) FUZZ_CHECK(c >= 32 && c <= 126, "the profile file is printable ASCII");
+
+  error.clear();
+  const auto again = ProfileFile::Read(written, &error);
+  FUZZ_CHECK(again.has_value(), "what the writer wrote reads back");
+  FUZZ_CHECK(again->size() == records->size(), "every record comes back");
+  for (size_t i = 0; i < records->size(); ++i) {
+    const auto& a = (*records)[i];
+    const auto& b = (*again)[i];
+    FUZZ_CHECK(a.pageCount == b.pageCount && a.currentPage == b.currentPage && a.readPageCount == b.readPageCount &&
+                   a.reviewStars == b.reviewStars,
+               "the numbers come back unchanged");
+    FUZZ_CHECK(SameText(a.name, b.name) && SameText(a.language, b.language), "the texts come back unchanged");
+  }
+  FUZZ_CHECK(ProfileFile::Write(*again) == written, "writing what was read back gives the same bytes");
+  return 0;
+}
