@@ -42,6 +42,7 @@ struct Shown {
   bool leftArrow = false;
   bool rightArrow = false;
   bool facesHidden = false;  // both moving faces off: the book is at rest
+  bool preview = false;      // the page preview is open
 };
 
 struct Expected {
@@ -50,6 +51,7 @@ struct Expected {
   std::string right;
   bool leftArrow;
   bool rightArrow;
+  bool preview = false;
 };
 
 // The page in a content holder: the page view's texture, or "cover".
@@ -88,6 +90,7 @@ std::vector<Shown> ParseDumps(const std::string& out, const std::string& panel) 
     s.right = HolderContent(byPath, panel + "/RightPageNext/RightNextRoot");
     s.leftArrow = active("Canvas/Reader/PrevButton");
     s.rightArrow = active("Canvas/Reader/NextButton");
+    s.preview = active("Canvas/Reader/Preview");
     s.facesHidden = byPath.count(panel + "/LeftPage") == 0 || !active(panel + "/LeftPage");
     s.facesHidden = s.facesHidden && (byPath.count(panel + "/RightPage") == 0 || !active(panel + "/RightPage"));
     dumps.push_back(s);
@@ -148,7 +151,7 @@ struct Case {
   const char* name;
   std::vector<std::string> args;
   const char* panel;
-  std::vector<Expected> steps;  // start, three steps forward, one back
+  std::vector<Expected> steps;  // one per dump
   std::vector<std::string> screenshots;
 };
 
@@ -196,7 +199,7 @@ class ReaderScripts : public ::testing::TestWithParam<Case> {
   }
 };
 
-TEST_P(ReaderScripts, TurnForwardThreeWaysAndBackOnce) {
+TEST_P(ReaderScripts, ShowsTheExpectedPagesAfterEveryStep) {
   const Case& c = GetParam();
   const ScriptRun& run = runs().at(c.name);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.err.substr(0, 4000);
@@ -214,6 +217,7 @@ TEST_P(ReaderScripts, TurnForwardThreeWaysAndBackOnce) {
     EXPECT_EQ(s.right, e.right);
     EXPECT_EQ(s.leftArrow, e.leftArrow);
     EXPECT_EQ(s.rightArrow, e.rightArrow);
+    EXPECT_EQ(s.preview, e.preview);
     EXPECT_TRUE(s.facesHidden) << "the book is at rest";
   }
   for (const std::string& shot : c.screenshots) ExpectLooksLikeGolden(run.scratch->path() / shot, shot);
@@ -254,6 +258,11 @@ const std::vector<Case>& Cases() {
       {"4/13", "", P(4), true, true},
       {"3/13", "", P(3), true, true}},
      {"portrait_arabic_rest.png"}},
+    {"portrait_preview", {"--portrait"}, kPortraitPanel,
+     {{"1/15", "", P(1), false, true, true},
+      {"1/15", "", P(1), false, true, false},
+      {"2/15", "", P(2), true, true, false}},
+     {}},
   };
   return cases;
 }
