@@ -198,7 +198,7 @@ void BookController::NormalizeCurrentPage() {
   }
   // A book with fewer than two pages would land on −1, which reads as "not set" and would
   // bring back the stored page; it shows its covers at page 1 instead.
-  if (p < 1 && !Portrait()) p = 1;
+  if (p < 1) p = 1;
   _currentPage = p;  // bypasses the setter: normalising is not reading progress
 }
 

@@ -77,6 +77,7 @@ TEST_F(BookControllerTest, EnablingNormalisesTheStoredPageForTheScene) {
       // Damaged stored pages never leave the book's range of spreads in landscape.
       {kLandscape, Languages::English, 24, -7, 1, "1/24", "FirstCover", "p1"},
       {kLandscape, Languages::English, 1, 0, 1, "1/1", "FirstCover", "LastCover"},
+      {kPortrait, Languages::English, 1, 0, 1, "1/0", "FirstCover", "LastCover"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.scene) + " " + hikaya::LanguageName(k.language) + " stored " +
