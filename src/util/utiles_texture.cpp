@@ -61,6 +61,14 @@ bool UTILES::setFromStringData(engine::Texture* texture, std::string_view data) 
     engine::Debug::LogError("texture data image is not base64");
     return false;
   }
+  // The format holds a PNG. Anything else is refused before a decoder sees it: only a PNG
+  // has its stated size checked before the decoder allocates for it, and a few bytes of
+  // another format can ask for gigabytes.
+  static constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+  if (std::string_view(*bytes).substr(0, kPngSignature.size()) != kPngSignature) {
+    engine::Debug::LogError("texture data image is not a PNG");
+    return false;
+  }
   if (!alive(texture)) return false;
   // Decoded once aside first: a texture must not be resized and then left without its
   // image when the bytes turn out to be no picture.
