@@ -5,8 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace testing_support {
 
@@ -72,6 +78,51 @@ ProcessResult RunHikaya(const std::vector<std::string>& args, const std::string&
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+Pixels LoadPng(const std::string& path) {
+  Pixels p;
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return p;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!s) return p;
+  p.w = s->w, p.h = s->h;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+    p.rgba.insert(p.rgba.end(), row, row + s->w * 4);
+  }
+  SDL_FreeSurface(s);
+  return p;
+}
+
+size_t DifferingPixels(const Pixels& a, const Pixels& b, int tolerance) {
+  size_t off = 0;
+  const size_t n = std::min(a.rgba.size(), b.rgba.size());
+  for (size_t i = 0; i + 3 < n; i += 4) {
+    int diff = 0;
+    for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+    if (diff > tolerance) ++off;
+  }
+  return off;
+}
+
+std::vector<rapidjson::Document> ParseDumps(const std::string& out) {
+  std::vector<rapidjson::Document> dumps;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '{') continue;
+    dumps.emplace_back();
+    dumps.back().Parse(line.c_str());
+  }
+  return dumps;
+}
+
+const rapidjson::Value* FindObject(const rapidjson::Document& dump, const std::string& path) {
+  if (!dump.IsObject() || !dump.HasMember("objects")) return nullptr;
+  for (const auto& o : dump["objects"].GetArray())
+    if (path == o["path"].GetString()) return &o;
+  return nullptr;
 }
 
 }  // namespace testing_support

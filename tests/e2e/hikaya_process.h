@@ -1,6 +1,9 @@
 #pragma once
 // Runs the built hikaya binary as a child process, as a user or an author would.
 
+#include <rapidjson/document.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +20,22 @@ ProcessResult RunHikaya(const std::vector<std::string>& args, const std::string&
 
 // Path of the built resource folder (with the generated sample books).
 std::string BuiltResources();
+
+// Screenshots ---------------------------------------------------------------------------
+struct Pixels {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;  // top row first
+  const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+// An empty picture when the file is missing or no PNG.
+Pixels LoadPng(const std::string& path);
+// Pixels whose colour differs by more than `tolerance` in some channel (sizes must match).
+size_t DifferingPixels(const Pixels& a, const Pixels& b, int tolerance = 40);
+
+// Dumps -----------------------------------------------------------------------------------
+// The scene dumps a script printed: every line of standard output that is a JSON object.
+std::vector<rapidjson::Document> ParseDumps(const std::string& out);
+// The dump entry of the object at `path`, or none.
+const rapidjson::Value* FindObject(const rapidjson::Document& dump, const std::string& path);
 
 }  // namespace testing_support

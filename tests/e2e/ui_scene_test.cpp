@@ -15,6 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::DifferingPixels;
+using testing_support::LoadPng;
+using testing_support::Pixels;
 using testing_support::RunHikaya;
 
 const std::string kResources = std::string(HIKAYA_BINARY_DIR) + "/tests/e2e/ui_scene_resources";
@@ -30,45 +33,18 @@ class UiScene : public ::testing::Test {
     std::ofstream(path) << script;
     auto r = RunHikaya({"--headless", "--resources", kResources, "--data-dir", dir.path().string() + "/data", "--script", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<rapidjson::Document> dumps;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.empty() || line[0] != '{') continue;
-      dumps.emplace_back();
-      dumps.back().Parse(line.c_str());
-      EXPECT_FALSE(dumps.back().HasParseError()) << line;
-    }
+    auto dumps = testing_support::ParseDumps(r.out);
+    for (const auto& d : dumps) EXPECT_FALSE(d.HasParseError());
     if (out) *out = r;
     return dumps;
   }
 
   static const rapidjson::Value* Find(const rapidjson::Document& dump, const std::string& path) {
-    for (const auto& o : dump["objects"].GetArray())
-      if (path == o["path"].GetString()) return &o;
-    ADD_FAILURE() << "no object " << path;
-    return nullptr;
+    const auto* o = testing_support::FindObject(dump, path);
+    if (!o) ADD_FAILURE() << "no object " << path;
+    return o;
   }
 };
-
-struct Pixels {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-};
-
-Pixels LoadPng(const std::string& path) {
-  Pixels p;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return p;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  p.w = s->w, p.h = s->h;
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-    p.rgba.insert(p.rgba.end(), row, row + s->w * 4);
-  }
-  SDL_FreeSurface(s);
-  return p;
-}
 
 TEST_F(UiScene, DrawsLikeItsGoldenImage) {
   const std::string shot = dir.path().string() + "/ui.png";
@@ -79,12 +55,7 @@ TEST_F(UiScene, DrawsLikeItsGoldenImage) {
   ASSERT_EQ(golden.w, actual.w) << "golden image missing or of another size: " << kGolden;
   ASSERT_EQ(golden.h, actual.h);
   // Anti-aliased edges may move by a shade between library versions; whole shapes may not.
-  size_t off = 0;
-  for (size_t i = 0; i < actual.rgba.size(); i += 4) {
-    int diff = 0;
-    for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
-    if (diff > 40) ++off;
-  }
+  const size_t off = DifferingPixels(actual, golden);
   EXPECT_LT(off, actual.rgba.size() / 4 / 200) << off << " pixels differ; new image at " << shot;
 }
 

@@ -19,6 +19,9 @@
 
 namespace {
 
+using testing_support::DifferingPixels;
+using testing_support::LoadPng;
+using testing_support::Pixels;
 using testing_support::RunHikaya;
 
 const std::string kResources = std::string(HIKAYA_BINARY_DIR) + "/tests/e2e/language/language_resources";
@@ -33,41 +36,9 @@ const std::string kTapEnglish = "tap 1060 60\n";
 // The wrapped paragraph's box.
 constexpr int kAboutLeft = 440, kAboutRight = 1200, kAboutTop = 400, kAboutBottom = 700;
 
-struct Pixels {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
-};
-
-Pixels LoadPng(const std::string& path) {
-  Pixels p;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return p;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  p.w = s->w, p.h = s->h;
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-    p.rgba.insert(p.rgba.end(), row, row + s->w * 4);
-  }
-  SDL_FreeSurface(s);
-  return p;
-}
-
 bool Near(const uint8_t* px, int r, int g, int b, int tolerance) {
   return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
          std::abs(px[2] - b) <= tolerance;
-}
-
-// Pixels whose colour differs by more than `tolerance` in some channel.
-size_t DifferingPixels(const Pixels& a, const Pixels& b, int tolerance = 40) {
-  size_t off = 0;
-  for (size_t i = 0; i < a.rgba.size(); i += 4) {
-    int diff = 0;
-    for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
-    if (diff > tolerance) ++off;
-  }
-  return off;
 }
 
 // The leftmost and rightmost magenta column on the landmark row; {-1, -1} when there is none.
@@ -106,9 +77,7 @@ std::vector<int> LineRightEdges(const Pixels& p, int left, int top, int right, i
 }
 
 const rapidjson::Value* Find(const rapidjson::Document& dump, const std::string& path) {
-  for (const auto& o : dump["objects"].GetArray())
-    if (path == o["path"].GetString()) return &o;
-  return nullptr;
+  return testing_support::FindObject(dump, path);
 }
 
 // The text an object shows, or a note that it has none.
@@ -130,14 +99,8 @@ class LanguageChange : public ::testing::Test {
     std::ofstream(path) << script;
     auto r = RunHikaya({"--headless", "--resources", kResources, "--data-dir", data(), "--script", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<rapidjson::Document> dumps;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.empty() || line[0] != '{') continue;
-      dumps.emplace_back();
-      dumps.back().Parse(line.c_str());
-      EXPECT_FALSE(dumps.back().HasParseError()) << line;
-    }
+    auto dumps = testing_support::ParseDumps(r.out);
+    for (const auto& d : dumps) EXPECT_FALSE(d.HasParseError());
     return dumps;
   }
 

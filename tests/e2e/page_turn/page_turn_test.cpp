@@ -26,11 +26,10 @@ constexpr Rgb kOldLook{0x30, 0x63, 0x8E};  // blue
 constexpr Rgb kNewLook{0xED, 0xAE, 0x49};  // orange
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};    // the old look's square
 
-struct Pixels {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
+struct Pixels : testing_support::Pixels {
+  explicit Pixels(testing_support::Pixels p) : testing_support::Pixels(std::move(p)) {}
   bool is(int x, int y, Rgb c) const {
-    const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+    const uint8_t* p = at(x, y);
     return std::abs(p[0] - c.r) <= 12 && std::abs(p[1] - c.g) <= 12 && std::abs(p[2] - c.b) <= 12;
   }
   size_t count(Rgb c) const {
@@ -41,25 +40,10 @@ struct Pixels {
   }
 };
 
-Pixels LoadPng(const std::string& path) {
-  Pixels p;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return p;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  p.w = s->w, p.h = s->h;
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-    p.rgba.insert(p.rgba.end(), row, row + s->w * 4);
-  }
-  SDL_FreeSurface(s);
-  return p;
-}
+Pixels LoadPng(const std::string& path) { return Pixels(testing_support::LoadPng(path)); }
 
 const rapidjson::Value* Find(const rapidjson::Document& dump, const std::string& path) {
-  for (const auto& o : dump["objects"].GetArray())
-    if (path == o["path"].GetString()) return &o;
-  return nullptr;
+  return testing_support::FindObject(dump, path);
 }
 
 bool Active(const rapidjson::Document& dump, const std::string& path) {
@@ -81,13 +65,8 @@ TEST(PageTurn, CapturesTurnsThePictureAwayAndRemovesItself) {
   auto r = RunHikaya({"--headless", "--resources", kResources, "--data-dir", dir.path().string() + "/data",
                       "--script", path});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<rapidjson::Document> dumps;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] != '{') continue;
-    dumps.emplace_back().Parse(line.c_str());
-    ASSERT_FALSE(dumps.back().HasParseError()) << line;
-  }
+  auto dumps = testing_support::ParseDumps(r.out);
+  for (const auto& d : dumps) ASSERT_FALSE(d.HasParseError());
   ASSERT_EQ(dumps.size(), 3u);
 
   // Before: the old look, the transition waiting. Right after the tap: captured, and the
