@@ -1,8 +1,8 @@
 // The profile file survives the process being killed at any moment of a save: a helper
 // saves two different lists in turn through PlayerProfile::SaveProfile and is killed with
-// SIGKILL 200 times (four loops at a time); after every kill the file reads as a profile and holds one of the two
-// lists whole. The kill moments come from a fixed seed; what is asserted does not depend
-// on where they land.
+// SIGKILL 200 times (four helpers at a time); after every kill the file reads as a profile
+// and holds one of the two lists whole. The kill moments come from a fixed seed; what is
+// asserted does not depend on where they land.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -123,7 +123,7 @@ TEST(ProfileCrash, AKilledSaveLeavesTheOldOrTheNewListWhole) {
       ++found[fresh ? 1 : 0];
     }
   }
-  // Both outcomes occur, so the kills really did land between and inside saves.
+  // Both lists turn up, so the kills fell at different points of the loop.
   EXPECT_GT(found[0], 0);
   EXPECT_GT(found[1], 0);
   // Nothing was ever set aside as unreadable. Temporary files of interrupted saves stay
