@@ -2,13 +2,30 @@
 // gives records that write as plain ASCII and read back as the same records. A name that
 // held malformed UTF-8 is repaired on the first write; from then on writing is stable, so
 // a backup that goes to the cloud and back never drifts.
+//
+// The same bytes then go through the profile's own load from its data folder: a profile
+// that reads replaces the list; one that does not leaves the list as it was and is set
+// aside whole, byte for byte, so the next save cannot destroy it.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/settings_store.h"
 #include "src/books/book_progress.h"
+#include "src/books/player_profile.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -38,10 +55,72 @@ bool SameText(const std::optional<std::string>& a, const std::optional<std::stri
   return a == b;
 }
 
+namespace fs = std::filesystem;
+
+fs::path& DataDir() {
+  static fs::path dir;
+  return dir;
+}
+
+hikaya::PlayerProfile*& Profile() {
+  static hikaya::PlayerProfile* profile = nullptr;
+  return profile;
+}
+
+// What the profile held before each load: a refused file must leave exactly this.
+const std::vector<hikaya::BookProgress>& Before() {
+  static const std::vector<hikaya::BookProgress> before{{"Kept", 24, 3, 5, "English", 2}};
+  return before;
+}
+
+void LoadThroughTheProfile(std::string_view text, const std::optional<std::vector<hikaya::BookProgress>>& records) {
+  hikaya::PlayerProfile* profile = Profile();
+  const std::string path = profile->filePath();
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);  // no flush to disk: speed
+    file.write(text.data(), std::streamsize(text.size()));
+    FUZZ_CHECK(file.good(), "the fuzz input is written as a profile file");
+  }
+  profile->bookProgress = Before();
+  hikaya::PlayerProfile::setModified(false);
+  profile->LoadProfile();
+
+  if (records) {
+    FUZZ_CHECK(profile->bookProgress == *records, "a readable file replaces the list");
+    FUZZ_CHECK(hikaya::PlayerProfile::Modified(), "a load counts as a change");
+  } else {
+    FUZZ_CHECK(profile->bookProgress == Before(), "an unreadable file leaves the list as it was");
+    FUZZ_CHECK(!hikaya::PlayerProfile::Modified(), "an unreadable file is no change");
+    FUZZ_CHECK(!fs::exists(path), "an unreadable file does not stay where the next save goes");
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(DataDir())) {
+      if (entry.path().filename().string().find(".corrupt-") == std::string::npos) continue;
+      ++aside;
+      FUZZ_CHECK(engine::FileIO::ReadFile(entry.path().string()) == std::string(text),
+                 "the file set aside holds the bytes that were there");
+    }
+    FUZZ_CHECK(aside == 1, "an unreadable file is set aside once");
+  }
+  for (const auto& entry : fs::directory_iterator(DataDir())) fs::remove(entry.path());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Debug::SetTerminalEnabled(false);
+  std::string pattern = (fs::temp_directory_path() / "hikaya-profile-fuzz.XXXXXX").string();
+  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "a scratch data folder");
+  DataDir() = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(DataDir(), ignored);
+  });
+  engine::Paths::SetDataDirOverride(DataDir().string());
+  engine::Engine::Init();
+  engine::Time::SetClock(std::make_unique<engine::ManualClock>());
+  engine::SettingsStore::Get().SetString(hikaya::PlayerProfile::kPlayerIdKey, "fuzz-player");
+  hikaya::PlayerProfile::hooks().ratingUpload = [] {};  // nothing pending, no database
+  Profile() = engine::SceneObject::Create("Profile")->AddComponent<hikaya::PlayerProfile>();
   return 0;
 }
 
@@ -50,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   const auto records = ProfileFile::Read(text, &error);
+  LoadThroughTheProfile(text, records);
   if (!records) {
     FUZZ_CHECK(!error.empty(), "a refused profile says why");
     return 0;
