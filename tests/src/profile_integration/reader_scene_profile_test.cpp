@@ -1,0 +1,161 @@
+// The landscape reader scene as it ships, loaded from the built resource folder: a page
+// turned by its flipper and a star given reach the scene's own profile; the controller's
+// save, a fresh engine on the same data folder and its start-up load bring them back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/input/screen.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/platform/main_thread.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/settings_store.h"
+#include "engine/reflect/data_file.h"
+#include "engine/reflect/resources.h"
+#include "engine/render/display.h"
+#include "engine/render/texture.h"
+#include "engine/services/local/local_services.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
+#include "src/app/app_controller.h"
+#include "src/books/config.h"
+#include "src/books/player_profile.h"
+#include "src/books/rating_handler.h"
+#include "src/reader/book_controller.h"
+#include "src/reader/book_flipper.h"
+#include "tests/support/scratch_dir.h"
+
+namespace hikaya {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuiltResources = fs::path(HIKAYA_BINARY_DIR) / "resources";
+constexpr const char* kScene = "MainScene-Landscape";
+
+// One headless run of the program on a data folder, as the executable starts it.
+class SceneRun {
+ public:
+  explicit SceneRun(const testing_support::ScratchDir& data) {
+    engine::Paths::SetDataDirOverride(data.str());
+    engine::Paths::SetResourcesOverride(kBuiltResources.string());
+    engine::Application::setHeadless(true);
+    engine::MainThread::DiscardPending();
+    engine::SettingsStore::Get().Open((data.path() / engine::SettingsStore::kFileName).string());
+    engine::Time::SetClock(std::make_unique<engine::ManualClock>());
+    engine::DisplayOptions display;
+    display.width = 1280;
+    display.height = 800;
+    display.headless = true;
+    opened = engine::Display::Open(display);
+    engine::Screen::SetSize(1280, 800);
+    engine::Screen::ForceOrientation(engine::ScreenOrientation::LandscapeLeft);
+    engine::Engine::Init();
+    engine::InstallDataFileLoading();
+    engine::UISystem::AttachToEngine();
+    engine::Display::AttachToEngine();
+    engine::LocalServices::faults().clear();
+    engine::Services::Install(std::make_unique<engine::LocalServices>(data.str()));
+    AppController::ResetProcessState();
+    PlayerProfile::ResetProcessState();
+    loaded = engine::Engine::Get().LoadSceneImmediately(kScene);
+  }
+  ~SceneRun() {
+    engine::Services::Shutdown();
+    engine::MainThread::DiscardPending();
+    if (engine::Engine::IsRunning()) engine::Engine::Shutdown();
+    engine::Resources::ClearCache();
+    engine::Display::Close();
+    engine::SettingsStore::Get().Close();
+    AppController::ResetProcessState();
+    PlayerProfile::ResetProcessState();
+  }
+
+  // Frames until `done` holds, at most `frames` of them.
+  static bool StepUntil(const std::function<bool()>& done, int frames = 600) {
+    for (int i = 0; i < frames && !done(); ++i) engine::Engine::Get().Step(1.0 / 60);
+    return done();
+  }
+
+  bool opened = false, loaded = false;
+};
+
+class ReaderSceneProfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kBuiltResources / "Scenes" / (std::string(kScene) + ".json")) ||
+        !fs::exists(kBuiltResources / "Books.json"))
+      GTEST_SKIP() << "no built resource folder with the sample books at " << kBuiltResources;
+    engine::LocalSignInClient::SetAccountName("");  // nobody signs in: the device's player
+    Config::SetMachineIdSource([] { return std::string("reader-scene-device"); });
+  }
+  void TearDown() override {
+    run.reset();
+    Config::SetMachineIdSource(nullptr);
+    engine::SettingsStore::Get().DeleteAll();
+    engine::Paths::SetDataDirOverride("");
+    engine::Paths::SetResourcesOverride("");
+  }
+
+  // Starts a run and waits for the controller's start-up to have signed in (and failed to,
+  // with no account), which is when it loads the profile.
+  void Start(engine::LogCapture& log) {
+    run.reset();
+    run = std::make_unique<SceneRun>(data);
+    ASSERT_TRUE(run->opened && run->loaded);
+    ASSERT_TRUE(SceneRun::StepUntil([&] { return log.contains("SIGNIN False"); })) << "no sign-in at start-up";
+    ASSERT_NE(PlayerProfile::Instance(), nullptr);
+  }
+
+  testing_support::ScratchDir data{"reader-scene-profile"};
+  std::unique_ptr<SceneRun> run;
+};
+
+TEST_F(ReaderSceneProfile, ATurnAndAStarReachTheScenesProfileAndTheNextRunLoadsThem) {
+  engine::LogCapture log;
+  Start(log);
+  BookFlipper* flipper = BookFlipper::Instance();
+  ASSERT_NE(flipper, nullptr);
+  ASSERT_TRUE(SceneRun::StepUntil([] { return !engine::Engine::Get().FindObjectsOfType<BookController>().empty(); }));
+  BookController* reader = engine::Engine::Get().FindObjectsOfType<BookController>().front();
+  ASSERT_TRUE(reader->book.has_value());
+  const BookItem book = *reader->book;
+  const int opened = reader->currentPage();
+
+  flipper->nextPage();
+  ASSERT_TRUE(SceneRun::StepUntil([&] { return reader->currentPage() != opened && !flipper->IsFlipping(); }))
+      << "the turn did not end";
+  const int turned = reader->currentPage();
+  EXPECT_EQ(turned, book.Language == Languages::Arabic ? opened - 2 : opened + 2);
+
+  // The star row is shown with the book on the shelf, which this scene does not have.
+  auto* row = engine::SceneObject::CreateUI("Stars")->AddComponent<RatingHandler>();
+  row->currentBook = book.Name;
+  row->OnStarsClicked(3);
+
+  PlayerProfile* profile = PlayerProfile::Instance();
+  EXPECT_EQ(profile->GetCurrentPage(book.Name), turned);
+  EXPECT_EQ(profile->GetBookStars(book.Name), 3);
+  const auto records = profile->bookProgress;
+  ASSERT_FALSE(records.empty());
+
+  AppController::Instance()->UploadProgress();  // going back to the categories saves
+  EXPECT_TRUE(log.contains("User not signed in"));
+  const std::string file = profile->filePath();
+  ASSERT_TRUE(fs::exists(file));
+
+  engine::LogCapture next;
+  Start(next);  // the next run of the program
+  EXPECT_EQ(PlayerProfile::Instance()->filePath(), file);
+  EXPECT_EQ(PlayerProfile::Instance()->bookProgress, records);
+  EXPECT_EQ(PlayerProfile::Instance()->GetCurrentPage(book.Name), turned);
+}
+
+}  // namespace
+}  // namespace hikaya
