@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -185,6 +186,17 @@ TEST_F(Cloud, SigningInMakesTheCloudUserThePlayerAndRestoresTheCloudCopy) {
   EXPECT_EQ(profile->avatar->sprite()->rect().width, 48);
   ASSERT_FALSE(PlayerProfile::Token().empty());
   EXPECT_FALSE(log.containsText(PlayerProfile::Token()));
+  // Nor is it stored: no file of the data folder holds it once everything is saved.
+  engine::SettingsStore::Get().Save();
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data.path())) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(PlayerProfile::Token()), std::string::npos) << entry.path();
+  }
+  EXPECT_GT(files, 0);
 
   // Signing in again while signed in neither reloads nor signs in twice.
   const size_t lines = log.entries().size();
