@@ -1,6 +1,11 @@
 #include "src/books/book_progress.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cmath>
 
 #include <cstdint>
 #include <limits>
@@ -46,37 +51,6 @@ void AppendText(std::string& out, const std::optional<std::string>& text) {
   out += text ? ProfileFile::Quote(*text) : "null";
 }
 
-std::string Where(size_t index, const char* member) {
-  return "record " + std::to_string(index) + ": member '" + member + "'";
-}
-
-bool ReadText(const rapidjson::Value& value, size_t index, const char* member,
-              std::optional<std::string>& out, std::string& error) {
-  if (value.IsNull()) {
-    out.reset();
-    return true;
-  }
-  if (!value.IsString()) {
-    error = Where(index, member) + " must be a string or null, not " + engine::Json::KindName(value);
-    return false;
-  }
-  out = std::string(value.GetString(), value.GetStringLength());
-  return true;
-}
-
-bool ReadInt(const rapidjson::Value& value, size_t index, const char* member, int& out, std::string& error) {
-  int64_t wide = 0;
-  if (!engine::Json::As<int64_t>(value, wide)) {
-    error = Where(index, member) + " must be an integer, not " + engine::Json::KindName(value);
-    return false;
-  }
-  if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
-    error = Where(index, member) + " is outside the integer range";
-    return false;
-  }
-  out = int(wide);
-  return true;
-}
 
 }  // namespace
 
@@ -201,49 +175,180 @@ std::string ProfileFile::Write(const std::vector<BookProgress>& records) {
   return out;
 }
 
-std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text, std::string* error) {
-  std::string message;
-  auto fail = [&](std::string why) -> std::optional<std::vector<BookProgress>> {
-    if (error) *error = std::move(why);
-    return std::nullopt;
-  };
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+namespace {
 
-  rapidjson::Document doc;
-  if (!engine::Json::Parse(text, doc, "profile", &message)) return fail(message);
+// Reads the records straight from the parser's events: a profile is a flat list, so it
+// needs no document tree, and loading a large one costs about what parsing it does.
+// Messages match those of a member-by-member check: "record 3: member 'pageCount' must be
+// an integer, not a string".
+class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RecordReader> {
+ public:
   std::vector<BookProgress> records;
-  if (doc.IsNull()) return records;
-  if (!doc.IsArray())
-    return fail(std::string("a profile must be an array of records, not ") + engine::Json::KindName(doc));
+  std::string error;  // set when the reader stopped the parse itself
 
-  for (rapidjson::SizeType index = 0; index < doc.Size(); ++index) {
-    const rapidjson::Value& element = doc[index];
-    if (element.IsNull()) continue;
-    if (!element.IsObject())
-      return fail("record " + std::to_string(index) + " must be an object, not " +
-                  engine::Json::KindName(element));
-    BookProgress r;
-    for (auto& member : element.GetObject()) {
-      const std::string_view key(member.name.GetString(), member.name.GetStringLength());
-      const rapidjson::Value& v = member.value;
-      bool ok = true;
-      if (key == "name")
-        ok = ReadText(v, index, "name", r.name, message);
-      else if (key == "pageCount")
-        ok = ReadInt(v, index, "pageCount", r.pageCount, message);
-      else if (key == "currentPage")
-        ok = ReadInt(v, index, "currentPage", r.currentPage, message);
-      else if (key == "readPageCount")
-        ok = ReadInt(v, index, "readPageCount", r.readPageCount, message);
-      else if (key == "language")
-        ok = ReadText(v, index, "language", r.language, message);
-      else if (key == "reviewStars")
-        ok = ReadInt(v, index, "reviewStars", r.reviewStars, message);
-      if (!ok) return fail(message);
-    }
-    records.push_back(std::move(r));
+  bool Null() { return scalar("null", [&] { return text(std::nullopt); }, [&] { return nullRecord(); }); }
+  bool Bool(bool) { return scalar("a boolean", [] { return false; }, [] { return false; }); }
+  bool Int(int i) { return Int64(i); }
+  bool Uint(unsigned u) { return Int64(int64_t(u)); }
+  bool Int64(int64_t i) { return scalar("a number", [&] { return integer(i); }, [] { return false; }); }
+  bool Uint64(uint64_t u) {
+    if (u <= uint64_t(std::numeric_limits<int64_t>::max())) return Int64(int64_t(u));
+    return scalar("a number", [] { return false; }, [] { return false; });
   }
-  return records;
+  bool Double(double d) {
+    // An integral double (3.0, 1e2) is an integer; 2^63 and beyond is not.
+    const bool integral = std::floor(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+    return scalar("a number", [&] { return integral && integer(int64_t(d)); }, [] { return false; });
+  }
+  bool String(const char* str, rapidjson::SizeType length, bool) {
+    return scalar("a string", [&] { return text(std::string(str, length)); }, [] { return false; });
+  }
+  bool StartObject() {
+    if (depth_ == 1 && !skipping_) {  // a record begins
+      record_ = BookProgress{};
+      ++depth_;
+      return true;
+    }
+    return open("an object");
+  }
+  bool Key(const char* str, rapidjson::SizeType length, bool) {
+    if (skipping_) return true;
+    const std::string_view key(str, length);
+    member_ = key == "name"            ? Member::Name
+              : key == "pageCount"     ? Member::PageCount
+              : key == "currentPage"   ? Member::CurrentPage
+              : key == "readPageCount" ? Member::ReadPageCount
+              : key == "language"      ? Member::Language
+              : key == "reviewStars"   ? Member::ReviewStars
+                                       : Member::Unknown;
+    memberName_ = key;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    if (close()) return true;
+    records.push_back(std::move(record_));  // the record's own closing brace
+    ++index_;
+    return true;
+  }
+  bool StartArray() {
+    if (depth_ == 0) {
+      depth_ = 1;
+      return true;
+    }
+    return open("an array");
+  }
+  bool EndArray(rapidjson::SizeType) {
+    if (close()) return true;
+    depth_ = 0;
+    return true;
+  }
+
+ private:
+  enum class Member { Unknown, Name, PageCount, CurrentPage, ReadPageCount, Language, ReviewStars };
+  static constexpr int kMaxSkippedDepth = 64;
+
+  // A value in one of three places: the whole document, an element of the list, or a member
+  // of a record. `member` handles it as a record's member, `element` as a list element.
+  template <class AsMember, class AsElement>
+  bool scalar(const char* kind, AsMember member, AsElement element) {
+    if (skipping_) return true;
+    if (depth_ == 0) {  // the document itself is no list: only null means an empty profile
+      if (std::string_view(kind) == "null") return true;
+      return fail(std::string("a profile must be an array of records, not ") + kind);
+    }
+    if (depth_ == 1) {
+      if (element()) return true;
+      return fail("record " + std::to_string(index_) + " must be an object, not " + kind);
+    }
+    if (member_ == Member::Unknown) return true;
+    if (member()) return true;
+    if (error.empty()) error = where() + (isText() ? " must be a string or null, not " : " must be an integer, not ") + kind;
+    return false;
+  }
+  bool nullRecord() {  // a null element is skipped
+    ++index_;
+    return true;
+  }
+  bool isText() const { return member_ == Member::Name || member_ == Member::Language; }
+  bool text(std::optional<std::string> value) {
+    if (member_ == Member::Name) record_.name = std::move(value);
+    else if (member_ == Member::Language) record_.language = std::move(value);
+    else return false;
+    return true;
+  }
+  bool integer(int64_t wide) {
+    int* target = member_ == Member::PageCount       ? &record_.pageCount
+                  : member_ == Member::CurrentPage   ? &record_.currentPage
+                  : member_ == Member::ReadPageCount ? &record_.readPageCount
+                  : member_ == Member::ReviewStars   ? &record_.reviewStars
+                                                     : nullptr;
+    if (!target) return false;
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+      return fail(where() + " is outside the integer range");
+    *target = int(wide);
+    return true;
+  }
+  // An object or array where a plain value belongs: the value of an unknown member is
+  // skipped whole; anywhere else it is an error.
+  bool open(const char* kind) {
+    if (skipping_) {
+      if (++skipping_ > kMaxSkippedDepth) return fail(where() + " is nested too deeply");
+      return true;
+    }
+    if (depth_ == 0) return fail(std::string("a profile must be an array of records, not ") + kind);
+    if (depth_ == 1) return fail("record " + std::to_string(index_) + " must be an object, not " + kind);
+    if (member_ != Member::Unknown)
+      return fail(where() + (isText() ? " must be a string or null, not " : " must be an integer, not ") + kind);
+    skipping_ = 1;
+    return true;
+  }
+  // Ends a skipped value; false when the event closes a record or the list instead.
+  bool close() {
+    if (skipping_) {
+      --skipping_;
+      return true;
+    }
+    if (depth_ == 2) {
+      depth_ = 1;
+      return false;
+    }
+    return false;
+  }
+  std::string where() const { return "record " + std::to_string(index_) + ": member '" + memberName_ + "'"; }
+  bool fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    return false;
+  }
+
+  int depth_ = 0;     // 0 outside the list, 1 in the list, 2 in a record
+  int skipping_ = 0;  // nesting inside a skipped value
+  size_t index_ = 0;
+  Member member_ = Member::Unknown;
+  std::string memberName_;
+  BookProgress record_;
+};
+
+}  // namespace
+
+std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text, std::string* error) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  RecordReader handler;
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  if (reader.Parse<engine::Json::kParseFlags>(stream, handler)) return std::move(handler.records);
+  if (error) {
+    if (!handler.error.empty()) {
+      *error = handler.error;
+    } else {
+      // A fault of the text itself: the engine's parser words it with line and column.
+      rapidjson::Document doc;
+      std::string message;
+      engine::Json::Parse(text, doc, "profile", &message);
+      *error = message.empty() ? std::string("profile: ") + rapidjson::GetParseError_En(reader.GetParseErrorCode())
+                               : message;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace hikaya

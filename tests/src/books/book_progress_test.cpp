@@ -67,6 +67,19 @@ TEST(ProfileFile, ReadsByKeyNameWhateverTheLayout) {
   EXPECT_TRUE(empty->empty());
 }
 
+TEST(ProfileFile, SkipsUnknownMembersWholeAndTakesIntegralNumbers) {
+  auto records = ProfileFile::Read(
+      R"([{"extra":{"a":[1,{"b":[2,"x"]}]},"pageCount":3.0,"name":"A"},null,{"reviewStars":1e0,"more":[]}])");
+  ASSERT_TRUE(records);
+  EXPECT_EQ(*records, (std::vector<BookProgress>{Record("A", 3, 0, 0, std::nullopt, 0),
+                                                 Record(std::nullopt, 0, 0, 0, std::nullopt, 1)}));
+  // A hostile file cannot make the skipping recurse without end.
+  std::string deep = R"([{"extra":)" + std::string(100, '[') + std::string(100, ']') + "}]";
+  std::string error;
+  EXPECT_FALSE(ProfileFile::Read(deep, &error));
+  EXPECT_EQ(error, "record 0: member 'extra' is nested too deeply");
+}
+
 TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
   struct Case {
     const char* text;
