@@ -44,9 +44,10 @@ std::vector<hikaya::BookProgress> Records() {
   for (int i = 0; i < kRecords; ++i) {
     hikaya::BookProgress r;
     // Every third title is Arabic, so the escaping of non-ASCII text is part of the cost.
-    r.name = i % 3 == 0 ? "\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7 \xD9\x88\xD8\xA7\xD9\x84\xD9\x81\xD8\xA3\xD8\xB1 " +
-                              std::to_string(i)
-                        : "The Little Red Hen " + std::to_string(i);
+    r.name = i % 3 == 0
+                 ? "\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7 \xD9\x88\xD8\xA7\xD9\x84\xD9\x81\xD8\xA3\xD8\xB1 " +
+                       std::to_string(i)
+                 : "The Little Red Hen " + std::to_string(i);
     r.pageCount = 24;
     r.currentPage = i % 24;
     r.readPageCount = i % 25;

@@ -4,13 +4,12 @@
 // and holds one of the two lists whole. The kill moments come from a fixed seed; what is
 // asserted does not depend on where they land.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -119,7 +118,8 @@ TEST(ProfileCrash, AKilledSaveLeavesTheOldOrTheNewListWhole) {
       const auto records = ProfileFile::Read(*text, &error);
       ASSERT_TRUE(records) << where << ": " << error;
       const bool old = *records == lists[0], fresh = *records == lists[1];
-      ASSERT_TRUE(old || fresh) << where << ": the file holds " << records->size() << " records of neither list";
+      ASSERT_TRUE(old || fresh) << where << ": the file holds " << records->size()
+                                << " records of neither list";
       ++found[fresh ? 1 : 0];
     }
   }

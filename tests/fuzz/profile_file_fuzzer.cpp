@@ -34,7 +34,11 @@ bool ValidUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    size_t length = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (length == 0 || i + length > s.size()) return false;
     uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     for (size_t k = 1; k < length; ++k) {
@@ -73,7 +77,8 @@ const std::vector<hikaya::BookProgress>& Before() {
   return before;
 }
 
-void LoadThroughTheProfile(std::string_view text, const std::optional<std::vector<hikaya::BookProgress>>& records) {
+void LoadThroughTheProfile(std::string_view text,
+                           const std::optional<std::vector<hikaya::BookProgress>>& records) {
   hikaya::PlayerProfile* profile = Profile();
   const std::string path = profile->filePath();
   {
@@ -145,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < records->size(); ++i) {
     const auto& a = (*records)[i];
     const auto& b = (*again)[i];
-    FUZZ_CHECK(a.pageCount == b.pageCount && a.currentPage == b.currentPage && a.readPageCount == b.readPageCount &&
-                   a.reviewStars == b.reviewStars,
+    FUZZ_CHECK(a.pageCount == b.pageCount && a.currentPage == b.currentPage &&
+                   a.readPageCount == b.readPageCount && a.reviewStars == b.reviewStars,
                "the numbers come back unchanged");
     FUZZ_CHECK(SameText(a.name, b.name) && SameText(a.language, b.language), "the texts come back unchanged");
   }

@@ -17,13 +17,15 @@ namespace {
 
 // A small, recognisable picture that every refused input must leave in place.
 engine::Texture* Target() {
-  static engine::Texture* texture = engine::Object::Create<engine::Texture>(3, 2, engine::TextureFormat::RGBA32, false);
+  static engine::Texture* texture =
+      engine::Object::Create<engine::Texture>(3, 2, engine::TextureFormat::RGBA32, false);
   return texture;
 }
 
 std::vector<engine::Color32> Pattern() {
   std::vector<engine::Color32> pixels;
-  for (uint8_t i = 0; i < 6; ++i) pixels.push_back({uint8_t(40 * i), uint8_t(255 - 40 * i), 7, uint8_t(200 + i)});
+  for (uint8_t i = 0; i < 6; ++i)
+    pixels.push_back({uint8_t(40 * i), uint8_t(255 - 40 * i), 7, uint8_t(200 + i)});
   return pixels;
 }
 
@@ -55,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(texture->width() >= 1 && texture->height() >= 1, "a taken picture has pixels");
   const std::string written = UTILES::getStringData(texture);
-  const std::string prefix = std::to_string(texture->width()) + "imageW" + std::to_string(texture->height()) + "imageH";
-  FUZZ_CHECK(written.compare(0, prefix.size(), prefix) == 0, "the written data starts with the picture's size");
+  const std::string prefix =
+      std::to_string(texture->width()) + "imageW" + std::to_string(texture->height()) + "imageH";
+  FUZZ_CHECK(written.compare(0, prefix.size(), prefix) == 0,
+             "the written data starts with the picture's size");
 
   auto* copy = engine::Object::Create<engine::Texture>(1, 1, engine::TextureFormat::RGBA32, false);
   FUZZ_CHECK(UTILES::setFromStringData(copy, written), "written string data reads back");

@@ -182,8 +182,9 @@ TEST_F(ProfileIntegration, SigningInRestoresTheAccountsCopyAndBacksUpLaterChange
   const std::string user = engine::LocalSignInClient::UserIdFor(account);
   const std::string objectName = ProfileFile::FileName(user);
   const BookProgress cloudRecord{"The Sea", 12, 3, 4, "Arabic", 2};
-  ASSERT_TRUE(engine::Services::storage().PutBytesAsync(objectName, ProfileFile::Write({cloudRecord}), {}).Wait(
-      kTaskTimeout));
+  ASSERT_TRUE(engine::Services::storage()
+                  .PutBytesAsync(objectName, ProfileFile::Write({cloudRecord}), {})
+                  .Wait(kTaskTimeout));
 
   engine::LogCapture log;
   engine::LocalSignInClient::SetAccountName(account);

@@ -109,7 +109,8 @@ class ReaderSceneProfile : public ::testing::Test {
     run.reset();
     run = std::make_unique<SceneRun>(data);
     ASSERT_TRUE(run->opened && run->loaded);
-    ASSERT_TRUE(SceneRun::StepUntil([&] { return log.contains("SIGNIN False"); })) << "no sign-in at start-up";
+    ASSERT_TRUE(SceneRun::StepUntil([&] { return log.contains("SIGNIN False"); }))
+        << "no sign-in at start-up";
     ASSERT_NE(PlayerProfile::Instance(), nullptr);
   }
 
@@ -122,7 +123,8 @@ TEST_F(ReaderSceneProfile, ATurnAndAStarReachTheScenesProfileAndTheNextRunLoadsT
   Start(log);
   BookFlipper* flipper = BookFlipper::Instance();
   ASSERT_NE(flipper, nullptr);
-  ASSERT_TRUE(SceneRun::StepUntil([] { return !engine::Engine::Get().FindObjectsOfType<BookController>().empty(); }));
+  ASSERT_TRUE(
+      SceneRun::StepUntil([] { return !engine::Engine::Get().FindObjectsOfType<BookController>().empty(); }));
   BookController* reader = engine::Engine::Get().FindObjectsOfType<BookController>().front();
   ASSERT_TRUE(reader->book.has_value());
   const BookItem book = *reader->book;
