@@ -243,6 +243,45 @@ std::vector<uint8_t> Texture::EncodeToPNG() const {
   return bytes;
 }
 
+namespace {
+
+// The pixel size a PNG or JPEG header states; false for anything else or a header cut short.
+bool ImageSize(const uint8_t* bytes, size_t size, uint32_t& w, uint32_t& h) {
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | bytes[at + size_t(i)];
+    return v;
+  };
+  if (size >= 24 && std::memcmp(bytes, kPngSignature, 8) == 0) {
+    w = be(16, 4), h = be(20, 4);
+    return true;
+  }
+  if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+  // JPEG: walk the segments to the first start-of-frame marker, which holds the size.
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (bytes[at] != 0xFF) return false;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    const uint32_t length = be(at + 2, 2);
+    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (startOfFrame) {
+      if (at + 9 > size) return false;
+      h = be(at + 5, 2), w = be(at + 7, 2);
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
   if (!bytes || size == 0) {
     Debug::LogError("LoadImage: no image data", this);
@@ -252,20 +291,18 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
     Debug::LogError(std::string("LoadImage: image library unavailable: ") + IMG_GetError(), this);
     return false;
   }
-  // A PNG states its size up front: refuse absurd ones before the decoder allocates for them.
-  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 24 && std::memcmp(bytes, kPngSignature, 8) == 0) {
-    auto be32 = [&](size_t at) {
-      return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
-             bytes[at + 3];
-    };
-    const uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
-      Debug::LogError(
-          "LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels",
-          this);
-      return false;
-    }
+  // Images state their size up front: refuse absurd ones before the decoder allocates for
+  // them. Only PNG and JPEG are read; the other formats the image library knows (BMP, TGA,
+  // ...) would go to their decoders unchecked, and no asset or download uses them.
+  uint32_t w = 0, h = 0;
+  if (!ImageSize(bytes, size, w, h)) {
+    Debug::LogError("LoadImage: not a PNG or JPEG image", this);
+    return false;
+  }
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+    Debug::LogError("LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels",
+                    this);
+    return false;
   }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, int(std::min<size_t>(size, INT32_MAX)));
   SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;

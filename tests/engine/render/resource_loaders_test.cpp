@@ -63,7 +63,7 @@ TEST_F(ResourceLoadersTest, MissingOrBrokenImagesAreNone) {
   EXPECT_EQ(Resources::Load<Texture>("UI/Nothing"), nullptr);
   EXPECT_EQ(Resources::Load<Texture>("UI/Broken"), nullptr);
   EXPECT_TRUE(Resources::LoadAll<Sprite>("UI/Broken").empty());
-  EXPECT_TRUE(log.containsText("LoadImage: not a readable image"));
+  EXPECT_TRUE(log.containsText("LoadImage: not a PNG or JPEG image"));
 }
 
 TEST_F(ResourceLoadersTest, MaterialsAreDataAssets) {

@@ -99,7 +99,14 @@ TEST_F(TextureTest, MalformedImageBytesLeaveTheTextureAsItWas) {
   };
   const Case cases[] = {
       {"empty", {}, "LoadImage: no image data"},
-      {"text", {'h', 'e', 'l', 'l', 'o'}, "LoadImage: not a readable image"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "LoadImage: not a PNG or JPEG image"},
+      // Other formats go to decoders that trust the size they read: a BMP claiming
+      // 2^15 x 2^15 pixels would ask for gigabytes.
+      {"bmp", {'B', 'M', 0x36, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0},
+       "LoadImage: not a PNG or JPEG image"},
+      {"jpeg claiming 60000 x 60000 pixels",
+       {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xC0, 0x00, 0x11, 0x08, 0xEA, 0x60, 0xEA, 0x60, 0x03},
+       "LoadImage: refused an image of 60000 x 60000 pixels"},
       {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)),
        "LoadImage: not a readable image"},
       {"png claiming 100000 x 1 pixels",
