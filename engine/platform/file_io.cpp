@@ -1,6 +1,7 @@
 #include "engine/platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -91,7 +92,31 @@ bool FileIO::WriteFileAtomically(const std::string& path, std::string_view bytes
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveStaleTemporaries(path);
   return true;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file
+// behind. Those of processes that no longer exist are removed by the next write of the
+// same path; a live writer's are left alone.
+void FileIO::RemoveStaleTemporaries(const std::string& path) {
+  fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = target.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    char* parsedEnd = nullptr;
+    const long pid = std::strtol(rest.c_str(), &parsedEnd, 10);
+    if (parsedEnd != rest.c_str() + dash || pid <= 0 || pid == long(::getpid())) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to judge
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
 }
 
 }  // namespace engine

@@ -23,6 +23,10 @@ class FileIO {
   // can take its place while the old content stays for whoever wants to look. Returns the
   // new name, or empty text if the file could not be moved.
   static std::string MoveAside(const std::string& path);
+
+  // Removes "<path>.tmp-<pid>-<n>" files left by writers that were killed mid-write, when
+  // that process no longer exists. WriteFileAtomically calls it after every write.
+  static void RemoveStaleTemporaries(const std::string& path);
 };
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/support/scratch_dir.h"
@@ -19,6 +22,26 @@ TEST(FileIO, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaryFile) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(path).parent_path())) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+TEST(FileIO, TemporariesOfKilledWritersAreSweptAndOthersKept) {
+  testing_support::ScratchDir dir;
+  const std::string path = (dir.path() / "Guest.json").string();
+  // A child that exits at once: its pid names a process that no longer exists.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = path + ".tmp-" + std::to_string(gone) + "-0";
+  const std::string live = path + ".tmp-" + std::to_string(getppid()) + "-3";  // a running process
+  const std::string other = (dir.path() / "Other.json.tmp-1-0").string();     // another file's
+  for (const auto& f : {stale, live, other}) ASSERT_TRUE(FileIO::WriteFileAtomically(f, "x"));
+  ASSERT_TRUE(fs::exists(stale));
+
+  ASSERT_TRUE(FileIO::WriteFileAtomically(path, "[]"));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(FileIO::ReadFile(path), "[]");
 }
 
 TEST(FileIO, FailuresSayWhatAndWhere) {
