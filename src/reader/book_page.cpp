@@ -94,7 +94,22 @@ void BookPage::OpenPreview() {
   preview->gameObject()->SetActive(true);
 }
 
-void BookPage::OnPointerClick(engine::PointerEventData&) { OpenPreview(); }
+bool BookPage::MovedTooFarForATap(const engine::PointerEventData& e) {
+  if (e.dragging) return true;
+  // A page view takes no drags, so the event system hands it the click of a swipe that
+  // began and ended on it. The threshold that would have made that press a drag for any
+  // other handler makes it no tap here.
+  // Without an event system (a click raised from code) the engine's default threshold holds.
+  constexpr int kDefaultThreshold = 10;
+  const engine::EventSystem* events = engine::EventSystem::current();
+  const float threshold = float(events ? events->pixelDragThreshold : kDefaultThreshold);
+  const glm::vec2 moved = e.position - e.pressPosition;
+  return glm::dot(moved, moved) >= threshold * threshold;
+}
+
+void BookPage::OnPointerClick(engine::PointerEventData& e) {
+  if (!MovedTooFarForATap(e)) OpenPreview();
+}
 
 HIKAYA_REFLECT(BookPage, engine::Behaviour) {
   kind.field("img", &BookPage::img)

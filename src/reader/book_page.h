@@ -71,7 +71,10 @@ class BookPage : public engine::Behaviour, public engine::IPointerClickHandler {
 
   // Opens the preview with this page's texture unless TapBlocked says otherwise.
   void OpenPreview();
+  // A click opens the preview only when the pointer stayed within the event system's drag
+  // threshold of where it was pressed: a swipe across the page turns it and opens nothing.
   void OnPointerClick(engine::PointerEventData& e) override;
+  static bool MovedTooFarForATap(const engine::PointerEventData& e);
 };
 
 class BookPagePreview : public engine::Behaviour, public engine::IPointerClickHandler {

@@ -5,7 +5,10 @@
 
 #include "engine/reflect/clone.h"
 #include "engine/render/texture.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "tests/src/reader/reader_test.h"
 
 namespace {
@@ -146,6 +149,48 @@ TEST_F(BookPageTest, ATapOpensThePreviewUnlessATurnIsRunningAndATapOnItClosesIt)
   scene.preview->OnPointerClick(tap);
   EXPECT_FALSE(scene.preview->gameObject()->activeSelf());
   EXPECT_EQ(scene.preview->img->texture(), texture);  // keeps the last texture it showed
+}
+
+// Through the event system: a press and release on the page with the pointer moved in
+// between. A page view handles no drag, so the event system delivers the click however far
+// the pointer went; a finger that swiped across the page must not open the preview.
+TEST_F(BookPageTest, OnlyAPressReleasedWithinTheDragThresholdOpensThePreview) {
+  struct Case {
+    int threshold;  // the event system's pixelDragThreshold
+    float moved;    // pixels between press and release
+    bool opens;
+  };
+  const Case cases[] = {
+      {10, 0, true},     // a tap
+      {10, 6, true},     // a finger that wobbles a little
+      {10, 10, false},   // as far as the threshold: a drag for every other handler
+      {10, 300, false},  // a swipe that starts and ends on this page
+      {30, 20, true},    // the scene's threshold decides
+      {30, 30, false},
+  };
+  auto* events = engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+  scene.label->setRaycastTarget(false);  // the page label lies over the whole canvas
+  BookPage* view = Clone();
+  view->setup(engine::Object::Create<engine::Texture>(2, 2), false, 3, 24);
+  // The fixture's sheet edges fill the page; in the scenes they are thin strips that take
+  // no hits.
+  std::vector<engine::Graphic*> graphics;
+  view->gameObject()->GetComponentsInChildren<engine::Graphic>(graphics, true);
+  for (engine::Graphic* g : graphics) g->setRaycastTarget(g == view->img.get());
+  Step();  // layout, for the hit test
+  const glm::vec2 press{200, 400};  // on the left page's image, origin bottom left
+  ASSERT_EQ(engine::EventSystem::RaycastTopmost(press).gameObject.get(), view->img->gameObject());
+  for (const Case& k : cases) {
+    SCOPED_TRACE("threshold " + std::to_string(k.threshold) + ", moved " + std::to_string(k.moved));
+    scene.preview->gameObject()->SetActive(false);
+    events->pixelDragThreshold = k.threshold;
+    const glm::vec2 release = press + glm::vec2(k.moved, 0);
+    events->ProcessPointers({engine::PointerSample{-1, press, true}});
+    events->ProcessPointers({engine::PointerSample{-1, (press + release) / 2.0f, true}});
+    events->ProcessPointers({engine::PointerSample{-1, release, true}});
+    events->ProcessPointers({engine::PointerSample{-1, release, false}});
+    EXPECT_EQ(scene.preview->gameObject()->activeSelf(), k.opens);
+  }
 }
 
 TEST_F(BookPageTest, TheLastPreviewCreatedIsTheInstanceUntilItIsDestroyed) {
