@@ -171,7 +171,33 @@ void BookController::UpdateSprites() {
 
 // Enabling ================================================================================================
 
-void BookController::OnEnable() { StartRoutine(EnableRoutine()); }
+void BookController::OnEnable() {
+  // Right away, not after the frame the layout waits: a drag cut short by hiding the reader
+  // would otherwise follow the pointer for that frame, half-turned sheet and all.
+  SettleInterruptedTurn();
+  StartRoutine(EnableRoutine());
+}
+
+void BookController::SettleInterruptedTurn() {
+  // Hiding the reader in the middle of a drag or a tween stops the turn where it was: the
+  // drag flag stays up and the pieces hang under the masks, turned. Nothing will finish that
+  // turn now (its tween stopped with the object, or is dropped here if it outlived a disabled
+  // component), so the book goes back to rest on the current page. The pieces go back under
+  // the panel as a completed turn puts them; they keep their world placement, which the
+  // next drag start sets anew.
+  currentCoroutine.Stop();
+  pageDragging = false;
+  pointerHeld_ = false;
+  engine::RectTransform* panel = BookPanel.get();
+  ToParent(_LeftPage.PageNext, panel);
+  ToParent(_LeftPage.transform, panel);
+  ToParent(_RightPage.transform, panel);
+  ToParent(_RightPage.PageNext, panel);
+  _LeftPage.setEnablePage(false);
+  _RightPage.setEnablePage(false);
+  _RightPage.setEnableShadow(false);
+  _LeftPage.setEnableShadow(false);
+}
 
 void BookController::OnDisable() {
   // The reader is closed: its neighbour pages may go.
@@ -312,18 +338,19 @@ void BookController::DragLeftPageToPoint(const glm::vec3& point) {
 }
 
 void BookController::OnMouseDragRightPage() {
-  if (interactable) DragRightPageToPoint(transformPoint(engine::Input::mousePosition()));
+  if (interactable && !pointerHeld_) DragRightPageToPoint(transformPoint(engine::Input::mousePosition()));
 }
 
 void BookController::OnMouseDragLeftPage() {
-  if (interactable) DragLeftPageToPoint(transformPoint(engine::Input::mousePosition()));
+  if (interactable && !pointerHeld_) DragLeftPageToPoint(transformPoint(engine::Input::mousePosition()));
 }
 
 void BookController::OnMouseRelease() {
-  if (interactable) ReleasePage();
+  if (interactable && !pointerHeld_) ReleasePage();
 }
 
 void BookController::ReleasePage() {
+  pointerHeld_ = false;  // whoever carried the turn is letting go of it
   if (!pageDragging) return;
   pageDragging = false;
   const float dL = glm::length(glm::vec2(c) - glm::vec2(ebl));
@@ -411,7 +438,7 @@ void BookController::Fade() {
 }
 
 void BookController::Update() {
-  if (pageDragging && interactable) UpdateBook();
+  if (pageDragging && interactable && !pointerHeld_) UpdateBook();
 }
 
 // Reflection

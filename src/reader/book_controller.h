@@ -159,6 +159,16 @@ class BookController : public engine::Behaviour, public PageCurl {
   void Flip();  // a completed turn: currentPage ± 2
   void Fade();  // a single-page change without a curl: currentPage ± 1 (portrait)
 
+  // Turns carried from code --------------------------------------------------------------------
+  // Code that carries the corner itself (the flipper's curl) holds the pointer off the book
+  // for the length of its turn: the controller then neither follows the pointer nor answers
+  // the hot spots, whose press would restart and whose release would drop the turn being
+  // carried. `interactable` stays the scene's to set. The caller lets go before releasing
+  // the page; ReleasePage and enabling let go too, so a caller that goes away mid-turn
+  // cannot leave the reader deaf to the pointer.
+  bool pointerHeld() const { return pointerHeld_; }
+  void setPointerHeld(bool held) { pointerHeld_ = held; }
+
   // The neighbour decoding (made on first use), for tests and the benchmark.
   PagePrefetcher& prefetcher();
 
@@ -175,9 +185,11 @@ class BookController : public engine::Behaviour, public PageCurl {
   void SetLabel(bool portraitCounting);
   void AfterPageChange(int delta, bool portraitLabel);
   void CancelTurn();
+  void SettleInterruptedTurn();
   void PrefetchAroundCurrentPage();
 
   mutable int _currentPage = -1;  // filled from the settings store on first read
+  bool pointerHeld_ = false;
   std::unique_ptr<PagePrefetcher> prefetcher_;
 };
 

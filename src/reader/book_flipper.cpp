@@ -114,8 +114,10 @@ void BookFlipper::OnDisable() {
   // here: a book left dragging would follow the pointer on its own once shown again, and
   // would count as busy to every later request.
   if (!gameObject()->activeInHierarchy() && isFlipping) {
-    if (BookController* book = ControledBook.get(); book && holdingPointer_) book->pageDragging = false;
-    HoldPointer(false);
+    if (BookController* book = ControledBook.get(); book && book->pointerHeld()) {
+      book->pageDragging = false;
+      book->setPointerHeld(false);
+    }
     isFlipping = false;
   }
 }
@@ -216,7 +218,7 @@ bool BookFlipper::StartTurn(BookPageDirection side, int queueStep) {
   turn_.Stop();  // a finished turn may still be waiting out the book's tween
   turn_ = StartRoutine(side == BookPageDirection::RightToLeft ? FlipRTL(path) : FlipLTR(path));
   if (!turn_ && isFlipping) {  // not started (inactive object) or over at once
-    HoldPointer(false);
+    if (BookController* book = ControledBook.get()) book->setPointerHeld(false);
     isFlipping = false;
   }
   return true;
@@ -227,26 +229,15 @@ engine::Routine BookFlipper::FlipLTR(CurlPath path) { return Turn(path, BookPage
 
 engine::Routine BookFlipper::Turn(CurlPath path, BookPageDirection side) {
   // Named first: GCC 12 may destroy temporaries of a co_await operand twice.
+  // The curl carries the corner: the book leaves the pointer alone meanwhile.
   engine::Routine curl = CurlTurn(engine::Ref<BookController>(ControledBook), path, side, /*realTime=*/true,
-                                  [this](bool hold) { HoldPointer(hold); });
+                                  [book = engine::Ref<BookController>(ControledBook)](bool hold) {
+                                    if (book) book->setPointerHeld(hold);
+                                  });
   co_await std::move(curl);
   // The book completed the turn (PageFlipped cleared the flag) — or it refused or cancelled
   // it, and then nothing else would ever clear the flag.
   isFlipping = false;
-}
-
-void BookFlipper::HoldPointer(bool hold) {
-  if (hold == holdingPointer_) return;
-  BookController* book = ControledBook.get();
-  if (hold) {
-    if (!book) return;
-    savedInteractable_ = book->interactable;
-    book->interactable = false;
-    holdingPointer_ = true;
-  } else {
-    if (book) book->interactable = savedInteractable_;
-    holdingPointer_ = false;
-  }
 }
 
 void BookFlipper::FadeRightPage() {

@@ -102,7 +102,6 @@ class BookFlipper : public engine::Behaviour {
   bool BookCancellingTurn() const;
   bool StartTurn(BookPageDirection side, int queueStep);
   engine::Routine Turn(CurlPath path, BookPageDirection side);
-  void HoldPointer(bool hold);
 
   bool isFlipping = false;
   engine::RoutineHandle turn_;
@@ -110,8 +109,6 @@ class BookFlipper : public engine::Behaviour {
   engine::ListenerId initListener_, flipListener_;
   engine::ListenerId swipeListener_;
   bool swipeRegistered_ = false;
-  bool holdingPointer_ = false;  // the book's `interactable` is held off during a curl
-  bool savedInteractable_ = true;
 };
 
 }  // namespace hikaya

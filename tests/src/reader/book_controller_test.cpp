@@ -387,6 +387,89 @@ TEST_F(BookControllerTest, TheHotSpotsStartTheDragAndThePointerLeadsTheCorner) {
   EXPECT_FALSE(book->pageDragging);
 }
 
+TEST_F(BookControllerTest, ShowingTheReaderAgainAfterAnInterruptedTurnPutsTheBookBackAtRest) {
+  struct Case {
+    const char* name;
+    bool rightPage;
+    float cornerX;    // panel x of the corner, on the bottom edge
+    int tweenFrames;  // frames of the release tween run before hiding; −1: hidden mid-drag
+  };
+  const Case cases[] = {
+      {"right page, mid-drag", true, -100, -1},
+      {"left page, mid-drag", false, 100, -1},
+      {"right page, tweening forward", true, -200, 2},
+      {"right page, tweening back", true, 200, 2},
+      {"left page, tweening forward", false, 200, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TearDown();
+    SetUp();
+    OpenBook(kLandscape, reader_test::MakeBook(Languages::English, 24), 5);
+    const glm::vec3 corner{k.cornerX, book->sb.y + 40, 0};
+    if (k.rightPage) book->DragRightPageToPoint(corner);
+    else book->DragLeftPageToPoint(corner);
+    ASSERT_TRUE(book->pageDragging);
+    if (k.tweenFrames >= 0) {
+      book->ReleasePage();
+      Steps(k.tweenFrames);
+      ASSERT_TRUE(book->currentCoroutine.running());
+    }
+    scene.readerObject->SetActive(false);
+    scene.readerObject->SetActive(true);
+    // At once: the frame the layout waits must not follow the pointer with the old drag.
+    EXPECT_FALSE(book->pageDragging);
+    engine::Input::InjectPointerMove(300, 300);
+    const glm::vec3 cornerBefore = book->c;
+    Step();
+    EXPECT_EQ(book->c, cornerBefore) << "the corner followed the pointer";
+    EXPECT_FALSE(book->pageDragging);
+    EXPECT_FALSE(book->currentCoroutine.running());
+    for (const reader_test::Side* side : {&scene.left, &scene.right}) {
+      EXPECT_EQ(side->pageNext->parent(), scene.panel) << side->pageNext->name();
+      EXPECT_EQ(side->transform->parent(), scene.panel) << side->transform->name();
+      EXPECT_FALSE(side->transform->gameObject()->activeSelf()) << side->transform->name();
+      EXPECT_FALSE(side->shadow->gameObject()->activeSelf()) << side->shadow->name();
+    }
+    EXPECT_EQ(book->currentPage(), 5) << "an interrupted turn turns nothing";
+    EXPECT_EQ(Left(), "p4");
+    EXPECT_EQ(Right(), "p5");
+    // And the next turn runs as on a fresh book.
+    book->DragRightPageToPoint({-200, book->sb.y, 0});
+    book->ReleasePage();
+    FinishTween();
+    EXPECT_EQ(book->currentPage(), 7);
+    EXPECT_EQ(Left(), "p6");
+    EXPECT_EQ(Right(), "p7");
+    EXPECT_EQ(scene.right.pageNext->parent(), scene.panel);
+  }
+}
+
+TEST_F(BookControllerTest, ATurnCarriedFromCodeHoldsThePointerOffTheBookUntilItIsReleased) {
+  OpenBook(kLandscape, reader_test::MakeBook(Languages::English, 24), 5);
+  engine::Input::InjectPointerMove(1130, 800 - 110);
+  Step();
+  book->setPointerHeld(true);
+  book->DragRightPageToPoint({300, book->sb.y + 50, 0});
+  ASSERT_TRUE(book->pageDragging);
+  const glm::vec3 corner = book->c;
+  engine::Input::InjectPointerMove(700, 800 - 200);
+  Step(0.1);  // a frame long enough to land the corner on the pointer, were it followed
+  EXPECT_EQ(book->c, corner);
+  // The hot spots cannot restart or drop the turn being carried.
+  book->OnMouseDragLeftPage();
+  EXPECT_EQ(book->mode, BookPageDirection::RightToLeft);
+  book->OnMouseRelease();
+  EXPECT_TRUE(book->pageDragging);
+  EXPECT_TRUE(book->interactable) << "the scene's setting is not touched";
+  // Releasing the page lets go of the pointer.
+  book->ReleasePage();
+  EXPECT_FALSE(book->pointerHeld());
+  FinishTween();
+  book->OnMouseDragRightPage();
+  EXPECT_TRUE(book->pageDragging);
+}
+
 TEST_F(BookControllerTest, SceneDataCanCreateAndWireEveryReaderKind) {
   for (const char* kind : {"BookController", "BookPage", "BookSheets", "BookPagePreview"}) {
     const engine::KindInfo* info = engine::Registry::Find(kind);

@@ -183,6 +183,22 @@ TEST_F(BookFlipperTest, ATurnThatDoesNotCompleteStillEndsTheFlipping) {
   }
 }
 
+TEST_F(BookFlipperTest, ACurlLeavesTheBooksInteractableSettingToTheScene) {
+  Build();
+  Open(Languages::English, 24, 5);
+  next->Press();
+  Steps(10);
+  ASSERT_TRUE(book->pageDragging);
+  EXPECT_TRUE(book->interactable);
+  EXPECT_TRUE(book->pointerHeld());
+  // The app locks the reader while the curl runs: the lock outlasts the curl.
+  book->interactable = false;
+  Settle();
+  EXPECT_EQ(completedTurns, std::vector<int>{7});
+  EXPECT_FALSE(book->interactable);
+  EXPECT_FALSE(book->pointerHeld());
+}
+
 TEST_F(BookFlipperTest, PressesDuringATurnAreQueuedAndRunOneAfterAnother) {
   Build();
   Open(Languages::English, 24, 5);
