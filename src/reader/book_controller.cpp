@@ -1,6 +1,7 @@
 #include "src/reader/book_controller.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -31,10 +32,6 @@ void SetActive(const engine::Ref<engine::RectTransform>& piece, bool on) {
 }
 
 engine::RectTransform* AsRect(engine::Transform* t) { return dynamic_cast<engine::RectTransform*>(t); }
-
-void ToParent(const engine::Ref<engine::RectTransform>& piece, engine::RectTransform* parent) {
-  if (piece && parent) piece->SetParent(parent, true);
-}
 
 }  // namespace
 
@@ -95,24 +92,6 @@ PageCurlRig BookController::rig() const {
   r.rightPageNext = _RightPage.PageNext.get();
   r.rightShadow = _RightPage.Shadow.get();
   return r;
-}
-
-float BookController::Height() const { return BookPanel ? BookPanel->rect().height : 0.0f; }
-
-glm::vec3 BookController::transformPoint(const glm::vec3& global) const {
-  return PageCurl::transformPoint(BookPanel.get(), global);
-}
-
-void BookController::UpdateBookRTLToPoint(const glm::vec3& followLocation) {
-  PageCurl::UpdateBookRTLToPoint(rig(), followLocation);
-}
-
-void BookController::UpdateBookLTRToPoint(const glm::vec3& followLocation) {
-  PageCurl::UpdateBookLTRToPoint(rig(), followLocation);
-}
-
-void BookController::UpdateBook() {
-  FollowPointer(rig(), engine::Input::mousePosition(), engine::Time::deltaTime());
 }
 
 // Spread layout ===========================================================================================
@@ -188,11 +167,7 @@ void BookController::SettleInterruptedTurn() {
   currentCoroutine.Stop();
   pageDragging = false;
   pointerHeld_ = false;
-  engine::RectTransform* panel = BookPanel.get();
-  ToParent(_LeftPage.PageNext, panel);
-  ToParent(_LeftPage.transform, panel);
-  ToParent(_RightPage.transform, panel);
-  ToParent(_RightPage.PageNext, panel);
+  AllToPanel(rig());
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);
   _RightPage.setEnableShadow(false);
@@ -353,58 +328,31 @@ void BookController::ReleasePage() {
   pointerHeld_ = false;  // whoever carried the turn is letting go of it
   if (!pageDragging) return;
   pageDragging = false;
-  const float dL = glm::length(glm::vec2(c) - glm::vec2(ebl));
-  const float dR = glm::length(glm::vec2(c) - glm::vec2(ebr));
-  // Equal distances turn the page.
-  if ((dL > dR && mode == BookPageDirection::RightToLeft) ||
-      (dL < dR && mode == BookPageDirection::LeftToRight))
+  if (ReleaseGoesBack())
     TweenBack();
   else
     TweenForward();
 }
 
 void BookController::TweenForward() {
-  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebr : ebl;
-  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { Flip(); }));
+  currentCoroutine = StartRoutine(TweenTo(ForwardTarget(), kTurnSeconds, [this] { Flip(); }));
 }
 
 void BookController::TweenBack() {
-  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebl : ebr;
-  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { CancelTurn(); }));
+  currentCoroutine = StartRoutine(TweenTo(BackTarget(), kTurnSeconds, [this] { CancelTurn(); }));
 }
 
 void BookController::CancelTurn() {
   UpdateSprites();
-  engine::RectTransform* panel = BookPanel.get();
-  PageElements& side = mode == BookPageDirection::RightToLeft ? _RightPage : _LeftPage;
-  ToParent(side.PageNext, panel);
-  ToParent(side.transform, panel);
+  SideToPanel(rig(), mode);
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);
   pageDragging = false;
 }
 
 engine::Routine BookController::TweenTo(glm::vec3 to, float duration, std::function<void()> onFinish) {
-  // Counted in float, as the durations are written: 0.15 s makes 6 steps, where the same
-  // division in double would fall just short and truncate to 5.
-  const int steps = int(duration / kTweenStep + 1e-4f);
-  if (steps <= 1) {
-    if (onFinish) onFinish();
-    co_return;
-  }
-  const glm::vec3 step = (to - f) / float(steps);
-  for (int i = 0;; ++i) {
-    if (i >= steps - 1) {
-      if (onFinish) onFinish();
-      co_return;
-    }
-    if (mode == BookPageDirection::LeftToRight)
-      UpdateBookLTRToPoint(f + step);
-    else
-      UpdateBookRTLToPoint(f + step);
-    // Real time: a turn finishes while the game is paused.
-    co_await engine::WaitForRealSeconds{kTweenStep};
-  }
+  // Real time: a turn finishes while the game is paused.
+  return TweenCorner(to, duration, kTweenStep, /*realTime=*/true, std::move(onFinish));
 }
 
 void BookController::AfterPageChange(int delta, bool portraitLabel) {
@@ -412,13 +360,9 @@ void BookController::AfterPageChange(int delta, bool portraitLabel) {
   const bool forward = (english && mode == BookPageDirection::RightToLeft) ||
                        (!english && mode == BookPageDirection::LeftToRight);
   setCurrentPage(currentPage() + (forward ? delta : -delta));
-  engine::RectTransform* panel = BookPanel.get();
-  ToParent(_LeftPage.PageNext, panel);
-  ToParent(_LeftPage.transform, panel);
+  AllToPanel(rig());
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);
-  ToParent(_RightPage.transform, panel);
-  ToParent(_RightPage.PageNext, panel);
   UpdateSprites();
   _RightPage.setEnableShadow(false);
   _LeftPage.setEnableShadow(false);

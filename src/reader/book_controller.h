@@ -128,13 +128,9 @@ class BookController : public engine::Behaviour, public PageCurl {
   PageElements& RightPage() { return _RightPage; }
   glm::vec3 EndBottomLeft() const { return ebl; }
   glm::vec3 EndBottomRight() const { return ebr; }
-  float Height() const;  // BookPanel's height
-  glm::vec3 transformPoint(const glm::vec3& global) const;
-  void UpdateBookRTLToPoint(const glm::vec3& followLocation);
-  void UpdateBookLTRToPoint(const glm::vec3& followLocation);
-  void UpdateBook();  // one frame of pointer following
-  // The pieces as the curl sees them.
-  PageCurlRig rig() const;
+  // Height, transformPoint, the point updates and UpdateBook (one frame of pointer
+  // following) are the curl's, on these pieces.
+  PageCurlRig rig() const override;
 
   // Spread layout -----------------------------------------------------------------------------
   // The node for page currentPage + offset: a fresh page view inside the book, else

@@ -51,12 +51,9 @@ bool BookFlipper::BookBusy() const {
 bool BookFlipper::BookCancellingTurn() const {
   BookController* book = ControledBook.get();
   if (!book || book->pageDragging || !book->currentCoroutine.running()) return false;
-  // The controller's release rule: a corner nearer the side it left goes back. The tween
-  // only moves the corner further towards that side, so the answer holds all along it.
-  const float dL = glm::distance(glm::vec2(book->c), glm::vec2(book->ebl));
-  const float dR = glm::distance(glm::vec2(book->c), glm::vec2(book->ebr));
-  return (dL > dR && book->mode == BookPageDirection::RightToLeft) ||
-         (dL < dR && book->mode == BookPageDirection::LeftToRight);
+  // The release rule: the tween only moves the corner further towards the side it
+  // settles on, so the answer holds all along it.
+  return book->ReleaseGoesBack();
 }
 
 CurlPath BookFlipper::Path() const {

@@ -1,6 +1,7 @@
 #include "src/reader/book_go.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -22,10 +23,6 @@ engine::RectTransform* RectOf(const engine::Ref<engine::Image>& image) {
 
 void SetActive(const engine::Ref<engine::Image>& image, bool on) {
   if (image) image->gameObject()->SetActive(on);
-}
-
-void ToPanel(const engine::Ref<engine::Image>& image, engine::RectTransform* panel) {
-  if (engine::RectTransform* rect = RectOf(image); rect && panel) rect->SetParent(panel, true);
 }
 
 void FirstChild(const engine::Ref<engine::Image>& image) {
@@ -125,22 +122,6 @@ PageCurlRig BookGO::rig() const {
   return r;
 }
 
-float BookGO::Height() const { return BookPanel ? BookPanel->rect().height : 0.0f; }
-
-glm::vec3 BookGO::transformPoint(const glm::vec3& global) const {
-  return PageCurl::transformPoint(BookPanel.get(), global);
-}
-
-void BookGO::UpdateBookRTLToPoint(const glm::vec3& followLocation) {
-  PageCurl::UpdateBookRTLToPoint(rig(), followLocation);
-}
-
-void BookGO::UpdateBookLTRToPoint(const glm::vec3& followLocation) {
-  PageCurl::UpdateBookLTRToPoint(rig(), followLocation);
-}
-
-void BookGO::UpdateBook() { FollowPointer(rig(), engine::Input::mousePosition(), engine::Time::deltaTime()); }
-
 // Lifecycle =======================================================================================
 
 void BookGO::Start() {
@@ -225,53 +206,28 @@ void BookGO::ReleasePage() {
   if (!pageDragging) return;
   pageDragging = false;
   pointerDrag_ = false;
-  const float dL = glm::distance(glm::vec2(c), glm::vec2(ebl));
-  const float dR = glm::distance(glm::vec2(c), glm::vec2(ebr));
-  if ((dL > dR && mode == BookPageDirection::RightToLeft) || (dL < dR && mode == BookPageDirection::LeftToRight))
+  if (ReleaseGoesBack())
     TweenBack();
   else
     TweenForward();
 }
 
 void BookGO::TweenForward() {
-  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebr : ebl;
-  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { Flip(); }));
+  currentCoroutine = StartRoutine(TweenTo(ForwardTarget(), kTurnSeconds, [this] { Flip(); }));
 }
 
 void BookGO::TweenBack() {
-  const glm::vec3 target = mode == BookPageDirection::LeftToRight ? ebl : ebr;
-  currentCoroutine = StartRoutine(TweenTo(target, kTurnSeconds, [this] { CancelTurn(); }));
+  currentCoroutine = StartRoutine(TweenTo(BackTarget(), kTurnSeconds, [this] { CancelTurn(); }));
 }
 
 engine::Routine BookGO::TweenTo(glm::vec3 to, float duration, std::function<void()> onFinish) {
-  // Counted in float as the durations are written: 0.15 s makes 6 steps.
-  const int steps = int(duration / kTweenStep + 1e-4f);
-  if (steps <= 1) {
-    if (onFinish) onFinish();
-    co_return;
-  }
-  const glm::vec3 step = (to - f) / float(steps);
-  for (int i = 0;; ++i) {
-    if (i >= steps - 1) {
-      if (onFinish) onFinish();
-      co_return;
-    }
-    if (mode == BookPageDirection::LeftToRight) UpdateBookLTRToPoint(f + step);
-    else UpdateBookRTLToPoint(f + step);
-    // Game time: the turn stands still while the game is paused.
-    co_await engine::WaitForSeconds{kTweenStep};
-  }
+  // Game time: the turn stands still while the game is paused.
+  return TweenCorner(to, duration, kTweenStep, /*realTime=*/false, std::move(onFinish));
 }
 
 void BookGO::CancelTurn() {
   UpdateSprites();
-  if (mode == BookPageDirection::RightToLeft) {
-    ToPanel(RightNext, BookPanel.get());
-    ToPanel(Right, BookPanel.get());
-  } else {
-    ToPanel(LeftNext, BookPanel.get());
-    ToPanel(Left, BookPanel.get());
-  }
+  SideToPanel(rig(), mode);
   SetActive(Left, false);
   SetActive(Right, false);
   pageDragging = false;
@@ -279,12 +235,9 @@ void BookGO::CancelTurn() {
 
 void BookGO::Flip() {
   currentPage += mode == BookPageDirection::RightToLeft ? 2 : -2;
-  ToPanel(LeftNext, BookPanel.get());
-  ToPanel(Left, BookPanel.get());
+  AllToPanel(rig());
   SetActive(Left, false);
   SetActive(Right, false);
-  ToPanel(Right, BookPanel.get());
-  ToPanel(RightNext, BookPanel.get());
   UpdateSprites();
   SetActive(Shadow, false);
   SetActive(ShadowLTR, false);

@@ -96,12 +96,9 @@ class BookGO : public engine::Behaviour, public PageCurl {
   // Geometry ----------------------------------------------------------------------------------
   glm::vec3 EndBottomLeft() const { return ebl; }
   glm::vec3 EndBottomRight() const { return ebr; }
-  float Height() const;
-  glm::vec3 transformPoint(const glm::vec3& global) const;
-  void UpdateBookRTLToPoint(const glm::vec3& followLocation);
-  void UpdateBookLTRToPoint(const glm::vec3& followLocation);
-  void UpdateBook();  // one frame of pointer following
-  PageCurlRig rig() const;
+  // Height, transformPoint, the point updates and UpdateBook (one frame of pointer
+  // following) are the curl's, on these pieces.
+  PageCurlRig rig() const override;
 
   // Turning -------------------------------------------------------------------------------------
   void UpdateSprites();                               // both static pages from currentPage

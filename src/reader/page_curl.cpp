@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -186,6 +188,69 @@ void PageCurl::SetMaskPivots(const PageCurlRig& rig, BookPageDirection side) {
     rig.NextPageClip->setPivot({1.0f, 0.12f});
     rig.ClippingPlane->setPivot({0.0f, 0.35f});
   }
+}
+
+float PageCurl::Height() const {
+  const engine::RectTransform* panel = rig().BookPanel;
+  return panel ? panel->rect().height : 0.0f;
+}
+
+glm::vec3 PageCurl::transformPoint(const glm::vec3& global) const { return transformPoint(rig().BookPanel, global); }
+
+void PageCurl::UpdateBookRTLToPoint(const glm::vec3& followLocation) { UpdateBookRTLToPoint(rig(), followLocation); }
+
+void PageCurl::UpdateBookLTRToPoint(const glm::vec3& followLocation) { UpdateBookLTRToPoint(rig(), followLocation); }
+
+void PageCurl::UpdateBook() { FollowPointer(rig(), engine::Input::mousePosition(), engine::Time::deltaTime()); }
+
+bool PageCurl::ReleaseGoesBack() const {
+  const float dL = Distance2D(c, ebl);
+  const float dR = Distance2D(c, ebr);
+  return (dL > dR && mode == BookPageDirection::RightToLeft) || (dL < dR && mode == BookPageDirection::LeftToRight);
+}
+
+glm::vec3 PageCurl::ForwardTarget() const { return mode == BookPageDirection::LeftToRight ? ebr : ebl; }
+
+glm::vec3 PageCurl::BackTarget() const { return mode == BookPageDirection::LeftToRight ? ebl : ebr; }
+
+engine::Routine PageCurl::TweenCorner(glm::vec3 to, float duration, float stepSeconds, bool realTime,
+                                      std::function<void()> onFinish) {
+  // Counted in float, as the durations are written: 0.15 s makes 6 steps, where the same
+  // division in double would fall just short and truncate to 5.
+  const int steps = int(duration / stepSeconds + 1e-4f);
+  if (steps <= 1) {
+    if (onFinish) onFinish();
+    co_return;
+  }
+  const glm::vec3 step = (to - f) / float(steps);
+  for (int i = 0;; ++i) {
+    if (i >= steps - 1) {
+      if (onFinish) onFinish();
+      co_return;
+    }
+    if (mode == BookPageDirection::LeftToRight)
+      UpdateBookLTRToPoint(f + step);
+    else
+      UpdateBookRTLToPoint(f + step);
+    if (realTime)
+      co_await engine::WaitForRealSeconds{stepSeconds};
+    else
+      co_await engine::WaitForSeconds{stepSeconds};
+  }
+}
+
+void PageCurl::AllToPanel(const PageCurlRig& rig) {
+  if (!rig.BookPanel) return;
+  for (engine::RectTransform* piece : {rig.leftPageNext, rig.leftTransform, rig.rightTransform, rig.rightPageNext})
+    if (piece) piece->SetParent(rig.BookPanel, true);
+}
+
+void PageCurl::SideToPanel(const PageCurlRig& rig, BookPageDirection side) {
+  if (!rig.BookPanel) return;
+  const bool right = side == BookPageDirection::RightToLeft;
+  for (engine::RectTransform* piece : {right ? rig.rightPageNext : rig.leftPageNext,
+                                       right ? rig.rightTransform : rig.leftTransform})
+    if (piece) piece->SetParent(rig.BookPanel, true);
 }
 
 }  // namespace hikaya

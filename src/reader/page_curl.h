@@ -18,7 +18,10 @@
 // the four images) drive the same code with their own pieces.
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
+
+#include "engine/routine/routine.h"
 
 namespace engine {
 class Canvas;
@@ -54,6 +57,11 @@ struct PageCurlRig {
 class PageCurl {
  public:
   static constexpr float kRadToDeg = 57.29578f;
+
+  virtual ~PageCurl() = default;
+  // The pieces of this book as the curl sees them, built afresh on every call (pieces may
+  // be destroyed while a turn runs). A bare curl has none; the books supply theirs.
+  virtual PageCurlRig rig() const { return {}; }
 
   // Geometry state ----------------------------------------------------------------------------
   BookPageDirection mode = BookPageDirection::RightToLeft;
@@ -97,6 +105,32 @@ class PageCurl {
 
   // Mask pivots of a drag start for the side about to be turned.
   static void SetMaskPivots(const PageCurlRig& rig, BookPageDirection side);
+
+  // The same on this book's own pieces --------------------------------------------------------
+  float Height() const;  // the panel's height; 0 without one
+  glm::vec3 transformPoint(const glm::vec3& global) const;
+  void UpdateBookRTLToPoint(const glm::vec3& followLocation);
+  void UpdateBookLTRToPoint(const glm::vec3& followLocation);
+  void UpdateBook();  // one frame of pointer following, at the pointer and the frame's time
+
+  // Release -----------------------------------------------------------------------------------
+  // Whether a sheet let go of now goes back where it was lifted from: its corner lies
+  // nearer the side it left. Equal distances turn the page.
+  bool ReleaseGoesBack() const;
+  // Where the release tween carries the corner: the far bottom corner when the page turns,
+  // the one it was lifted from when it goes back.
+  glm::vec3 ForwardTarget() const;
+  glm::vec3 BackTarget() const;
+  // The release tween: duration ÷ stepSeconds steps towards `to`, the last of which calls
+  // onFinish instead of moving, with a wait of stepSeconds of real time (`realTime`) or of
+  // game time after each move.
+  engine::Routine TweenCorner(glm::vec3 to, float duration, float stepSeconds, bool realTime,
+                              std::function<void()> onFinish);
+  // The pieces back under the panel as a completed turn leaves them: left static page, left
+  // face, right face, right static page, in this order. Missing pieces are skipped.
+  static void AllToPanel(const PageCurlRig& rig);
+  // Only the turning side's static page and face, as a cancelled turn leaves them.
+  static void SideToPanel(const PageCurlRig& rig, BookPageDirection side);
 
  private:
   // Logs an incomplete rig once per book: the scene is wrong as a whole, and a line on

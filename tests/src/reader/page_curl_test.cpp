@@ -219,3 +219,33 @@ TEST_F(PageCurlTest, AnIncompleteBookIsRefusedWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageCurlTest, ALetGoSheetGoesBackOnlyWhenItsCornerLiesNearerTheSideItLeft) {
+  struct Case {
+    BookPageDirection mode;
+    float cornerX;  // on the bottom edge
+    bool back;
+  };
+  const Case cases[] = {
+      {BookPageDirection::RightToLeft, 200, true},     // a right page barely lifted
+      {BookPageDirection::RightToLeft, -200, false},   // carried over the spine
+      {BookPageDirection::RightToLeft, 0, false},      // halfway turns the page
+      {BookPageDirection::LeftToRight, -200, true},
+      {BookPageDirection::LeftToRight, 200, false},
+      {BookPageDirection::LeftToRight, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(int(k.mode)) + " at " + std::to_string(k.cornerX));
+    curl.mode = k.mode;
+    curl.c = {k.cornerX, -300, 0};
+    EXPECT_EQ(curl.ReleaseGoesBack(), k.back);
+    // A turn ends on the far corner, a cancel on the corner the sheet was lifted from.
+    const bool right = k.mode == BookPageDirection::RightToLeft;
+    ExpectNear(curl.ForwardTarget(), right ? curl.ebl : curl.ebr);
+    ExpectNear(curl.BackTarget(), right ? curl.ebr : curl.ebl);
+  }
+}
+
+}  // namespace
