@@ -26,10 +26,13 @@ engine::Routine CurlTurn(engine::Ref<Book> book, CurlPath path, BookPageDirectio
     if (realTime) co_await engine::WaitForRealSeconds{path.frameTime};
     else co_await engine::WaitForSeconds{path.frameTime};
     if (!book) co_return;
+    // The drag ended under the curl (the book was shown again and put itself at rest, say):
+    // carrying on would pull the pieces it put back under the masks again.
+    if (!book->pageDragging) break;
     x = right ? x - path.dx : x + path.dx;
   }
   if (driving) driving(false);
-  book->ReleasePage();
+  book->ReleasePage();  // nothing when the drag has ended already
   // A named wait: GCC 12 may destroy a co_await operand's temporaries twice.
   engine::WaitWhile tweening{[book] { return book && book->currentCoroutine.running(); }};
   co_await std::move(tweening);

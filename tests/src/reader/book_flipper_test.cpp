@@ -199,6 +199,29 @@ TEST_F(BookFlipperTest, ACurlLeavesTheBooksInteractableSettingToTheScene) {
   EXPECT_FALSE(book->pointerHeld());
 }
 
+TEST_F(BookFlipperTest, AFlipperBesideTheReaderStopsCarryingAPageTheReaderPutBackAtRest) {
+  Build();
+  // A second flipper on an object of its own: hiding the reader leaves its curl running.
+  auto* aside = engine::SceneObject::CreateUI("Flipper", scene.canvasObject->transform())->AddComponent<BookFlipper>();
+  aside->ControledBook = book;
+  Open(Languages::English, 24, 5);
+  aside->FlipRightPage();
+  Steps(20);
+  ASSERT_TRUE(book->pageDragging);
+  scene.readerObject->SetActive(false);
+  scene.readerObject->SetActive(true);
+  for (int frame = 0; frame < 200 && aside->IsFlipping(); ++frame) Step();
+  EXPECT_FALSE(aside->IsFlipping());
+  EXPECT_EQ(book->currentPage(), 5);
+  EXPECT_EQ(scene.right.pageNext->parent(), scene.panel) << "the static page was left under a mask";
+  EXPECT_EQ(scene.left.pageNext->parent(), scene.panel);
+  EXPECT_FALSE(scene.right.transform->gameObject()->activeSelf());
+  EXPECT_FALSE(book->pointerHeld());
+  aside->FlipRightPage();  // and it turns pages again
+  for (int frame = 0; frame < 200 && (aside->IsFlipping() || book->currentCoroutine.running()); ++frame) Step();
+  EXPECT_EQ(book->currentPage(), 7);
+}
+
 TEST_F(BookFlipperTest, PressesDuringATurnAreQueuedAndRunOneAfterAnother) {
   Build();
   Open(Languages::English, 24, 5);
