@@ -46,7 +46,8 @@ struct CurlPath {
 // between them (real time when `realTime`, else game time), then the release, which finds
 // the corner past the spine so the book tweens forward and completes the turn. The routine
 // ends when the book's release tween has ended, so a caller awaiting it knows the turn is
-// over whether it completed or not.
+// over whether it completed or not. A drag that ends under it (the book put itself back at
+// rest) ends the carrying there, with no release of its own.
 //
 // While the routine carries the corner the book must not also follow the pointer (its
 // per-frame update would pull the corner towards wherever the pointer rests between two

@@ -15,7 +15,9 @@
 // PageCurl holds the state of the geometry (reference points, radii, corner, follow target,
 // turning side); the scene pieces it moves are handed in as a PageCurlRig on every call, so
 // the book controller (page views under content holders) and the sprite book (sprites on
-// the four images) drive the same code with their own pieces.
+// the four images) drive the same code with their own pieces. Each book also hands its
+// pieces over through `rig()`, so the release rule, the release tween and the return of the
+// pieces to the panel are written once, here, for both.
 
 #include <cstdint>
 #include <functional>
