@@ -60,36 +60,36 @@ void BuildScreen(bool masked) {
   }
 }
 
-// Frames per run of the steady-state loop, after the first frames built the caches.
+// A headless engine showing the screen, its caches built by a few frames.
+struct ScreenWorld {
+  explicit ScreenWorld(bool masked) {
+    Time::SetClock(std::make_unique<ManualClock>());
+    Engine::Init();
+    Display::Open({1280, 800, true, "bench"});
+    UISystem::AttachToEngine();
+    Display::AttachToEngine();
+    BuildScreen(masked);
+    for (int i = 0; i < 3; ++i) Engine::Get().Step();
+  }
+  ~ScreenWorld() {
+    Engine::Shutdown();
+    Display::Close();
+  }
+};
+
+// Milliseconds per steady-state frame.
 double MillisecondsPerFrame(bool masked, int frames) {
-  Time::SetClock(std::make_unique<ManualClock>());
-  Engine::Init();
-  Display::Open({1280, 800, true, "bench"});
-  UISystem::AttachToEngine();
-  Display::AttachToEngine();
-  BuildScreen(masked);
-  for (int i = 0; i < 3; ++i) Engine::Get().Step();
+  ScreenWorld world(masked);
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) Engine::Get().Step();
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-  Engine::Shutdown();
-  Display::Close();
-  return ms;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
 void BM_ReaderScreenFrame(benchmark::State& state) {
   const bool masked = state.range(0) != 0;
-  Time::SetClock(std::make_unique<ManualClock>());
-  Engine::Init();
-  Display::Open({1280, 800, true, "bench"});
-  UISystem::AttachToEngine();
-  Display::AttachToEngine();
-  BuildScreen(masked);
-  for (int i = 0; i < 3; ++i) Engine::Get().Step();
+  ScreenWorld world(masked);
   for (auto _ : state) Engine::Get().Step();
   state.SetLabel(masked ? "two rotated masks" : "no masks");
-  Engine::Shutdown();
-  Display::Close();
 }
 BENCHMARK(BM_ReaderScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
