@@ -38,22 +38,22 @@ int64_t Le64(const unsigned char* p) {
 
 bool ReadWav(const std::string& bytes, AudioFileInfo* info, std::string* error) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length)) {
     *error = std::string("not a WAV file SDL can read (") + SDL_GetError() + ")";
     return false;
   }
   SDL_FreeWAV(buffer);
-  int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (spec.freq <= 0 || frameBytes <= 0) {
+  int frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8 * format.channels;
+  if (format.freq <= 0 || frameBytes <= 0) {
     *error = "a WAV file without a sample rate or channels";
     return false;
   }
   info->format = AudioFileInfo::Format::Wav;
-  info->channels = spec.channels;
-  info->frequency = spec.freq;
+  info->channels = format.channels;
+  info->frequency = format.freq;
   info->samples = length / static_cast<Uint32>(frameBytes);
   return true;
 }

@@ -1,11 +1,11 @@
 #include "src/books/book_item.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/reflect/resources.h"
 #include "engine/render/texture.h"
+#include "src/util/string_utiles.h"
 
 namespace hikaya {
 namespace {
@@ -16,14 +16,7 @@ int Compare(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 std::string BookItem::pageFormat() const { return pagesCount < 100 ? "1_Page_{0:00}" : "1_Page_{0:000}"; }
 
-std::string BookItem::PageName(int pageIndex) const {
-  const size_t width = pagesCount < 100 ? 2 : 3;
-  // Padding applies to the digits; a negative index keeps its sign in front, as the
-  // number format does ("-01").
-  std::string digits = std::to_string(std::llabs(static_cast<long long>(pageIndex)));
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return std::string("1_Page_") + (pageIndex < 0 ? "-" : "") + digits;
-}
+std::string BookItem::PageName(int pageIndex) const { return STRINGUTILES::FormatNumber(pageFormat(), pageIndex); }
 
 std::string BookItem::PagePath(int pageIndex) const {
   const char* folder = Language == Languages::English ? "english/" : "arabic/";

@@ -10,6 +10,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "src/util/string_utiles.h"
 #include "engine/ui/rect_transform.h"
 
 namespace hikaya {
@@ -47,36 +48,7 @@ void SetPivot(const engine::Ref<engine::Image>& image, glm::vec2 pivot) {
 // Pages ==========================================================================================
 
 std::string BookGO::FormatPageName(const std::string& format, int number) {
-  std::string out;
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char ch = format[i];
-    if ((ch == '{' || ch == '}') && i + 1 < format.size() && format[i + 1] == ch) {
-      out += ch;
-      ++i;
-      continue;
-    }
-    if (ch != '{') {
-      out += ch;
-      continue;
-    }
-    const size_t close = format.find('}', i);
-    if (close == std::string::npos) {  // an unclosed brace is text
-      out += format.substr(i);
-      break;
-    }
-    const std::string spec = format.substr(i + 1, close - i - 1);
-    size_t width = 0;
-    if (const size_t colon = spec.find(':'); colon != std::string::npos) {
-      const std::string digits = spec.substr(colon + 1);
-      if (!digits.empty() && digits.find_first_not_of('0') == std::string::npos) width = digits.size();
-    }
-    std::string text = std::to_string(number < 0 ? -number : number);
-    if (text.size() < width) text.insert(0, width - text.size(), '0');
-    if (number < 0) text.insert(0, 1, '-');
-    out += text;
-    i = close;
-  }
-  return out;
+  return STRINGUTILES::FormatNumber(format, number);
 }
 
 engine::Sprite* BookGO::getPage(int PageIndex) {

@@ -1,6 +1,7 @@
 #include "src/util/string_utiles.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/platform/crypto.h"
 #include "engine/platform/log.h"
@@ -57,6 +58,39 @@ std::string STRINGUTILES::SanitizeUtf8(std::string_view s) {
     }
     out.append(s.substr(i, length));
     i += length;
+  }
+  return out;
+}
+
+std::string STRINGUTILES::FormatNumber(std::string_view format, int number) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char ch = format[i];
+    if ((ch == '{' || ch == '}') && i + 1 < format.size() && format[i + 1] == ch) {
+      out += ch;
+      ++i;
+      continue;
+    }
+    if (ch != '{') {
+      out += ch;
+      continue;
+    }
+    const size_t close = format.find('}', i);
+    if (close == std::string_view::npos) {  // an unclosed brace is text
+      out += format.substr(i);
+      break;
+    }
+    const std::string_view field = format.substr(i + 1, close - i - 1);
+    size_t width = 0;
+    if (const size_t colon = field.find(':'); colon != std::string_view::npos) {
+      const std::string_view digits = field.substr(colon + 1);
+      if (!digits.empty() && digits.find_first_not_of('0') == std::string_view::npos) width = digits.size();
+    }
+    std::string text = std::to_string(std::llabs(static_cast<long long>(number)));
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
+    if (number < 0) text.insert(0, 1, '-');
+    out += text;
+    i = close;
   }
   return out;
 }

@@ -11,7 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout_rebuilder.h"
-#include "src/hud/image_aspect_ratio.h"
+#include "src/hud/image_ratio.h"
 #include "src/hud/image_dissolving.h"
 #include "src/hud/soccer_progressive_image.h"
 #include "src/util/utiles.h"

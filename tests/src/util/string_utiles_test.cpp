@@ -49,3 +49,23 @@ TEST(STRINGUTILES, MalformedUtf8BecomesReplacementCharacters) {
 
 }  // namespace
 }  // namespace hikaya
+
+namespace hikaya {
+namespace {
+
+TEST(STRINGUTILES, FormatsNumbersWithMinimumWidths) {
+  struct Case {
+    const char* format;
+    int number;
+    const char* text;
+  } cases[] = {
+      {"1_Page_{0:00}", 7, "1_Page_07"},  {"1_Page_{0:000}", 7, "1_Page_007"},
+      {"1_Page_{0:00}", 1000, "1_Page_1000"},  // a minimum, not a cut
+      {"p{0:00}", -1, "p-01"},            {"{0}", -2147483647 - 1, "-2147483648"},
+      {"{{{0}}}", 5, "{5}"},              {"open {0", 5, "open {0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(STRINGUTILES::FormatNumber(c.format, c.number), c.text) << c.format;
+}
+
+}  // namespace
+}  // namespace hikaya

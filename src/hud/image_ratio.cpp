@@ -1,4 +1,4 @@
-#include "src/hud/image_aspect_ratio.h"
+#include "src/hud/image_ratio.h"
 
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
