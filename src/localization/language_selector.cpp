@@ -19,25 +19,11 @@ void LanguageSelector::onLanguageChanged() {
 }
 
 void LanguageSelector::OnEnable() {
-  stopListening();
-  if (Localization* table = Localization::Instance()) {
-    engine::Ref<LanguageSelector> self(this);
-    listener_ = table->OnLanguageChanged.AddListener(
-        [self] {
-          if (LanguageSelector* selector = self.get()) selector->onLanguageChanged();
-        },
-        this);
-    listenedTable_ = table;
-  }
+  languageListener_.Listen(this, &LanguageSelector::onLanguageChanged);
   onLanguageChanged();
 }
 
-void LanguageSelector::OnDisable() { stopListening(); }
+void LanguageSelector::OnDisable() { languageListener_.Stop(); }
 
-void LanguageSelector::stopListening() {
-  if (auto* table = static_cast<Localization*>(listenedTable_.get()))
-    table->OnLanguageChanged.RemoveListener(listener_);
-  listenedTable_.reset();
-}
 
 }  // namespace hikaya

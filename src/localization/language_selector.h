@@ -8,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/reflect/registry.h"
 #include "src/hud/tab_buttons_group.h"
+#include "src/localization/localization.h"
 
 namespace hikaya {
 
@@ -23,9 +24,7 @@ class LanguageSelector : public engine::Behaviour {
   void OnDisable() override;
 
  private:
-  void stopListening();
-  engine::ListenerId listener_;
-  engine::Ref<engine::Object> listenedTable_;
+  LanguageListener languageListener_;
 };
 
 }  // namespace hikaya

@@ -114,4 +114,39 @@ class Localization : public engine::Object {
   std::unordered_map<std::string, size_t> itemDic_;
 };
 
+// A component's subscription to the table's language-changed event. The call goes through
+// a handle, so a component destroyed without being disabled is never called, and the
+// subscription ends with Stop (OnDisable) or with the component.
+class LanguageListener {
+ public:
+  LanguageListener() = default;
+  LanguageListener(const LanguageListener&) = delete;
+  LanguageListener& operator=(const LanguageListener&) = delete;
+  ~LanguageListener() { Stop(); }
+
+  // Calls owner->onChange() after every committed change, from now on (replacing an earlier
+  // subscription). Nothing happens without a table.
+  template <class T>
+  void Listen(T* owner, void (T::*onChange)()) {
+    Stop();
+    Localization* table = Localization::Instance();
+    if (!table) return;
+    engine::Ref<T> self(owner);
+    id_ = table->OnLanguageChanged.AddListener(
+        [self, onChange] {
+          if (T* o = self.get()) (o->*onChange)();
+        },
+        owner);
+    table_ = table;
+  }
+  void Stop() {
+    if (Localization* table = table_.get()) table->OnLanguageChanged.RemoveListener(id_);
+    table_.reset();
+  }
+
+ private:
+  engine::ListenerId id_;
+  engine::Ref<Localization> table_;
+};
+
 }  // namespace hikaya

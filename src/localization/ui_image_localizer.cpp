@@ -34,24 +34,10 @@ void UIImageLocalizer::onLanguageChanged() {
 void UIImageLocalizer::OnEnable() {
   Init();
   onLanguageChanged();
-  stopListening();
-  if (Localization* table = Localization::Instance()) {
-    engine::Ref<UIImageLocalizer> self(this);
-    listener_ = table->OnLanguageChanged.AddListener(
-        [self] {
-          if (UIImageLocalizer* localizer = self.get()) localizer->onLanguageChanged();
-        },
-        this);
-    listenedTable_ = table;
-  }
+  languageListener_.Listen(this, &UIImageLocalizer::onLanguageChanged);
 }
 
-void UIImageLocalizer::OnDisable() { stopListening(); }
+void UIImageLocalizer::OnDisable() { languageListener_.Stop(); }
 
-void UIImageLocalizer::stopListening() {
-  if (auto* table = static_cast<Localization*>(listenedTable_.get()))
-    table->OnLanguageChanged.RemoveListener(listener_);
-  listenedTable_.reset();
-}
 
 }  // namespace hikaya

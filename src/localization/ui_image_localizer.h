@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/image.h"
+#include "src/localization/localization.h"
 
 namespace hikaya {
 
@@ -28,9 +29,7 @@ class UIImageLocalizer : public engine::Behaviour {
   void OnDisable() override;
 
  private:
-  void stopListening();
-  engine::ListenerId listener_;
-  engine::Ref<engine::Object> listenedTable_;
+  LanguageListener languageListener_;
 };
 
 }  // namespace hikaya

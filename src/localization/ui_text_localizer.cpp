@@ -75,25 +75,11 @@ void UITextLocalizer::OnEnable() {
   engine::Text* label = text();
   if (m_key.empty() && label) setKey(label->text());
   if (localizedLanguage != CurrentLanguageValue()) onLanguageChanged();
-  stopListening();
-  if (Localization* table = Localization::Instance()) {
-    engine::Ref<UITextLocalizer> self(this);
-    listener_ = table->OnLanguageChanged.AddListener(
-        [self] {
-          if (UITextLocalizer* localizer = self.get()) localizer->onLanguageChanged();
-        },
-        this);
-    listenedTable_ = table;
-  }
+  languageListener_.Listen(this, &UITextLocalizer::onLanguageChanged);
 }
 
-void UITextLocalizer::OnDisable() { stopListening(); }
+void UITextLocalizer::OnDisable() { languageListener_.Stop(); }
 
-void UITextLocalizer::stopListening() {
-  if (auto* table = static_cast<Localization*>(listenedTable_.get()))
-    table->OnLanguageChanged.RemoveListener(listener_);
-  listenedTable_.reset();
-}
 
 void UITextLocalizer::Update() {
   engine::Text* label = m_text.get();

@@ -14,6 +14,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/text/font.h"
 #include "engine/ui/text.h"
+#include "src/localization/localization.h"
 
 namespace hikaya {
 
@@ -40,9 +41,7 @@ class UITextLocalizer : public engine::Behaviour {
   void Update() override;
 
  private:
-  void stopListening();
-  engine::ListenerId listener_;
-  engine::Ref<engine::Object> listenedTable_;
+  LanguageListener languageListener_;
   bool loggedNoText_ = false;
 };
 
