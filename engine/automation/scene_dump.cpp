@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -55,6 +56,13 @@ void WireList(Writer& w, const std::string& event, const std::vector<PersistentL
     }
     w.String(event + " -> " + target + "." + l.method);
   }
+}
+
+// To a tenth of a pixel. JSON has no NaN or infinity (the writer would leave an empty
+// slot and break the whole line), so a corner that is not finite is written as null.
+void Number(Writer& w, float v) {
+  if (std::isfinite(v)) w.Double(std::round(v * 10) / 10);
+  else w.Null();
 }
 
 const char* TriggerName(EventTriggerType t) {
@@ -109,10 +117,10 @@ std::string DumpSceneJson(int screenHeight) {
       }
       w.Key("rect");
       w.StartArray();
-      w.Double(std::round(minX * 10) / 10);
-      w.Double(std::round((screenHeight - maxY) * 10) / 10);
-      w.Double(std::round((maxX - minX) * 10) / 10);
-      w.Double(std::round((maxY - minY) * 10) / 10);
+      Number(w, minX);
+      Number(w, screenHeight - maxY);
+      Number(w, maxX - minX);
+      Number(w, maxY - minY);
       w.EndArray();
     }
     w.Key("components");

@@ -1,8 +1,11 @@
 #include "engine/automation/script_player.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "engine/platform/log.h"
@@ -18,9 +21,27 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+// Only finite numbers: an "inf" coordinate reaches the page curl as NaN and leaves the page
+// geometry broken for the rest of the run.
 bool Number(const std::string& word, float& out) {
   auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-  return ec == std::errc() && p == word.data() + word.size();
+  return ec == std::errc() && p == word.data() + word.size() && std::isfinite(out);
+}
+
+// The names the input layer gives keys (lower-case SDL names and the aliases it folds);
+// a misspelt key would otherwise press nothing and the script would go on regardless.
+bool KnownKey(const std::string& name) {
+  static const std::set<std::string> kNamed = {
+      "escape", "esc",  "back", "return", "enter", "space", "tab", "backspace", "delete", "insert",
+      "left",   "right", "up",  "down",   "home",  "end",   "menu"};
+  if (kNamed.count(name)) return true;
+  if (name.size() == 1) return std::islower(static_cast<unsigned char>(name[0])) || std::isdigit(static_cast<unsigned char>(name[0]));
+  int f = 0;
+  if (name.size() >= 2 && name[0] == 'f') {
+    auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), f);
+    return ec == std::errc() && p == name.data() + name.size() && f >= 1 && f <= 12 && name[1] != '0';
+  }
+  return false;
 }
 
 bool Count(const std::string& word, int& out) {
@@ -47,13 +68,22 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
     ScriptCommand c;
     c.line = lineNo;
     const std::string& verb = words[0];
+    const bool numeric = verb == "tap" || verb == "drag" || verb == "wait";
+    for (size_t i = 1; numeric && i < words.size(); ++i) {
+      float number = 0;
+      auto [p, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), number);
+      const bool whole = p == words[i].data() + words[i].size();
+      if (whole && (ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(number))))
+        return fail("'" + words[i] + "' is not a finite number");
+    }
     const size_t args = words.size() - 1;
     if (verb == "wait") {
       c.kind = ScriptCommand::Kind::Wait;
       if (args != 1 || !Count(words[1], c.frames)) return fail("wait needs a number of frames");
     } else if (verb == "tap") {
       c.kind = ScriptCommand::Kind::Tap;
-      if (args != 2 || !Number(words[1], c.x1) || !Number(words[2], c.y1)) return fail("tap needs X Y");
+      if (args != 2 || !Number(words[1], c.x1) || !Number(words[2], c.y1))
+        return fail("tap needs X Y");
     } else if (verb == "drag") {
       c.kind = ScriptCommand::Kind::Drag;
       if (args != 5 || !Number(words[1], c.x1) || !Number(words[2], c.y1) || !Number(words[3], c.x2) ||
@@ -68,6 +98,9 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
       c.kind = ScriptCommand::Kind::Key;
       if (args != 1) return fail("key needs a key name");
       c.text = words[1];
+      std::string lower = c.text;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+      if (!KnownKey(lower)) return fail("unknown key '" + words[1] + "' (escape, return, space, left, a, f1, ...)");
     } else if (verb == "screenshot") {
       c.kind = ScriptCommand::Kind::Screenshot;
       if (args != 1) return fail("screenshot needs a file name");

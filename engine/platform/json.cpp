@@ -142,8 +142,12 @@ bool Json::As(const rapidjson::Value& v, T& out) {
   } else if constexpr (std::is_integral_v<T>) {
     return asInteger(v, out);
   } else {
+    // A number beyond the type's range would become infinite, and one infinity in a layout
+    // or a curl spreads NaN through everything computed from it.
     if (!v.IsNumber()) return false;
-    out = T(v.GetDouble());
+    const double d = v.GetDouble();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max())) return false;
+    out = T(d);
     return true;
   }
 }
@@ -155,7 +159,7 @@ bool Json::Get(const rapidjson::Value& object, std::string_view member, T& out, 
   if (!v) return false;
   if (As(*v, out)) return true;
   std::string what = std::string(wantedName<T>());
-  if (std::is_integral_v<T> && !std::is_same_v<T, bool> && v->IsNumber())
+  if (!std::is_same_v<T, bool> && !std::is_same_v<T, std::string> && v->IsNumber())
     setError(error, "member '" + std::string(member) + "' must be " + what + " in range, not " + Write(*v));
   else
     setError(error, "member '" + std::string(member) + "' must be " + what + ", not " + KindName(*v));

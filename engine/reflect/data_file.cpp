@@ -45,10 +45,18 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
-bool ReadFloat(const JsonValue& v, float& out) {
-  if (!v.IsNumber()) return false;
-  out = float(v.GetDouble());
-  return true;
+// Numbers a float cannot hold are refused rather than turned into infinity: layout, tweens
+// and the page curl would spread it as NaN through everything computed from it.
+bool ReadFloat(const JsonValue& v, float& out) { return v.IsNumber() && Json::As<float>(v, out); }
+
+// " (<value> is beyond the range of a float)" for a number a float cannot hold, else empty.
+std::string RangeNote(const JsonValue& v) {
+  float ignored;
+  if (v.IsNumber() && !ReadFloat(v, ignored)) return " (" + Json::Write(v) + " is beyond the range of a float)";
+  if (!v.IsArray()) return {};
+  for (const JsonValue& e : v.GetArray())
+    if (std::string note = RangeNote(e); !note.empty()) return note;
+  return {};
 }
 
 template <int N>
@@ -254,13 +262,14 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
       return true;
     case TypeKind::Int: {
       int i = 0;
-      if (!v.IsNumber() || !Json::As<int>(v, i)) return Fail(error, Expected(type, v));
+      if (!v.IsNumber() || !Json::As<int>(v, i))
+        return Fail(error, v.IsNumber() ? "expected a whole int, not " + Json::Write(v) : Expected(type, v));
       out = Value(i);
       return true;
     }
     case TypeKind::Float: {
       float f = 0;
-      if (!ReadFloat(v, f)) return Fail(error, Expected(type, v));
+      if (!ReadFloat(v, f)) return Fail(error, Expected(type, v) + RangeNote(v));
       out = Value(f);
       return true;
     }
@@ -277,19 +286,19 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
     }
     case TypeKind::Vec2: {
       glm::vec2 x;
-      if (!ReadFloats<2>(v, &x.x)) return Fail(error, "expected vec2 as [x, y], not " + Json::Write(v));
+      if (!ReadFloats<2>(v, &x.x)) return Fail(error, "expected vec2 as [x, y], not " + Json::Write(v) + RangeNote(v));
       out = Value(x);
       return true;
     }
     case TypeKind::Vec3: {
       glm::vec3 x;
-      if (!ReadFloats<3>(v, &x.x)) return Fail(error, "expected vec3 as [x, y, z], not " + Json::Write(v));
+      if (!ReadFloats<3>(v, &x.x)) return Fail(error, "expected vec3 as [x, y, z], not " + Json::Write(v) + RangeNote(v));
       out = Value(x);
       return true;
     }
     case TypeKind::Vec4: {
       glm::vec4 x;
-      if (!ReadFloats<4>(v, &x.x)) return Fail(error, "expected vec4 as [x, y, z, w], not " + Json::Write(v));
+      if (!ReadFloats<4>(v, &x.x)) return Fail(error, "expected vec4 as [x, y, z, w], not " + Json::Write(v) + RangeNote(v));
       out = Value(x);
       return true;
     }
@@ -305,11 +314,11 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
         return true;
       }
       return Fail(error,
-                  "expected Color as [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", not " + Json::Write(v));
+                  "expected Color as [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", not " + Json::Write(v) + RangeNote(v));
     }
     case TypeKind::Quat: {
       float f[4];
-      if (!ReadFloats<4>(v, f)) return Fail(error, "expected quat as [x, y, z, w], not " + Json::Write(v));
+      if (!ReadFloats<4>(v, f)) return Fail(error, "expected quat as [x, y, z, w], not " + Json::Write(v) + RangeNote(v));
       out = Value(glm::quat(f[3], f[0], f[1], f[2]));
       return true;
     }

@@ -1,5 +1,6 @@
 #include "engine/ui/rect_transform.h"
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,36 +18,53 @@ namespace {
 // over here before main runs.
 std::unique_ptr<Transform> MakeRectTransform() { return std::make_unique<RectTransform>(); }
 const bool kNodeFactoryInstalled = (SceneObject::SetUINodeFactory(&MakeRectTransform), true);
+
+bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A NaN never equals the rectangle it was last laid out in, so one non-finite value would
+// make every layout pass ask for another, without end. Values that are not finite are
+// refused where they come in, and what layout computes is kept finite.
+bool Refused(const RectTransform& rt, const char* field, glm::vec2 v) {
+  if (Finite(v)) return false;
+  Debug::LogWarning(std::string("RectTransform: refused a ") + field + " that is not a finite number (" +
+                        std::to_string(v.x) + ", " + std::to_string(v.y) + ")",
+                    rt.gameObject());
+  return true;
+}
+
+glm::vec2 FiniteOr(glm::vec2 v, glm::vec2 fallback) {
+  return glm::vec2(std::isfinite(v.x) ? v.x : fallback.x, std::isfinite(v.y) ? v.y : fallback.y);
+}
 }  // namespace
 
 // Layout fields ---------------------------------------------------------------------------------
 
 void RectTransform::setAnchorMin(glm::vec2 v) {
-  if (v == anchorMin_) return;
+  if (v == anchorMin_ || Refused(*this, "anchorMin", v)) return;
   anchorMin_ = v;
   layoutChanged();
 }
 
 void RectTransform::setAnchorMax(glm::vec2 v) {
-  if (v == anchorMax_) return;
+  if (v == anchorMax_ || Refused(*this, "anchorMax", v)) return;
   anchorMax_ = v;
   layoutChanged();
 }
 
 void RectTransform::setPivot(glm::vec2 v) {
-  if (v == pivot_) return;
+  if (v == pivot_ || Refused(*this, "pivot", v)) return;
   pivot_ = v;
   layoutChanged();
 }
 
 void RectTransform::setAnchoredPosition(glm::vec2 v) {
-  if (v == anchoredPosition_) return;
+  if (v == anchoredPosition_ || Refused(*this, "anchoredPosition", v)) return;
   anchoredPosition_ = v;
   layoutChanged();
 }
 
 void RectTransform::setSizeDelta(glm::vec2 v) {
-  if (v == sizeDelta_) return;
+  if (v == sizeDelta_ || Refused(*this, "sizeDelta", v)) return;
   sizeDelta_ = v;
   layoutChanged();
 }
@@ -58,6 +76,7 @@ glm::vec2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::setOffsetMin(glm::vec2 v) {
+  if (Refused(*this, "offsetMin", v)) return;
   glm::vec2 offset = v - offsetMin();
   sizeDelta_ -= offset;
   anchoredPosition_ += offset * (glm::vec2(1.0f) - pivot_);
@@ -65,6 +84,7 @@ void RectTransform::setOffsetMin(glm::vec2 v) {
 }
 
 void RectTransform::setOffsetMax(glm::vec2 v) {
+  if (Refused(*this, "offsetMax", v)) return;
   glm::vec2 offset = v - offsetMax();
   sizeDelta_ += offset;
   anchoredPosition_ += offset * pivot_;
@@ -119,6 +139,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
   int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
   bool end = edge == Edge::Top || edge == Edge::Right;
+  if (Refused(*this, "inset and size", glm::vec2(inset, size))) return;
   float anchor = end ? 1.0f : 0.0f;
   anchorMin_[axis] = anchor;
   anchorMax_[axis] = anchor;
@@ -156,8 +177,9 @@ void RectTransform::layoutChanged() {
 
 void RectTransform::applyLayout() const {
   Rect pr = parentRect();
-  glm::vec2 newSize = computeSize(pr);
-  glm::vec2 reference = anchorReference(pr);
+  // Finite inputs can still overflow (anchors of 1e38 in a wide parent).
+  glm::vec2 newSize = FiniteOr(computeSize(pr), glm::vec2(0.0f));
+  glm::vec2 reference = FiniteOr(anchorReference(pr), glm::vec2(0.0f));
   laidOutParentRect_ = pr;
   laidOutParent_ = parent();
   laidOut_ = true;
@@ -222,11 +244,12 @@ void RectTransform::onLocalPlacementChanged() {
     // was kept, by moving the size delta against the new parent's anchor area.
     sizeDelta_ = size_ - pr.size() * (anchorMax_ - anchorMin_);
   }
-  anchoredPosition_ = glm::vec2(localPosition()) - anchorReference(pr);
+  anchoredPosition_ = FiniteOr(glm::vec2(localPosition()) - anchorReference(pr), anchoredPosition_);
+  sizeDelta_ = FiniteOr(sizeDelta_, glm::vec2(0.0f));
   laidOutParent_ = p;
   laidOutParentRect_ = pr;
   laidOut_ = true;
-  size_ = computeSize(pr);
+  size_ = FiniteOr(computeSize(pr), glm::vec2(0.0f));
   ++rectVersion_;
   rememberPlacement();
 }

@@ -95,6 +95,14 @@ TEST(ScriptPlayer, CountsScreenshotsThatCannotBeWritten) {
   EXPECT_TRUE(log.contains("script line 1: cannot write screenshot /nowhere/a.png"));
 }
 
+TEST(ScriptParser, TakesKeyNamesInAnyCase) {
+  for (const char* name : {"escape", "Escape", "back", "RETURN", "a", "7", "f1", "f12"}) {
+    std::string error;
+    auto script = ParseScript(std::string("key ") + name, "s", &error);
+    ASSERT_TRUE(script) << name << ": " << error;
+  }
+}
+
 TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"jump 3", "s:1: unknown command 'jump'"},
@@ -106,6 +114,11 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
       {"swipe sideways", "s:1: swipe needs left, right, up or down"},
       {"screenshot", "s:1: screenshot needs a file name"},
       {"dump now", "s:1: dump takes no arguments"},
+      {"drag 1130 740 inf -inf 20", "s:1: 'inf' is not a finite number"},
+      {"wait 1\ntap nan 3", "s:2: 'nan' is not a finite number"},
+      {"tap 1e50 3", "s:1: '1e50' is not a finite number"},
+      {"key escpe", "s:1: unknown key 'escpe' (escape, return, space, left, a, f1, ...)"},
+      {"key f13", "s:1: unknown key 'f13' (escape, return, space, left, a, f1, ...)"},
   };
   for (auto [text, message] : cases) {
     std::string error;

@@ -51,6 +51,19 @@ TEST_F(DataFileTest, RefusesMalformedFilesWithOneErrorAndLeavesNothingBehind) {
        "t.json: object \"A\", component \"Gadget\", field \"count\": expected int, not a string"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"v2": [1, 2, 3]}} ]} ]})",
        "t.json: object \"A\", component \"Gadget\", field \"v2\": expected vec2 as [x, y], not [1,2,3]"},
+      {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"v2": [-1e39, 0]}} ]} ]})",
+       "t.json: object \"A\", component \"Gadget\", field \"v2\": expected vec2 as [x, y], not [-1e39,0] "
+       "(-1e39 is beyond the range of a float)"},
+      {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"speed": 1e300}} ]} ]})",
+       "t.json: object \"A\", component \"Gadget\", field \"speed\": expected float, not a number (1e300 is "
+       "beyond the range of a float)"},
+      {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"color": [1, 1, 4e38]}} ]} ]})",
+       "t.json: object \"A\", component \"Gadget\", field \"color\": expected Color as [r, g, b], "
+       "[r, g, b, a] or \"#RRGGBB[AA]\", not [1,1,4e38] (4e38 is beyond the range of a float)"},
+      {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"count": 16.5}} ]} ]})",
+       "t.json: object \"A\", component \"Gadget\", field \"count\": expected a whole int, not 16.5"},
+      {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"count": 1e10}} ]} ]})",
+       "t.json: object \"A\", component \"Gadget\", field \"count\": expected a whole int, not 10000000000.0"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"mood": "Grumpy"}} ]} ]})",
        "t.json: object \"A\", component \"Gadget\", field \"mood\": \"Grumpy\" is not a value of Mood"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"sheet": {"pages": 2}}} ]} ]})",

@@ -4,7 +4,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/component.h"
+#include "engine/platform/log.h"
 #include "engine/ui/canvas.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -203,6 +207,54 @@ TEST_F(RectTransformTest, SizeHandlersMayRebuildTheChildrenBeingLaidOut) {
   Rt(panel)->setSizeDelta({300, 100});
   ASSERT_EQ(list->children().size(), 1u);
   EXPECT_EQ(list->children()[0]->name(), "Fresh");
+}
+
+}  // namespace
+
+namespace {
+
+bool FiniteRect(const engine::Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+// One NaN used to make every layout pass ask for another until the stack ran out.
+TEST_F(RectTransformTest, NonFiniteValuesAreRefusedAndLayoutStaysFinite) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  using Setter = void (RectTransform::*)(glm::vec2);
+  const struct {
+    const char* name;
+    Setter set;
+    glm::vec2 value;
+  } cases[] = {
+      {"anchorMin -inf", &RectTransform::setAnchorMin, {-inf, 0}},
+      {"anchorMax nan", &RectTransform::setAnchorMax, {1, nan}},
+      {"pivot inf", &RectTransform::setPivot, {inf, inf}},
+      {"anchoredPosition nan", &RectTransform::setAnchoredPosition, {nan, 0}},
+      {"sizeDelta -inf", &RectTransform::setSizeDelta, {0, -inf}},
+      {"offsetMin nan", &RectTransform::setOffsetMin, {nan, nan}},
+      {"offsetMax inf", &RectTransform::setOffsetMax, {inf, 0}},
+  };
+  for (const auto& c : cases) {
+    auto* parent = Make(c.name, panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    auto* child = Rt(Make("Child", parent, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-10, -10}}));
+    engine::LogCapture log;
+    (Rt(parent)->*c.set)(c.value);
+    EXPECT_TRUE(log.containsText("not a finite number")) << c.name;
+    EXPECT_TRUE(FiniteRect(Rt(parent)->rect())) << c.name;
+    EXPECT_NEAR(child->rect().width, 190, 1e-3f) << c.name << ": the layout is unchanged";
+  }
+}
+
+TEST_F(RectTransformTest, LayoutThatOverflowsAFloatIsKeptFinite) {
+  auto* huge = Rt(Make("Huge", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {3e38f, 0}}));
+  auto* child = Rt(Make("Child", huge->gameObject(), {{-3e38f, 0}, {3e38f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+  Rt(panel)->setSizeDelta({300, 100});
+  EXPECT_TRUE(FiniteRect(huge->rect()));
+  EXPECT_TRUE(FiniteRect(child->rect()));
+  glm::vec3 corners[4];
+  child->GetWorldCorners(corners);
+  for (const glm::vec3& c : corners) EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y));
 }
 
 }  // namespace
