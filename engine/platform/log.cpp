@@ -63,6 +63,38 @@ void rotateLocked(LogState& s) {
   s.written = 0;
 }
 
+// One entry is one line of the file: a message with line breaks in it (an error text from
+// outside, say) must not pass for lines of its own, and a NUL byte must not end the line
+// early and glue the next entry to it. Control characters are written as escapes.
+void AppendEscaped(std::string& line, std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else {
+      line += "\\x";
+      line += kHex[u >> 4];
+      line += kHex[u & 15];
+    }
+  }
+}
+
+// A whole file's text logged by mistake (a 50 MB profile) would rotate the previous log
+// away in one line; the head of it says enough.
+std::string_view Shortened(std::string_view text) {
+  if (text.size() <= Debug::kMaxMessageBytes) return text;
+  size_t cut = Debug::kMaxMessageBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  return text.substr(0, cut);
+}
+
 }  // namespace
 
 std::string (*g_logContextName)(const Object*) = nullptr;
@@ -74,19 +106,24 @@ void Debug::Write(LogLevel level, std::string_view message, const Object* contex
   std::lock_guard lock(s.mutex);
   for (LogCapture* capture : s.captures) capture->add(entry);
   if (!s.terminal && !s.file) return;
-  std::string line = timestamp() + " " + levelName(level) + " " + entry.message;
-  if (!entry.context.empty()) line += " [" + entry.context + "]";
-  // One entry is one line of the file: a message with line breaks in it (an error text
-  // from outside, say) must not be able to pass for lines of its own.
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
+  std::string line = timestamp() + " " + levelName(level) + " ";
+  const std::string_view shown = Shortened(entry.message);
+  AppendEscaped(line, shown);
+  if (shown.size() < entry.message.size())
+    line += " ... (" + std::to_string(entry.message.size() - shown.size()) + " more bytes left out)";
+  if (!entry.context.empty()) {
+    line += " [";
+    AppendEscaped(line, Shortened(entry.context));
+    line += "]";
+  }
   line += '\n';
-  if (s.terminal && s.captures.empty()) std::fputs(line.c_str(), level == LogLevel::Info ? stdout : stderr);
+  if (s.terminal && s.captures.empty())
+    std::fwrite(line.data(), 1, line.size(), level == LogLevel::Info ? stdout : stderr);
   // Rotate before a line that would carry the file past its limit, so neither file ever
   // grows beyond it (unless a single line is longer than the whole limit).
   if (s.file && s.maxBytes && s.written > 0 && s.written + line.size() > s.maxBytes) rotateLocked(s);
   if (s.file) {
-    std::fputs(line.c_str(), s.file);
+    std::fwrite(line.data(), 1, line.size(), s.file);
     std::fflush(s.file);
     s.written += line.size();
   }

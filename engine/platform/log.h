@@ -33,6 +33,10 @@ class Debug {
   // The terminal sink is on by default; the file sink starts once the data folder is known.
   static constexpr const char* kFileName = "hikaya.log";
   static constexpr size_t kDefaultMaxFileBytes = 1 << 20;
+  // Longer messages are cut in the terminal and the file, with a note of how many bytes
+  // were left out; captures keep them whole. Control characters are written as escapes
+  // (\n, \t, \x00), so one entry is always one line.
+  static constexpr size_t kMaxMessageBytes = 8192;
 
   static void SetTerminalEnabled(bool enabled);
   // Appends to `path`; once the file reaches `maxBytes` it becomes path + ".1" (replacing

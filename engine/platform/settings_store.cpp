@@ -63,6 +63,8 @@ bool SettingsStore::openLocked(const std::string& path) {
     closeDbLocked();
   }
   values_.clear();
+  changed_.clear();
+  clearedAll_ = false;
   dirty_ = false;
   path_ = path;
 
@@ -131,6 +133,7 @@ bool SettingsStore::loadLocked(std::string& error) {
   if (!exec(db_, "PRAGMA synchronous=FULL", error)) return false;
   if (!exec(db_, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value)", error))
     return false;
+  if (!checkLayoutLocked(error)) return false;
 
   Statement select(db_, "SELECT key, value FROM settings");
   if (!select.ok()) {
@@ -168,27 +171,79 @@ bool SettingsStore::loadLocked(std::string& error) {
   return true;
 }
 
+// A file that SQLite reads but whose layout is not ours (another program's database, an
+// old or hand-edited one) would fail every save, or take them and lose them; it is set
+// aside like a damaged one.
+bool SettingsStore::checkLayoutLocked(std::string& error) {
+  Statement objects(db_, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex_settings_%'");
+  if (!objects.ok()) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+    auto* type = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
+    if (std::string(type ? type : "") != "table" || std::string(name ? name : "") != "settings") {
+      error = std::string("not a settings store: it holds the ") + (type ? type : "?") + " " + (name ? name : "?");
+      return false;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  Statement columns(db_, "SELECT name, pk, \"notnull\" FROM pragma_table_info('settings')");
+  if (!columns.ok()) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  std::string layout;
+  while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+    layout += std::string(layout.empty() ? "" : ", ") + (name ? name : "?") +
+              (sqlite3_column_int(columns.get(), 1) ? " primary key" : "") +
+              (sqlite3_column_int(columns.get(), 2) ? " not null" : "");
+  }
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  if (layout != "key primary key not null, value") {
+    error = "the settings table has the columns (" + layout + "), not (key primary key not null, value)";
+    return false;
+  }
+  return true;
+}
+
 bool SettingsStore::saveLocked() {
   if (!db_) return path_.empty();  // memory-only by choice is fine; a store that failed to open is not
-  if (!dirty_) return true;
+  if (!dirty_ && !clearedAll_ && changed_.empty()) return true;
   std::string error;
   if (!exec(db_, "BEGIN IMMEDIATE", error)) {
     Debug::LogError("SETTINGS: saving " + path_ + " failed: " + error);
     return false;
   }
-  bool ok = exec(db_, "DELETE FROM settings", error);
+  // Only the keys this process changed are written: another copy of the program on the same
+  // data folder saves its own keys, and the last writer of a key wins without erasing the
+  // keys it never touched.
+  bool ok = !clearedAll_ || exec(db_, "DELETE FROM settings", error);
   if (ok) {
-    Statement insert(db_, "INSERT INTO settings (key, value) VALUES (?1, ?2)");
-    ok = insert.ok();
-    for (auto it = values_.begin(); ok && it != values_.end(); ++it) {
-      sqlite3_stmt* s = insert.get();
+    Statement upsert(db_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+    Statement remove(db_, "DELETE FROM settings WHERE key = ?1");
+    ok = upsert.ok() && remove.ok();
+    for (auto key = changed_.begin(); ok && key != changed_.end(); ++key) {
+      auto it = values_.find(*key);
+      sqlite3_stmt* s = it == values_.end() ? remove.get() : upsert.get();
       sqlite3_reset(s);
-      sqlite3_bind_text(s, 1, it->first.data(), int(it->first.size()), SQLITE_TRANSIENT);
-      if (const int* i = std::get_if<int>(&it->second))
-        sqlite3_bind_int(s, 2, *i);
-      else {
-        const auto& text = std::get<std::string>(it->second);
-        sqlite3_bind_text(s, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 1, key->data(), int(key->size()), SQLITE_TRANSIENT);
+      if (it != values_.end()) {
+        if (const int* i = std::get_if<int>(&it->second))
+          sqlite3_bind_int(s, 2, *i);
+        else {
+          const auto& text = std::get<std::string>(it->second);
+          sqlite3_bind_text(s, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        }
       }
       ok = sqlite3_step(s) == SQLITE_DONE;
     }
@@ -202,6 +257,8 @@ bool SettingsStore::saveLocked() {
     return false;
   }
   dirty_ = false;
+  clearedAll_ = false;
+  changed_.clear();
   return true;
 }
 
@@ -215,6 +272,8 @@ void SettingsStore::Close() {
   saveLocked();
   closeDbLocked();
   values_.clear();
+  changed_.clear();
+  clearedAll_ = false;
   path_.clear();
   dirty_ = false;
 }
@@ -223,6 +282,8 @@ void SettingsStore::Abandon() {
   std::lock_guard lock(mutex_);
   closeDbLocked();
   values_.clear();
+  changed_.clear();
+  clearedAll_ = false;
   path_.clear();
   dirty_ = false;
 }
@@ -253,6 +314,7 @@ int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
 void SettingsStore::SetInt(const std::string& key, int value) {
   std::lock_guard lock(mutex_);
   values_[key] = value;
+  changed_.insert(key);
   dirty_ = true;
 }
 
@@ -267,6 +329,7 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
   values_[key] = value;
+  changed_.insert(key);
   dirty_ = true;
 }
 
@@ -277,12 +340,17 @@ bool SettingsStore::HasKey(const std::string& key) const {
 
 void SettingsStore::DeleteKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (values_.erase(key)) dirty_ = true;
+  if (values_.erase(key)) {
+    changed_.insert(key);
+    dirty_ = true;
+  }
 }
 
 void SettingsStore::DeleteAll() {
   std::lock_guard lock(mutex_);
   values_.clear();
+  changed_.clear();
+  clearedAll_ = true;
   dirty_ = true;
 }
 

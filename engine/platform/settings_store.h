@@ -4,8 +4,10 @@
 //
 // Every value lives in memory; the database is written only by Save() (main calls it at
 // a clean exit, and so does Close()). Each save is one transaction, so a crash between
-// saves loses the unsaved changes and never the store. A file that SQLite cannot read or
-// that fails its integrity check is moved aside as "<name>.corrupt-<timestamp>", an error
+// saves loses the unsaved changes and never the store. A save writes only the keys this
+// store set or deleted since its last save: two copies of the program on one data folder
+// keep each other's changes, and the later save of the same key wins. A file that SQLite cannot read or
+// that fails its integrity check, or whose tables are not a settings store's, is moved aside as "<name>.corrupt-<timestamp>", an error
 // is logged, and a fresh store takes its place.
 //
 // Before Open() the store works from memory only, which is what tests of other parts want.
@@ -14,6 +16,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -51,8 +54,8 @@ class SettingsStore {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Writes every value in one transaction. Returns true when the file now holds exactly the
-  // values in memory (also when nothing changed, or when no file is open).
+  // Writes the changed keys in one transaction. Returns true when the file now holds this
+  // store's changes (also when nothing changed, or when no file is open).
   bool Save();
 
   // Test hook: what a crash does. Drops the file and every unsaved change without writing.
@@ -62,6 +65,7 @@ class SettingsStore {
   using Value = std::variant<int, std::string>;
   bool openLocked(const std::string& path);
   bool loadLocked(std::string& error);
+  bool checkLayoutLocked(std::string& error);
   bool saveLocked();
   void closeDbLocked();
 
@@ -69,6 +73,8 @@ class SettingsStore {
   sqlite3* db_ = nullptr;
   std::string path_;
   std::map<std::string, Value> values_;
+  std::set<std::string> changed_;  // set or deleted since the last save
+  bool clearedAll_ = false;        // DeleteAll since the last save
   bool dirty_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "engine/platform/file_io.h"
@@ -28,6 +29,8 @@ TEST_F(LogFile, LinesCarryATimestampTheLevelAndTheMessage) {
   Debug::Log("hello");
   Debug::LogWarning("careful");
   Debug::LogError("broken\nFAKE INFO line");
+  Debug::Log(std::string("nul\0byte\x1b[31m\tend", 17));
+  Debug::Log("after");
   Debug::CloseFile();
 
   std::regex line(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) (INFO|WARN|ERROR) (.*))");
@@ -40,7 +43,38 @@ TEST_F(LogFile, LinesCarryATimestampTheLevelAndTheMessage) {
     got.push_back(m[2].str() + " " + m[3].str());
   }
   // A message with a line break stays one line, so it cannot forge an entry of its own.
-  EXPECT_EQ(got, (std::vector<std::string>{"INFO hello", "WARN careful", "ERROR broken FAKE INFO line"}));
+  // A NUL byte or a terminal escape is written as an escape: the line goes on after it and
+  // the next entry keeps its own line.
+  EXPECT_EQ(got, (std::vector<std::string>{"INFO hello", "WARN careful", "ERROR broken\\nFAKE INFO line",
+                                           "INFO nul\\x00byte\\x1b[31m\\tend", "INFO after"}));
+}
+
+TEST_F(LogFile, AVeryLongMessageIsCutWithANoteOfWhatWasLeftOut) {
+  const std::string path = (dir_.path() / Debug::kFileName).string();
+  ASSERT_TRUE(Debug::OpenFile(path));
+  LogCapture capture;
+  // Two-byte letters across the cut: the line keeps whole characters.
+  std::string arabic;
+  while (arabic.size() < 50000) arabic += "\xD8\xA8";
+  const struct {
+    std::string message;
+    std::string expectedTail;
+  } cases[] = {
+      {std::string(Debug::kMaxMessageBytes, 'a'), std::string(20, 'a')},
+      {std::string(Debug::kMaxMessageBytes + 10, 'b'), "bbb ... (10 more bytes left out)"},
+      {"x" + arabic, "\xD8\xA8 ... (41810 more bytes left out)"},  // cut before the letter at 8192
+  };
+  for (const auto& c : cases) Debug::Log(c.message);
+  Debug::CloseFile();
+  std::istringstream lines(read(path));
+  std::string line;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_LE(line.size(), Debug::kMaxMessageBytes + 80);
+    ASSERT_GE(line.size(), c.expectedTail.size());
+    EXPECT_EQ(line.substr(line.size() - c.expectedTail.size()), c.expectedTail);
+  }
+  EXPECT_EQ(capture.entries()[1].message.size(), Debug::kMaxMessageBytes + 10) << "captures keep it whole";
 }
 
 TEST_F(LogFile, RotatesOnceTheLimitIsReachedAndKeepsOneOldFile) {

@@ -162,6 +162,13 @@ void WriteManyKeys(const std::string& path) {
   store.Abandon();
 }
 
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
 struct Damage {
   const char* name;
   std::function<void(const std::string&)> apply;
@@ -184,6 +191,20 @@ const Damage kDamages[] = {
        f.seekp(4096);
        std::string junk(8192, '\xff');
        f.write(junk.data(), std::streamsize(junk.size()));
+     }},
+    // Readable by SQLite but not laid out as a settings store: each save would fail, or
+    // take the values and lose them.
+    {"WrongColumns", [](const std::string& path) { Sql(path, "CREATE TABLE settings (k TEXT, v TEXT)"); }},
+    {"ColumnThatRefusesEveryInsert",
+     [](const std::string& path) {
+       Sql(path, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value, owner TEXT NOT NULL)");
+     }},
+    {"KeyWithoutPrimaryKey", [](const std::string& path) { Sql(path, "CREATE TABLE settings (key TEXT, value)"); }},
+    {"TriggerThatBlocksWrites",
+     [](const std::string& path) {
+       Sql(path,
+           "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value);"
+           "CREATE TRIGGER no BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'read only'); END");
      }},
 };
 
@@ -287,6 +308,49 @@ TEST(SettingsStore, AnotherConnectionSeesOnlySavedValues) {
   EXPECT_EQ(countRows(), 0);
   ASSERT_TRUE(store.Save());
   EXPECT_EQ(countRows(), 1);
+}
+
+// Two copies of the program on one data folder: each save writes only its own changes.
+TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersChanges) {
+  testing_support::ScratchDir dir;
+  const std::string path = (dir.path() / SettingsStore::kFileName).string();
+  {
+    SettingsStore setup;
+    ASSERT_TRUE(setup.Open(path));
+    setup.SetInt("EnableSound", 1);
+    setup.SetString("Gone", "soon");
+    ASSERT_TRUE(setup.Save());
+  }
+  SettingsStore first, second;
+  ASSERT_TRUE(first.Open(path));
+  ASSERT_TRUE(second.Open(path));
+  first.SetString("PlayerName", "Salma");
+  first.SetInt("Both", 1);
+  second.SetInt("CurrentLanguage", 1);
+  second.SetInt("Both", 2);
+  second.DeleteKey("Gone");
+  ASSERT_TRUE(second.Save());
+  ASSERT_TRUE(first.Save());  // last: its "Both" wins, and it erases nothing it did not change
+  first.Close();
+  second.Close();
+
+  SettingsStore after;
+  ASSERT_TRUE(after.Open(path));
+  EXPECT_EQ(after.GetString("PlayerName"), "Salma");
+  EXPECT_EQ(after.GetInt("CurrentLanguage"), 1);
+  EXPECT_EQ(after.GetInt("EnableSound"), 1);
+  EXPECT_EQ(after.GetInt("Both"), 1);
+  EXPECT_FALSE(after.HasKey("Gone"));
+
+  // DeleteAll is a request to forget everything, the other copy's keys included.
+  after.DeleteAll();
+  after.SetInt("fresh", 1);
+  ASSERT_TRUE(after.Save());
+  after.Close();
+  SettingsStore last;
+  ASSERT_TRUE(last.Open(path));
+  EXPECT_FALSE(last.HasKey("PlayerName"));
+  EXPECT_EQ(last.GetInt("fresh"), 1);
 }
 
 }  // namespace
