@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/automation/script_player.h"
+#include "engine/core/application_events.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -115,6 +116,8 @@ int RunHikaya(const CommandLine& cmd) {
   if (!cmd.screenshot.empty() && !Display::Get().Screenshot(cmd.screenshot)) exitCode = 1;
   if (player && player->failures() > 0) exitCode = 1;
 
+  // Whatever a child did is written while every component is still alive to write it.
+  if (Engine::IsRunning()) ApplicationEvents::OnQuitting().Invoke();
   // A clean exit saves the settings; the order keeps components able to write them in
   // their OnDestroy.
   if (Engine::IsRunning()) Engine::Shutdown();

@@ -4,14 +4,18 @@
 #include "engine/automation/scene_dump.h"
 #include "engine/core/engine.h"
 #include "engine/platform/application.h"
+#include "engine/platform/paths.h"
 #include "engine/platform/settings_store.h"
 #include "engine/input/input.h"
 #include "engine/reflect/data_file.h"
 #include "engine/render/display.h"
 #include "engine/services/local/local_services.h"
+#include "engine/services/remote/remote_services.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 #include "src/app/app_controller.h"
+#include "src/app/start_book.h"
+#include "src/books/books_collection.h"
 
 namespace hikaya {
 
@@ -20,14 +24,31 @@ std::string CheckStartOptions(const CommandLine& cmd) {
     std::string why = engine::LocalSignInClient::CheckAccountName(cmd.account);
     if (!why.empty()) return "--account: " + why;
   }
+  if (!cmd.server.empty() && cmd.server != "local") {
+    std::string why = engine::RemoteServices::CheckServerUrl(cmd.server);
+    if (!why.empty()) return "--server: " + why;
+  }
+  if (!cmd.reader.empty()) {
+    BooksCollection* catalogue = BooksCollection::Instance();
+    std::string why = StartBook::Check(catalogue ? catalogue->books : std::vector<BookItem>{}, cmd.reader);
+    if (!why.empty()) return "--reader: " + why;
+  }
   return {};
 }
 
 void ApplyStartOptions(const CommandLine& cmd) {
   if (!cmd.account.empty()) engine::LocalSignInClient::SetAccountName(cmd.account);
+  engine::RemoteServices::ApplyServerOption(cmd.server, engine::Paths::PersistentDataPath());
   // The language of the command line is stored as if chosen in the menu, so it stays.
   if (!cmd.language.empty()) engine::SettingsStore::Get().SetInt("CurrentLanguage", cmd.language == "ar" ? 1 : 0);
-  if (!cmd.reader.empty()) AppController::SetStartBook(cmd.reader);
+  if (!cmd.reader.empty()) {
+    AppController::SetStartBook(cmd.reader);
+    // Back from the book leads to its own shelf, which lists the books of the interface
+    // language: without --lang, the interface takes the book's language.
+    BooksCollection* catalogue = BooksCollection::Instance();
+    auto book = StartBook::FindBook(catalogue ? catalogue->books : std::vector<BookItem>{}, cmd.reader);
+    if (book && cmd.language.empty()) engine::SettingsStore::Get().SetInt("CurrentLanguage", int(book->Language));
+  }
 }
 
 void AttachSubsystems() {

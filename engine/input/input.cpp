@@ -10,6 +10,7 @@
 
 #include "engine/core/time.h"
 #include "engine/input/screen.h"
+#include "engine/core/application_events.h"
 #include "engine/platform/application.h"
 
 namespace engine {
@@ -182,6 +183,10 @@ void PollSdl() {
     switch (ev.type) {
       case SDL_QUIT:
         Application::Quit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        // A phone may end a program in the background without another event.
+        ApplicationEvents::OnSuspending().Invoke();
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

@@ -76,6 +76,14 @@ float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {
   // half as tall as the reference gets factor 1, not 1.25.
   float logWidth = std::log2(screen.x / referenceResolution.x);
   float logHeight = std::log2(screen.y / referenceResolution.y);
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+      return std::exp2(std::min(logWidth, logHeight));
+    case ScreenMatchMode::Shrink:
+      return std::exp2(std::max(logWidth, logHeight));
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
+  }
   float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
@@ -135,11 +143,16 @@ using CanvasScaleMode = CanvasScaler::ScaleMode;
 HIKAYA_REFLECT_ENUM(CanvasScaleMode, {"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                     {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize});
 
+using CanvasScreenMatchMode = CanvasScaler::ScreenMatchMode;
+HIKAYA_REFLECT_ENUM(CanvasScreenMatchMode, {"MatchWidthOrHeight", CanvasScreenMatchMode::MatchWidthOrHeight},
+                    {"Expand", CanvasScreenMatchMode::Expand}, {"Shrink", CanvasScreenMatchMode::Shrink});
+
 HIKAYA_REFLECT(CanvasScaler, Behaviour) {
   kind.field("uiScaleMode", &CanvasScaler::uiScaleMode)
       .field("scaleFactor", &CanvasScaler::scaleFactor)
       .field("referenceResolution", &CanvasScaler::referenceResolution)
-      .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+      .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+      .field("screenMatchMode", &CanvasScaler::screenMatchMode);
 }
 
 HIKAYA_REFLECT(CanvasGroup, Behaviour) {

@@ -63,6 +63,12 @@ class CanvasScaler : public Behaviour {
   glm::vec2 referenceResolution{800.0f, 600.0f};  // ScaleWithScreenSize, pixels
   // 0 follows the width, 1 the height, in between a logarithmic blend of the two.
   float matchWidthOrHeight = 0.0f;
+  // How a screen of another shape than the reference is met. Expand scales by the smaller
+  // of the two ratios, so the canvas is never smaller than the reference in either
+  // direction: a layout made for the reference fits whole on a wider or taller screen and
+  // only gains room at its sides or ends.
+  enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
 
   // The factor for a screen of `screen` pixels.
   float ComputeScaleFactor(glm::vec2 screen) const;

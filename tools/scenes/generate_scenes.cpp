@@ -1,0 +1,449 @@
+// Generates the two main scenes, "MainScene-Landscape" and "MainScene-Portrait", into the
+// build tree's resource folder. Both are made from the same widgets (tools/scenes/widgets.h)
+// and differ only in layout; the reader's book, whose pieces are tuned by hand, comes from
+// the committed fragments resources/Scenes/Parts/Reader-<Orientation>.json and is spliced
+// into the reader page as it is.
+//
+//   generate_scenes <source resource folder> <output resource folder>
+//
+// Layout units are those of the canvas: 1280x800 in landscape and 800x1280 in portrait, which
+// the canvas scaler's Expand mode keeps whole on every screen (a wider or taller screen only
+// adds room at the sides or ends, where the pages anchor their edges).
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/scenes/widgets.h"
+
+namespace fs = std::filesystem;
+using namespace scenes;
+
+namespace {
+
+struct Layout {
+  bool portrait = false;
+  float width = 1280, height = 800;
+  const char* name = "Landscape";
+};
+
+// Pages ------------------------------------------------------------------------------------------
+
+Node Page(const std::string& name, const std::string& id, bool active = false) {
+  Node page(name, Fill(), id);
+  page.add(GroupComponent());
+  if (!active) page.inactive();
+  return page;
+}
+
+Json LogoPage(const Layout& l) {
+  Node page = Page("LogoPage", "logoPage", true);
+  float logoW = l.portrait ? 600 : 640, logoH = logoW * 405 / 720;
+  page.child(Picture("Logo", At(0.5f, 0.5f, 0, l.portrait ? 120 : 70, logoW, logoH), "Logo"));
+  page.child(Label("Welcome", At(0.5f, 0.5f, 0, l.portrait ? -240 : -250, 700, 90), "Welcome", 56, true,
+                   Align::Center, Colors::Heading));
+  return page;
+}
+
+Json LanguageTabs(const Layout& l) {
+  // Each tab names its language in its own words and keeps its own font.
+  Node tabs("Languages", l.portrait ? At(1, 1, -170, -60, 300, 76) : At(1, 1, -190, -55, 320, 76), "languageTabs");
+  tabs.add(Component("TabButtonsGroup",
+                     Json::object({{"onIndexChanged", Json::array({Json::object(
+                                                          {{"target", Asset("Localization")},
+                                                           {"method", "setCurrentLanguageIndex"}})})}}),
+                     "tabs"));
+  tabs.add(Component("LanguageSelector", Json::object({{"languageSelector", Ref("tabs")}})));
+  struct Tab {
+    const char* name;
+    const char* label;
+    const char* font;
+    float x0, x1;
+  };
+  for (const Tab& t : {Tab{"English", "English", Fonts::Bold, 0.0f, 0.5f},
+                       Tab{"Arabic", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9",  // العربية
+                           "Fonts/NotoNaskhArabic-Bold", 0.5f, 1.0f}}) {
+    std::string faceId = std::string("tab") + t.name + "Face";
+    Node tab(t.name, Rect{t.x0, 0, t.x1, 1, 0.5f, 0.5f, 0, 0, -8, 0});
+    tab.add(ImageComponent("TabOff", "#FFFFFF", true, false, faceId));
+    tab.add(Component(
+        "Button", Json::object({{"targetGraphic", Ref(faceId)},
+                                {"transition", "SpriteSwap"},
+                                {"spriteState", Json::object({{"disabledSprite", Asset(Art("TabOn"))}})}})));
+    Node label("Label", Fill(4, 4, 4, 6));
+    label.add(Component("ArabicText", Json::object({{"text", t.label},
+                                                    {"font", Asset(t.font)},
+                                                    {"fontSize", 28},
+                                                    {"alignment", "MiddleCenter"},
+                                                    {"color", Colors::Ink},
+                                                    {"raycastTarget", false}})));
+    tab.child(label);
+    tabs.child(tab);
+  }
+  return tabs;
+}
+
+Json CategoryCard(const Layout& l, int id, const char* key, float x, float y, float size) {
+  std::string cardId = "category" + std::to_string(id);
+  Node card("Category" + std::to_string(id), At(0.5f, 0.5f, x, y, size, size + 70), cardId);
+  card.add(Component("CategoryButton",
+                     Json::object({{"categoryId", id}, {"categoryLabel", Ref(cardId + "LabelLocalizer")}}),
+                     cardId + "Button"));
+  card.child(Node("Picture", Rect{0, 0, 1, 1, 0.5f, 1, 0, 0, 0, -70})
+                 .add(ImageComponent("Category" + std::to_string(id), "#FFFFFF", true, true, cardId + "Face"))
+                 .add(ButtonComponent(cardId + "Face", {Listener(cardId + "Button", "OnClick")})));
+  card.child(Label("Label", Rect{0, 0, 1, 0, 0.5f, 0, 0, 0, 40, 64}, key, l.portrait ? 34 : 32, true, Align::Center,
+                   Colors::Heading, true, cardId + "Label"));
+  return card;
+}
+
+Json CategoriesPage(const Layout& l) {
+  Node page = Page("CategoriesPage", "categories");
+  page.child(Picture("Logo", l.portrait ? At(0.5f, 1, 0, -190, 360, 202) : At(0.5f, 1, 0, -86, 260, 146), "Logo"));
+  page.child(IconButton("About", l.portrait ? At(0, 1, 70, -60, 96, 96) : At(0, 1, 70, -60, 96, 96), "IconInfo",
+                        {Listener("menu", "ShowAbout", true)}, "aboutButton"));
+  page.child(LanguageTabs(l));
+  const char* keys[] = {"Animal friends", "Adventures", "Home and family"};
+  if (l.portrait) {
+    // Two cards side by side and the third below them, centred.
+    page.child(CategoryCard(l, 1, keys[0], -190, 180, 320));
+    page.child(CategoryCard(l, 2, keys[1], 190, 180, 320));
+    page.child(CategoryCard(l, 3, keys[2], 0, -230, 320));
+  } else {
+    for (int i = 0; i < 3; ++i) page.child(CategoryCard(l, i + 1, keys[i], -390.0f + 390.0f * i, 40, 300));
+  }
+  return page;
+}
+
+// The profile strip under the categories, and the panel its button opens.
+Json ProfileArea(const Layout& l) {
+  Node area("Profile", l.portrait ? At(0.5f, 0, 0, 110, 740, 170) : At(0.5f, 0, 0, 78, 1000, 120), "profileArea");
+  area.inactive();
+  area.add(ImageComponent("Panel", "#FFFFFF", false, false));
+  float h = l.portrait ? 170 : 120;
+  float half = (l.portrait ? 740 : 1000) / 2.0f;
+  area.child(Picture("Avatar", At(0.5f, 0.5f, -half + h / 2 + 6, 0, h - 28, h - 28), "Avatar", true, "avatar"));
+  area.child(Label("Name", At(0.5f, 0.5f, l.portrait ? -130 : -200, 22, l.portrait ? 300 : 380, 50), "Guest",
+                   l.portrait ? 34 : 30, true, Align::Left, Colors::Ink, false, "playerName"));
+  area.child(Label("BooksRead", At(0.5f, 0.5f, l.portrait ? -130 : -200, -22, l.portrait ? 300 : 380, 40),
+                   "Books read", 22, false, Align::Left));
+  Node bar("Progress", l.portrait ? At(0.5f, 0.5f, 150, -22, 220, 30) : At(0.5f, 0.5f, 170, 0, 300, 32), "overall");
+  bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
+  Node fillArea("FillArea", Fill(3, 3, 3, 3));
+  fillArea.child(Node("Fill", Fill(), "overallFill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
+  bar.child(fillArea);
+  bar.add(Component("Slider", Json::object({{"minValue", 0},
+                                            {"maxValue", 100},
+                                            {"value", 0},
+                                            {"interactable", false},
+                                            {"transition", "None"},
+                                            {"fillRect", Ref("overallFill", "RectTransform")}})));
+  area.child(bar);
+  area.child(IconButton("ProfileButton", At(0.5f, 0.5f, half - h / 2, 0, h - 24, h - 24), "IconProfile",
+                        {Listener("profile", "OnProfileClick")}, "profileButton"));
+  return area;
+}
+
+Json ProfilePanel(const Layout& l) {
+  Node panel("ProfilePanel", Fill(), "profilePanel");
+  panel.inactive();
+  panel.add(RawComponent(Colors::Dim, true));
+  panel.add(GroupComponent());
+  Node box("Box", At(0.5f, 0.5f, 0, 0, l.portrait ? 680 : 720, 440));
+  box.add(ImageComponent("Panel", "#FFFFFF", true, false));
+  box.child(Label("Title", At(0.5f, 1, 0, -60, 500, 70), "Profile", 44, true, Align::Center, Colors::Heading));
+  box.child(PillButton("SignIn", At(0.5f, 0.5f, 0, -10, 420, 110), "IconSignIn", "Sign in",
+                       {Listener("profile", "SignIn")}, "signInButton"));
+  box.child(PillButton("SignOut", At(0.5f, 0.5f, 0, -10, 420, 110), "IconSignOut", "Sign out",
+                       {Listener("profile", "SignOut")}, "signOutButton"));
+  box.child(IconButton("Close", At(1, 1, -56, -56, 84, 84), "IconClose",
+                       {Listener("profilePanel", "SetActive", false)}, "profileClose"));
+  panel.child(box);
+  return panel;
+}
+
+Json AboutPage(const Layout& l) {
+  Node page("AboutPage", Fill(), "aboutPage");
+  page.inactive();
+  page.add(RawComponent(Colors::Dim, true));
+  page.add(GroupComponent());
+  float w = l.portrait ? 720 : 900, h = l.portrait ? 860 : 620;
+  Node box("Box", At(0.5f, 0.5f, 0, 0, w, h));
+  box.add(ImageComponent("Panel", "#FFFFFF", true, false));
+  box.child(Picture("Logo", At(0.5f, 1, 0, -110, 280, 158), "Logo"));
+  box.child(Label("Title", At(0.5f, 1, 0, -225, w - 120, 60), "About Hikaya", 40, true, Align::Center,
+                  Colors::Heading));
+  box.child(Label("Body", Fill(60, 60, 60, 270), "AboutBody", l.portrait ? 28 : 26, false, Align::UpperCenter));
+  box.child(IconButton("Close", At(1, 1, -56, -56, 84, 84), "IconClose", {Listener("menu", "ShowAbout", false)},
+                       "aboutClose"));
+  page.child(box);
+  return page;
+}
+
+// One book on the shelf: the card, the cover, the title on its band, the book's number, the
+// category and the progress bar. Cloned by the shelf for every book.
+Json BookButtonTemplate(const Layout& l) {
+  Node button("BookButton", Share(0, 0, 0.25f, 1), "bookButton");
+  button.inactive();
+  button.add(Component("BookButton", Json::object({{"img", Ref("bookCover")},
+                                                  {"bookTitle", Ref("readerTitle")},
+                                                  {"bookTitle1", Ref("bookButtonTitle")},
+                                                  {"categoryTitle", Ref("readerHeading")},
+                                                  {"textSeries", Ref("bookButtonSeries")},
+                                                  {"bookNumber", Ref("bookButtonNumber")},
+                                                  {"mainMenuController", Ref("menu")},
+                                                  {"ratingsHandler", Ref("ratings")},
+                                                  {"progress", Ref("bookProgress")},
+                                                  {"titleBand", Ref("bookTitleBand")}}),
+                       "bookButtonTemplate"));
+  Node card("Card", Fill(10, 10, 10, 10));
+  card.add(ImageComponent("BookFrame", "#FFFFFF", true, false, "bookCard"));
+  card.add(ButtonComponent("bookCard", {Listener("bookButtonTemplate", "OnClick")}));
+  // The cover keeps the pages' shape (780x975), centred in the card's upper part.
+  float coverTop = l.portrait ? 18 : 16;
+  Node cover("Cover", Rect{0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -coverTop, l.portrait ? 236 : 196, l.portrait ? 295 : 245});
+  cover.add(RawComponent("#FFFFFF", false, "bookCover"));
+  card.child(cover);
+  float bandTop = coverTop + (l.portrait ? 295 : 245) + 8;
+  Node band("TitleBand", Rect{0, 1, 1, 1, 0.5f, 1, 0, -bandTop, -24, 74});
+  band.add(Component("Image", Json::object({{"color", "#2B3D5CD9"}, {"raycastTarget", false}}), "bookTitleBand"));
+  band.child(Label("Title", Fill(8, 2, 8, 2), "", 22, true, Align::Center, "#FFFFFF", false, "bookButtonTitle"));
+  card.child(band);
+  float infoTop = bandTop + 80;
+  card.child(Label("Number", Rect{0, 1, 1, 1, 0.5f, 1, 0, -infoTop, -24, 32}, "", 22, true, Align::Center,
+                   Colors::Heading, false, "bookButtonNumber"));
+  card.child(Label("Series", Rect{0, 1, 1, 1, 0.5f, 1, 0, -(infoTop + 32), -24, 28}, "", 18, false,
+                   Align::Center, Colors::Ink, false, "bookButtonSeries"));
+  Node bar("Progress", Rect{0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 22, l.portrait ? 250 : 180, 22}, "bookProgressBar");
+  bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
+  Node fillArea("FillArea", Fill(3, 3, 3, 3));
+  fillArea.child(Node("Fill", Fill(), "bookProgressFill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
+  bar.child(fillArea);
+  bar.add(Component("Slider", Json::object({{"minValue", 0},
+                                            {"maxValue", 100},
+                                            {"value", 0},
+                                            {"interactable", false},
+                                            {"transition", "None"},
+                                            {"fillRect", Ref("bookProgressFill", "RectTransform")}}),
+                    "bookProgress"));
+  card.child(bar);
+  button.child(card);
+  return button;
+}
+
+Json ShelfPage(const Layout& l) {
+  Node page = Page("ShelfPage", "shelfPage");
+  page.add(Component("BooksButtons",
+                     Json::object({{"bookCtrl", Ref("book")},
+                                   {"bookRoot", Ref("readerPage", "RectTransform")},
+                                   {"root", Ref("shelfRow", "RectTransform")},
+                                   {"buttonTemplate", Ref("bookButtonTemplate")},
+                                   {"defaultBtnLeft", Ref("shelfLeftButton")},
+                                   {"defaultBtnRight", Ref("shelfRightButton")},
+                                   {"categoryLabel", Ref("shelfTitleLocalizer")},
+                                   {"emptyNote", Ref("shelfEmpty")},
+                                   {"animationCurve", Json::object({{"keys", Json::array({
+                                       Json::object({{"time", 0}, {"value", 0}, {"inTangent", 0}, {"outTangent", 2.6f}}),
+                                       Json::object({{"time", 0.7f}, {"value", 1.08f}, {"inTangent", 0}, {"outTangent", 0}}),
+                                       Json::object({{"time", 1}, {"value", 1}, {"inTangent", 0}, {"outTangent", 0}})})}})}}),
+                     "shelf"));
+  page.child(IconButton("Back", At(0, 1, 70, -64, 96, 96), "IconArrowLeft", {Listener("menu", "ShowCategories")},
+                        "shelfBack", "shelfBackIcon"));
+  page.child(Label("Title", l.portrait ? At(0.5f, 1, 0, -64, 560, 80) : At(0.5f, 1, 0, -64, 800, 80), "Books",
+                   l.portrait ? 44 : 46, true, Align::Center, Colors::Heading, true, "shelfTitle"));
+  page.child(Label("Empty", At(0.5f, 0.5f, 0, 0, 700, 100), "No books yet", 36, true, Align::Center, Colors::Ink,
+                   true, "shelfEmptyText")
+                 .inactive());
+  // The note is its own object so the shelf can switch it; the label helper made it.
+  page.children.back().set("id", "shelfEmpty");
+  if (l.portrait) {
+    // A scrolling grid of two columns.
+    Node view("ScrollView", Fill(20, 20, 20, 140), "shelfView");
+    view.add(Component("Image", Json::object({{"color", "#FFFFFF01"}, {"raycastTarget", true}})));
+    view.add(Component("Mask", Json::object({{"showMaskGraphic", false}})));
+    view.add(Component("ScrollRect", Json::object({{"content", Ref("shelfRow", "RectTransform")},
+                                                   {"vertical", true},
+                                                   {"horizontal", false},
+                                                   {"endPadding", 24}})));
+    Node row("Row", Fill(), "shelfRow");
+    row.add(Component("GridLayoutGroup", Json::object({{"cellSize", Vec(370, 520)},
+                                                       {"spacing", Vec(14, 16)},
+                                                       {"padding", Json::object({{"left", 3}, {"right", 3}, {"top", 6}, {"bottom", 6}})},
+                                                       {"startCorner", "UpperLeft"},
+                                                       {"startAxis", "Horizontal"},
+                                                       {"childAlignment", "UpperCenter"},
+                                                       {"constraint", "FixedColumnCount"},
+                                                       {"constraintCount", 2}})));
+    view.child(row);
+    page.child(view);
+  } else {
+    Node row("Row", Fill(150, 70, 150, 150), "shelfRow");
+    row.add(Component("Image", Json::object({{"color", "#FFFFFF01"}, {"raycastTarget", false}})));
+    row.add(Component("Mask", Json::object({{"showMaskGraphic", false}})));
+    page.child(row);
+  }
+  page.child(IconButton("Left", At(0, 0.5f, 74, -40, 110, 110), "IconArrowLeft", {}, "shelfLeft"));
+  page.child(IconButton("Right", At(1, 0.5f, -74, -40, 110, 110), "IconArrowRight", {}, "shelfRight"));
+  return page;
+}
+
+// The reader page: the book from its fragment, with the way back, the heading, the title
+// and the stars around it.
+Json ReaderPage(const Layout& l, const std::string& readerFragment) {
+  Node page = Page("ReaderPage", "readerPage");
+  page.child(Json(Json::Raw{readerFragment}));
+  Node chrome("Chrome", Fill());
+  chrome.child(IconButton("Back", l.portrait ? At(0, 1, 52, -48, 80, 80) : At(0, 1, 60, -52, 84, 84),
+                          "IconArrowLeft", {Listener("menu", "ShowBooks", true)}, "readerBack", "readerBackIcon"));
+  float textX = l.portrait ? 110 : 118;
+  float textW = l.portrait ? 560 : 330;
+  chrome.child(Label("Heading", Rect{0, 1, 0, 1, 0, 1, textX, l.portrait ? -6 : -14, textW, 34}, "", l.portrait ? 22 : 20,
+                     false, Align::Left, Colors::Ink, false, "readerHeading"));
+  chrome.child(Label("Title", Rect{0, 1, 0, 1, 0, 1, textX, l.portrait ? -38 : -48, textW, 42}, "", l.portrait ? 28 : 26,
+                     true, Align::Left, Colors::Heading, false, "readerTitle"));
+  // Five stars; each one rates the book with its own count.
+  float star = l.portrait ? 64 : 60, gap = l.portrait ? 10 : 8;
+  Node stars("Stars", l.portrait ? At(0.5f, 0, 0, 90, 5 * star + 4 * gap, star) : At(1, 1, -(5 * star + 4 * gap) / 2 - 24, -52, 5 * star + 4 * gap, star),
+             "starRow");
+  Json starImages = Json::array();
+  for (int i = 1; i <= 5; ++i) {
+    std::string id = "star" + std::to_string(i);
+    Node s("Star" + std::to_string(i), At(0, 0.5f, star / 2 + (i - 1) * (star + gap), 0, star, star));
+    s.add(ImageComponent("StarOff", "#FFFFFF", true, true, id));
+    s.add(ButtonComponent(id, {Listener("ratings", "OnStarsClicked", i)}));
+    stars.child(s);
+    starImages.push(Ref(id));
+  }
+  stars.add(Component("RatingHandler", Json::object({{"stars", starImages},
+                                                     {"whiteStar", Asset(Art("StarOff"))},
+                                                     {"yellowStar", Asset(Art("StarOn"))}}),
+                      "ratings"));
+  chrome.child(stars);
+  page.child(chrome);
+  return page;
+}
+
+// The scene -------------------------------------------------------------------------------------
+
+std::string ReadFragment(const fs::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + path.string();
+    return {};
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(text.str().c_str());
+  if (doc.HasParseError()) {
+    *error = path.string() + ": " + rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
+             std::to_string(doc.GetErrorOffset());
+    return {};
+  }
+  if (!doc.IsObject() || !doc.HasMember("object") || !doc["object"].IsObject()) {
+    *error = path.string() + ": expected a template file {\"object\": {...}}";
+    return {};
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  doc["object"].Accept(writer);
+  return buffer.GetString();
+}
+
+Json Scene(const Layout& l, const std::string& readerFragment) {
+  Json objects = Json::array();
+  objects.push(Node("EventSystem", Fill()).add(Component("EventSystem")).add(Component("SwipeRecognizer")));
+  objects.push(Node("App", Fill()).add(Component("AppController")));
+
+  Node canvas("Canvas", Fill(), "canvasObject");
+  canvas.components.clear();
+  canvas.add(Json::object({{"kind", "RectTransform"}}));
+  canvas.add(Component("Canvas", Json::object(), "canvas"));
+  canvas.add(Component("CanvasScaler", Json::object({{"uiScaleMode", "ScaleWithScreenSize"},
+                                                     {"referenceResolution", Vec(l.width, l.height)},
+                                                     {"screenMatchMode", "Expand"}})));
+  canvas.child(Node("Background", Fill())
+                   .add(Component("RawImage", Json::object({{"color", "#FBEFD9"}, {"raycastTarget", false}})))
+                   .child(Picture("Picture", Fill(), std::string("Background-") + l.name, false)));
+  canvas.child(LogoPage(l));
+  canvas.child(CategoriesPage(l));
+  canvas.child(ShelfPage(l));
+  canvas.child(ReaderPage(l, readerFragment));
+  canvas.child(ProfileArea(l));
+  canvas.child(ProfilePanel(l));
+  canvas.child(AboutPage(l));
+
+  // Templates the menu clones.
+  canvas.child(Node("Stock", Fill()).inactive().child(BookButtonTemplate(l)));
+
+  // The menu's state and the profile live on one object.
+  Json align = Json::array();
+  for (const char* id : {"aboutButton", "languageTabs", "shelfBack", "readerBack", "avatar", "playerName",
+                         "profileButton", "overall"})
+    align.push(Ref(id));
+  for (const char* id : {"readerHeading", "readerTitle"}) align.push(Ref(id + std::string()));
+  Node menu("Menu", Fill());
+  menu.add(Component("MainMenuController",
+                     Json::object({{"inputLocker", Ref("inputLocker")},
+                                   {"booksRoot", Ref("shelf")},
+                                   {"bookRoot", Ref("readerPage", "RectTransform")},
+                                   {"logoPage", Ref("logoPage")},
+                                   {"aboutPage", Ref("aboutPage")},
+                                   {"categories", Ref("categories")},
+                                   {"profile", Ref("profileArea")},
+                                   {"blendDuration", 0.5f},
+                                   {"alignObjects", align},
+                                   {"arrows", Json::array({Ref("shelfBackIcon"), Ref("readerBackIcon")})},
+                                   {"leftArrow", Asset(Art("IconArrowLeft"))},
+                                   {"rightArrow", Asset(Art("IconArrowRight"))}}),
+                     "menu"));
+  menu.add(Component("PlayerProfile", Json::object({{"name", Ref("playerName")},
+                                                    {"progressSlider", Ref("overall", "Slider")},
+                                                    {"avatar", Ref("avatar")},
+                                                    {"playerProfileGui", Ref("profilePanel")},
+                                                    {"signInBtn", Ref("signInButton")},
+                                                    {"signOutBtn", Ref("signOutButton")},
+                                                    {"defaultAvatar", Asset(Art("Avatar"))}}),
+                     "profile"));
+  canvas.child(menu);
+  canvas.child(Node("InputLocker", Fill(), "inputLocker").inactive().add(RawComponent(Colors::Clear, true)));
+  objects.push(canvas);
+  return Json::object({{"objects", objects}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: generate_scenes <source resource folder> <output resource folder>\n");
+    return 2;
+  }
+  fs::path source = argv[1], out = argv[2];
+  std::error_code ec;
+  fs::create_directories(out / "Scenes", ec);
+  for (Layout l : {Layout{false, 1280, 800, "Landscape"}, Layout{true, 800, 1280, "Portrait"}}) {
+    std::string error;
+    std::string reader = ReadFragment(source / "Scenes" / "Parts" / (std::string("Reader-") + l.name + ".json"), &error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "generate_scenes: %s\n", error.c_str());
+      return 1;
+    }
+    fs::path file = out / "Scenes" / (std::string("MainScene-") + l.name + ".json");
+    std::ofstream os(file, std::ios::binary);
+    os << "// Generated by tools/scenes/generate_scenes.cpp from its widgets and\n"
+       << "// resources/Scenes/Parts/Reader-" << l.name << ".json; edit those, not this file.\n"
+       << Scene(l, reader).Write() << "\n";
+    if (!os) {
+      std::fprintf(stderr, "generate_scenes: cannot write %s\n", file.string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
