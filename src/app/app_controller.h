@@ -21,6 +21,7 @@
 #include "engine/services/cloud_auth.h"
 #include "engine/services/cloud_database.h"
 #include "engine/services/task.h"
+#include "src/app/sound_player.h"
 
 namespace hikaya {
 
@@ -79,6 +80,16 @@ class AppController : public engine::Behaviour {
   // resource name, its title or its resource folder) instead of the first of the catalogue.
   static void SetStartBook(const std::string& book);
   static const std::string& StartBook();
+
+  // Sound effects (app_controller_sound.cpp) ----------------------------------------------------
+  static constexpr const char* kSoundPlayerTemplate = "Templates/SFXPlayer";
+  // The player of this scene; cloned from kSoundPlayerTemplate on the first sound asked for
+  // while it is none (never made, or gone with its scene). It applies the sound switch.
+  engine::Ref<SoundPlayer> audioPlayer;
+  void playOneSound(engine::AudioClip* clip);
+  static void PlayOneSound(engine::AudioClip* clip);  // through Instance(); nothing without one
+  void stopSounds();
+  static void StopSounds();
 
   // Cloud state ------------------------------------------------------------------------------------
   engine::DatabaseReference reference;          // root of the cloud database, from the start-up
