@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -795,6 +796,27 @@ std::vector<SceneObject*> DataFile::LoadObjectsFile(const std::string& path, Tra
   return LoadObjects(*text, sourceName.empty() ? std::string_view(path) : sourceName, parent, error);
 }
 
+namespace {
+std::unordered_map<std::type_index, DataFile::AssetReader>& AssetReaders() {
+  static std::unordered_map<std::type_index, DataFile::AssetReader> readers;
+  return readers;
+}
+const DataFile::AssetReader* FindAssetReader(const std::type_info& kind) {
+  auto it = AssetReaders().find(std::type_index(kind));
+  return it == AssetReaders().end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void DataFile::SetAssetReader(const std::type_info& kind, AssetReader reader) {
+  AssetReaders()[std::type_index(kind)] = std::move(reader);
+}
+
+bool DataFile::ReadValue(const TypeDesc& type, const rapidjson::Value& json, Value& out, std::string* error) {
+  ReadContext ctx;
+  ctx.objectsAllowed = false;
+  return JsonToValue(type, json, ctx, out, error);
+}
+
 Object* DataFile::LoadAsset(std::string_view json, std::string_view sourceName, const std::string& name,
                             std::string* error) {
   rapidjson::Document doc;
@@ -833,6 +855,14 @@ Object* DataFile::LoadAsset(std::string_view json, std::string_view sourceName, 
   }
   Object* asset = kind->CreateFreeStanding();
   asset->setName(name);
+  if (const AssetReader* reader = FindAssetReader(kind->type())) {
+    if (!(*reader)(asset, doc.HasMember("fields") ? &doc["fields"] : nullptr, sourceName, &why)) {
+      Fail(error, source + ": " + kindName + ": " + why);
+      Object::DestroyImmediate(asset);
+      return nullptr;
+    }
+    return asset;
+  }
   if (doc.HasMember("fields")) {
     ReadContext ctx;
     ctx.objectsAllowed = false;

@@ -39,8 +39,10 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/reflect/type_desc.h"
@@ -82,6 +84,19 @@ class DataFile {
   static std::string WriteScene(const std::vector<const SceneObject*>& roots);
   static std::string WriteTemplate(const SceneObject* root);
   static std::string WriteAsset(const Object* asset);
+
+  // Data assets that read their own fields --------------------------------------------------
+  // A kind whose file is a list of independent entries (a catalogue) may take each entry on
+  // its own, so that one bad entry does not hide all the others. Its reader gets the asset,
+  // the file's "fields" object (or null when there is none) and the source name; it logs
+  // what it leaves out, and returns false (with `error`) only when the file as a whole
+  // cannot be used. Register from the kind's source file, like its reflection.
+  using AssetReader = std::function<bool(Object* asset, const rapidjson::Value* fields,
+                                         std::string_view sourceName, std::string* error)>;
+  static void SetAssetReader(const std::type_info& kind, AssetReader reader);
+  // One value of a data asset (no references to objects of the file) with the usual rules
+  // and messages.
+  static bool ReadValue(const TypeDesc& type, const rapidjson::Value& json, Value& out, std::string* error);
 
   // Values ---------------------------------------------------------------------------------
   // The constant argument of a wired listener (text, as stored) as a value of `type`:

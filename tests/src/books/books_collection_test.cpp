@@ -66,14 +66,83 @@ TEST_F(Catalogue, LoadsTheBooksAssetOnceAndKeepsIt) {
 TEST_F(Catalogue, AMissingOrMalformedAssetGivesNoneAndIsTriedAgain) {
   engine::LogCapture log;
   EXPECT_EQ(BooksCollection::Instance(), nullptr);
-  Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [ { "Name": 5 } ] } })");
+  Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [ { "Name": 5 } ] )");
   engine::Resources::ClearCache();
   EXPECT_EQ(BooksCollection::Instance(), nullptr);
   EXPECT_TRUE(log.containsText("Books"));
+  Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": { "Name": "not a list" } } })");
+  engine::Resources::ClearCache();
+  EXPECT_EQ(BooksCollection::Instance(), nullptr);
+  EXPECT_TRUE(log.contains(
+      "Resources: Books.json: BooksCollection: field \"books\": expected a list of books, not an object"));
   Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [] } })");
   engine::Resources::ClearCache();
   ASSERT_NE(BooksCollection::Instance(), nullptr);
   EXPECT_TRUE(BooksCollection::Instance()->books.empty());
+}
+
+// Each entry is judged on its own: a bad one is left out with an error naming it and its
+// field, and the good ones around it still reach the shelf.
+TEST_F(Catalogue, ABadEntryIsLeftOutWithItsFieldAndTheOthersLoad) {
+  const std::string good = R"("pagesCount": 16, "seriesIndex": 1, "bookIndex": 1, "ResourceName": "Kite", "Language": "English")";
+  struct Case {
+    std::string entry;
+    std::string error;  // after "Resources: " is not there: the catalogue logs it itself
+  } cases[] = {
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "Kite", "Language": "Klingon"})",
+       "Books.json: book 1 \"K\": field \"Language\": \"Klingon\" is not a value of Languages"},
+      {R"({"Name": "K", "pagesCount": "16", "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\": expected int, not a string"},
+      {R"({"Name": "K", "pagesCount": 16.5, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\": expected a whole int, not 16.5"},
+      {R"({"Name": "K", "pagesCount": 1e10, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\": expected a whole int, not 10000000000.0"},
+      {R"({"pagesCount": 16, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1: field \"Name\" is missing"},
+      {R"({"Name": "K", "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\" is missing"},
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"ResourceName\" is missing"},
+      {R"({"Name": "", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"\": field \"Name\": a book needs a name"},
+      {R"({"Name": "K", "pagesCount": 0, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\": 0 is outside 1..999"},
+      {R"({"Name": "K", "pagesCount": -5, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\": -5 is outside 1..999"},
+      {R"({"Name": "K", "pagesCount": 2147483647, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"pagesCount\": 2147483647 is outside 1..999"},
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": -1, "ResourceName": "Kite", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"seriesIndex\": -1 is below 0"},
+      {R"({"Name": "First", "pagesCount": 8, "seriesIndex": 2, "ResourceName": "Other", "Language": "Arabic"})",
+       "Books.json: book 1 \"First\": field \"Name\": another book is already called \"First\" (names key the "
+       "reading progress)"},
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "../../etc", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"ResourceName\": \"../../etc\" is not one folder name (no \"/\", "
+       "\"\\\", \".\" or \"..\")"},
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "/etc", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"ResourceName\": \"/etc\" is not one folder name (no \"/\", "
+       "\"\\\", \".\" or \"..\")"},
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "..", "Language": "English"})",
+       "Books.json: book 1 \"K\": field \"ResourceName\": \"..\" is not one folder name (no \"/\", "
+       "\"\\\", \".\" or \"..\")"},
+      {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "Kite", "Language": "English", "Colour": 1})",
+       "Books.json: book 1 \"K\": BookItem has no field \"Colour\""},
+      {R"("just a title")", "Books.json: book 1: expected a book (an object), not a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [
+        {"Name": "First", )" + good + R"(}, )" + c.entry + R"(, {"Name": "Last", )" + good + R"(} ] } })");
+    engine::Resources::ClearCache();
+    engine::LogCapture log;
+    BooksCollection* books = BooksCollection::Instance();
+    ASSERT_NE(books, nullptr);
+    ASSERT_EQ(books->books.size(), 2u);
+    EXPECT_EQ(books->books[0].Name, "First");
+    EXPECT_EQ(books->books[1].Name, "Last");
+    EXPECT_EQ(log.messages(engine::LogLevel::Error), std::vector<std::string>{c.error + "; the book is left out"});
+    engine::Object::DestroyImmediate(books);
+  }
 }
 
 TEST_F(Catalogue, PagesLoadByThePathSchemeAndMissingOnesQuietlyGiveNone) {
