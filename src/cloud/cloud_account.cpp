@@ -1,6 +1,15 @@
 #include "src/cloud/cloud_account.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "engine/platform/application.h"
 #include "engine/platform/file_io.h"
@@ -23,6 +32,51 @@ bool SignedIn(const AppController& app) {
 void RemoveQuietly(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);
+}
+
+// Two copies of the program signing in at once must not write into one landing file: each
+// download gets its own, so each is judged on its own bytes.
+std::string UniqueLandingPath(const std::string& path) {
+  static std::atomic<uint64_t> next{0};
+  return path + CloudAccount::kDownloadSuffix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
+}
+
+std::string RestoreStamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  char withMs[40];
+  std::snprintf(withMs, sizeof withMs, "%s.%03d", stamp, int(ms));
+  return withMs;
+}
+
+// Keeps the file a restore is about to replace as "<path>.before-restore-<UTC time>" and
+// drops all but the newest kRestoreBackupsKept of them. Returns the copy's path, or empty
+// (with `error`) when no copy could be made; then the restore does not go ahead.
+std::string KeepBeforeRestore(const std::string& path, std::string& error) {
+  const std::string prefix = fs::path(path).filename().string() + CloudAccount::kBeforeRestoreSuffix;
+  std::string copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp();
+  std::error_code ec;
+  for (int n = 2; fs::exists(copy, ec); ++n) copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp() + "-" + std::to_string(n);
+  fs::copy_file(path, copy, ec);
+  if (ec) {
+    error = ec.message();
+    return {};
+  }
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path(), ec))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(entry.path());
+  std::sort(copies.begin(), copies.end());
+  for (size_t i = 0; i + CloudAccount::kRestoreBackupsKept < copies.size(); ++i) {
+    std::error_code ignored;
+    fs::remove(copies[i], ignored);
+  }
+  return copy;
 }
 
 }  // namespace
@@ -183,7 +237,7 @@ void CloudAccount::DownloadProgress(AppController& app) {
     engine::Debug::LogError("DOWNLOAD: the player id names no profile file to restore into", &app);
     return;
   }
-  const std::string landing = path + kDownloadSuffix;
+  const std::string landing = UniqueLandingPath(path);
   engine::Ref<AppController> self(&app);
   engine::Services::storage()
       .GetFileAsync(name, landing)
@@ -197,24 +251,55 @@ void CloudAccount::DownloadProgress(AppController& app) {
             engine::Debug::Log("File downloaded. Path " + path, self.get());
             std::string error;
             auto text = engine::FileIO::ReadFile(landing, &error);
-            if (text && !ProfileFile::Read(*text, &error)) text.reset();
-            if (!text) {
+            std::optional<std::vector<BookProgress>> cloud;
+            if (text) cloud = ProfileFile::Read(*text, &error);
+            if (!cloud) {
               engine::Debug::LogError("DOWNLOAD: the cloud copy " + name + " is not a profile (" + error +
                                           "); the local profile is kept",
                                       self.get());
               RemoveQuietly(landing);
               return;
             }
+            // A cloud copy with no records ([] or null: an account that never saved, or a
+            // failed backup) would wipe a child's progress without a word.
+            PlayerProfile* current = PlayerProfile::Instance();
+            const bool here = current && current->filePath() == path;
+            std::error_code ec;
+            const bool localExists = fs::exists(path, ec);
+            std::optional<std::vector<BookProgress>> local;
+            if (localExists)
+              if (auto bytes = engine::FileIO::ReadFile(path)) local = ProfileFile::Read(*bytes);
+            const bool localHasRecords = (local && !local->empty()) || (here && !current->bookProgress.empty());
+            if (cloud->empty() && localHasRecords) {
+              engine::Debug::LogWarning("DOWNLOAD: the cloud copy " + name +
+                                            " holds no records; the local profile is kept and will be backed up",
+                                        self.get());
+              RemoveQuietly(landing);
+              if (here) PlayerProfile::setModified(true);
+              return;
+            }
+            if (localExists) {
+              std::string why;
+              const std::string kept = KeepBeforeRestore(path, why);
+              if (kept.empty()) {
+                engine::Debug::LogError("DOWNLOAD: cannot keep a copy of " + path + " (" + why +
+                                            "); the local profile is kept",
+                                        self.get());
+                RemoveQuietly(landing);
+                return;
+              }
+              engine::Debug::Log("DOWNLOAD: the local profile replaced by the cloud copy is kept as " + kept,
+                                 self.get());
+            }
             // The landing file was flushed before it was complete, so renaming it over the
             // profile swaps the whole file at once.
-            std::error_code ec;
             fs::rename(landing, path, ec);
             if (ec) {
               engine::Debug::LogError("DOWNLOAD: cannot replace " + path + ": " + ec.message(), self.get());
               RemoveQuietly(landing);
               return;
             }
-            PlayerProfile* current = PlayerProfile::Instance();
+            current = PlayerProfile::Instance();
             if (current && current->filePath() == path) current->LoadProfile();
           });
 }

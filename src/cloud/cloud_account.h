@@ -13,7 +13,9 @@
 //
 // The backup object is named like the local profile file (the same escape of the player
 // id). A downloaded copy replaces the local file only once it has been read as a valid
-// profile; anything else is logged and the local file stays as it was.
+// profile; anything else is logged and the local file stays as it was. A cloud copy with
+// no records does not replace a local file that has some (the local one is backed up at
+// the next upload instead), and the file a restore replaces is kept beside it.
 
 #include <string>
 
@@ -31,8 +33,13 @@ class CloudAccount {
   CloudAccount() = delete;
 
   static constexpr const char* kContentType = "application/json";
-  // Suffix of the file a download lands in before it is checked.
+  // A download lands in "<profile file>.download-<pid>-<n>", its own file, before it is
+  // checked.
   static constexpr const char* kDownloadSuffix = ".download";
+  // A restore keeps the local file it replaces as "<profile file>.before-restore-<UTC time>",
+  // the newest three of them.
+  static constexpr const char* kBeforeRestoreSuffix = ".before-restore-";
+  static constexpr size_t kRestoreBackupsKept = 3;
 
   // Sign-in -------------------------------------------------------------------------------------
   // Nothing when the local user is signed in already; otherwise forgets the token, loads the

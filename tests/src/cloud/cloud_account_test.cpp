@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,14 @@ class Cloud : public ::testing::Test {
   std::string ReadLocal(const std::string& id) {
     return engine::FileIO::ReadFile(LocalFile(id).string()).value_or("<none>");
   }
+  // Files of the data folder whose name starts with `prefix`, by name.
+  std::vector<std::string> FilesStartingWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(data.path()))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   void PutCloud(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(engine::Services::storage().PutBytesAsync(name, bytes, {}).Wait(kTaskTimeout));
   }
@@ -169,7 +178,7 @@ TEST_F(Cloud, SigningInMakesTheCloudUserThePlayerAndRestoresTheCloudCopy) {
   EXPECT_TRUE(log.contains("Setting player id " + id));
   EXPECT_TRUE(log.contains("File downloaded. Path " + LocalFile(id).string()));
   EXPECT_EQ(ReadLocal(id), cloudCopy);  // the shorter cloud copy, nothing of the old file after it
-  EXPECT_FALSE(fs::exists(LocalFile(id).string() + CloudAccount::kDownloadSuffix));
+  EXPECT_TRUE(FilesStartingWith(id + ".json" + CloudAccount::kDownloadSuffix).empty());
   ASSERT_EQ(profile->bookProgress.size(), 1u);
   EXPECT_EQ(profile->bookProgress[0].name, "Park");
   EXPECT_TRUE(PlayerProfile::Modified());
@@ -381,10 +390,85 @@ TEST_F(Cloud, OnlyAValidCloudCopyReplacesTheLocalProfile) {
     app->DownloadProgress();
     ASSERT_TRUE(StepUntil([&] { return !attempt.messages(engine::LogLevel::Error).empty(); })) << c.why;
     EXPECT_EQ(ReadLocal(id), local) << c.why;
-    EXPECT_FALSE(fs::exists(LocalFile(id).string() + CloudAccount::kDownloadSuffix)) << c.why;
+    EXPECT_TRUE(FilesStartingWith(id + ".json" + CloudAccount::kDownloadSuffix).empty()) << c.why;
     ASSERT_EQ(profile->bookProgress.size(), 1u) << c.why;
     EXPECT_EQ(profile->bookProgress[0].name, "Local") << c.why;
   }
+}
+
+TEST_F(Cloud, AnEmptyCloudCopyDoesNotWipeALocalListThatHasRecords) {
+  engine::LogCapture log;
+  SignInAs("Layla", log);
+  const std::string id = userId("Layla");
+  const std::string child =
+      R"([{"name":"Park","pageCount":24,"currentPage":9,"readPageCount":11,"language":"English","reviewStars":3}])";
+  struct Case {
+    const char* cloud;
+    const char* local;  // null: no local file
+    bool replaced;
+  } cases[] = {
+      {"[]", child.c_str(), false},
+      {"null", child.c_str(), false},
+      {"[]", "[]", true},
+      {"[]", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cloud) + " over " + (c.local ? c.local : "no file"));
+    PutCloud(id + ".json", c.cloud);
+    std::error_code ec;
+    fs::remove(LocalFile(id), ec);
+    if (c.local) WriteLocal(id, c.local);
+    profile->LoadProfile();
+    PlayerProfile::setModified(false);
+    engine::LogCapture attempt;
+    app->DownloadProgress();
+    ASSERT_TRUE(StepUntil([&] {
+      return attempt.containsText("holds no records") || attempt.containsText("File downloaded. Path ");
+    }));
+    engine::Engine::Get().Step(1.0f / 60);
+    if (c.replaced) {
+      EXPECT_EQ(ReadLocal(id), c.cloud);
+    } else {
+      EXPECT_EQ(ReadLocal(id), c.local);
+      EXPECT_TRUE(attempt.contains("DOWNLOAD: the cloud copy " + id +
+                                   ".json holds no records; the local profile is kept and will be backed up"));
+      ASSERT_EQ(profile->bookProgress.size(), 1u);
+      EXPECT_TRUE(PlayerProfile::Modified()) << "the next upload sends the local records";
+    }
+    EXPECT_TRUE(FilesStartingWith(id + ".json" + CloudAccount::kDownloadSuffix).empty());
+  }
+}
+
+TEST_F(Cloud, ARestoreKeepsTheFileItReplacesTheNewestThreeOfThem) {
+  engine::LogCapture log;
+  SignInAs("Layla", log);
+  const std::string id = userId("Layla");
+  const std::string prefix = id + ".json" + CloudAccount::kBeforeRestoreSuffix;
+  for (const auto& old : FilesStartingWith(prefix)) fs::remove(data.path() / old);
+  std::vector<std::string> locals;
+  for (int round = 0; round < 5; ++round) {
+    const std::string local = R"([{"name":"Local )" + std::to_string(round) +
+                              R"(","pageCount":10,"currentPage":1,"readPageCount":1,"language":"English","reviewStars":0}])";
+    locals.push_back(local);
+    WriteLocal(id, local);
+    profile->LoadProfile();
+    PutCloud(id + ".json",
+             R"([{"name":"Cloud","pageCount":10,"currentPage":2,"readPageCount":2,"language":"English","reviewStars":0}])");
+    engine::LogCapture attempt;
+    app->DownloadProgress();
+    ASSERT_TRUE(StepUntilLogged(attempt, "File downloaded. Path "));
+    engine::Engine::Get().Step(1.0f / 60);
+    const auto kept = FilesStartingWith(prefix);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(attempt.contains("DOWNLOAD: the local profile replaced by the cloud copy is kept as " +
+                                 (data.path() / kept.back()).string()));
+    EXPECT_EQ(engine::FileIO::ReadFile((data.path() / kept.back()).string()).value_or(""), local);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // distinct time stamps
+  }
+  const auto kept = FilesStartingWith(prefix);
+  ASSERT_EQ(kept.size(), CloudAccount::kRestoreBackupsKept);
+  for (size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(engine::FileIO::ReadFile((data.path() / kept[i]).string()).value_or(""), locals[2 + i]);
 }
 
 TEST_F(Cloud, TheReadersPageChangesReachTheProfileWhileItIsEnabled) {
