@@ -28,7 +28,7 @@ CommandLine Fail(std::string message) {
 const char* Usage() {
   return "usage: hikaya [--landscape|--portrait] [--size WxH] [--lang en|ar] [--data-dir DIR] [--resources DIR]\n"
          "              [--account NAME] [--reader BOOK] [--headless] [--frames N] [--script FILE]\n"
-         "              [--screenshot FILE]\n"
+         "              [--screenshot FILE] [--server URL|local]\n"
          "       hikaya shape [--codepoints]   display strings of stdin lines, one per line\n"
          "       hikaya --help | --version\n";
 }
@@ -88,13 +88,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (ec != std::errc() || p != v.data() + v.size() || n < 0) return Fail("--frames needs a number >= 0");
       c.frames = n;
     } else if (a == "--data-dir" || a == "--resources" || a == "--account" || a == "--reader" ||
-               a == "--script" || a == "--screenshot") {
+               a == "--script" || a == "--screenshot" || a == "--server") {
       if (!value(v) || v.empty()) return Fail(a + " needs a value");
       if (a == "--data-dir") c.dataDir = v;
       else if (a == "--resources") c.resources = v;
       else if (a == "--account") c.account = v;
       else if (a == "--reader") c.reader = v;
       else if (a == "--script") c.script = v;
+      else if (a == "--server") c.server = v;
       else c.screenshot = v;
     } else {
       return Fail("unknown option: " + a);

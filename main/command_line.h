@@ -3,6 +3,7 @@
 //
 //   hikaya [--landscape|--portrait] [--size WxH] [--lang en|ar] [--data-dir DIR] [--resources DIR]
 //          [--account NAME] [--reader BOOK] [--headless] [--frames N] [--script FILE] [--screenshot FILE]
+//          [--server URL|local]
 //   hikaya shape [--codepoints]
 //   hikaya --help | --version
 
@@ -25,6 +26,7 @@ struct CommandLine {
   std::string dataDir;
   std::string resources;
   std::string account;
+  std::string server;             // hikaya-server address to store, "local" to forget it, or empty
   std::string reader;             // book to open straight away
   bool headless = false;
   std::optional<long> frames;     // frames to run before exiting
