@@ -77,6 +77,19 @@ bool BookController::Portrait() {
   return engine::Engine::IsRunning() && engine::Engine::Get().activeScene().name() == kPortraitScene;
 }
 
+bool BookController::TurnGoesForward(BookPageDirection side) const {
+  return RightToLeftDirection() ? side == BookPageDirection::LeftToRight : side == BookPageDirection::RightToLeft;
+}
+
+bool BookController::HasPageTowards(bool forward) const {
+  if (!book) return false;
+  const int p = currentPage();
+  const int n = book->pagesCount;
+  // Portrait Arabic counts the page on screen as currentPage − 1, so its range is 2 … n.
+  const bool shifted = Portrait() && RightToLeftDirection();
+  return forward ? p < (shifted ? n : n - 1) : p > (shifted ? 2 : 1);
+}
+
 // Geometry ==============================================================================================
 
 PageCurlRig BookController::rig() const {
@@ -167,6 +180,7 @@ void BookController::SettleInterruptedTurn() {
   currentCoroutine.Stop();
   pageDragging = false;
   pointerHeld_ = false;
+  pointerDrag_ = false;
   AllToPanel(rig());
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);
@@ -246,8 +260,9 @@ PagePrefetcher& BookController::prefetcher() {
 void BookController::DragRightPageToPoint(const glm::vec3& point) {
   if (!book) return;
   const bool english = !RightToLeftDirection();
-  const int p = currentPage();
-  if (english ? !(p < book->pagesCount) : !(p > 0)) return;
+  // At the ends of the book there is nothing to turn to: a sheet lifted there would land on
+  // the endpapers, past the last page or before the first.
+  if (!HasPageTowards(TurnGoesForward(BookPageDirection::RightToLeft))) return;
   const PageCurlRig r = rig();
   if (!r.complete() || !_LeftPage.root || !_RightPage.root || !_RightPage.nextRoot) {
     engine::Debug::LogError("BookController: the book is missing a piece; the page cannot turn", this);
@@ -282,8 +297,7 @@ void BookController::DragRightPageToPoint(const glm::vec3& point) {
 void BookController::DragLeftPageToPoint(const glm::vec3& point) {
   if (!book) return;
   const bool english = !RightToLeftDirection();
-  const int p = currentPage();
-  if (english ? !(p > 0) : !(p < book->pagesCount)) return;
+  if (!HasPageTowards(TurnGoesForward(BookPageDirection::LeftToRight))) return;
   const PageCurlRig r = rig();
   if (!r.complete() || !_LeftPage.root || !_RightPage.root || !_LeftPage.nextRoot) {
     engine::Debug::LogError("BookController: the book is missing a piece; the page cannot turn", this);
@@ -313,15 +327,65 @@ void BookController::DragLeftPageToPoint(const glm::vec3& point) {
 }
 
 void BookController::OnMouseDragRightPage() {
-  if (interactable && !pointerHeld_) DragRightPageToPoint(transformPoint(engine::Input::mousePosition()));
+  if (!interactable || pointerHeld_) return;
+  DragRightPageToPoint(transformPoint(engine::Input::mousePosition()));
+  NotePointerDrag();
 }
 
 void BookController::OnMouseDragLeftPage() {
-  if (interactable && !pointerHeld_) DragLeftPageToPoint(transformPoint(engine::Input::mousePosition()));
+  if (!interactable || pointerHeld_) return;
+  DragLeftPageToPoint(transformPoint(engine::Input::mousePosition()));
+  NotePointerDrag();
+}
+
+void BookController::NotePointerDrag() {
+  // The hot spot's drag event comes on every move: the drag began at its first.
+  if (!pageDragging || pointerDrag_) return;
+  pointerDrag_ = true;
+  pointerDragStart_ = engine::Input::mousePosition();
+  flickFrom_ = lastSample_ = {pointerDragStart_, engine::Time::unscaledTime()};
+}
+
+void BookController::SamplePointer() {
+  const PointerSample now{engine::Input::mousePosition(), engine::Time::unscaledTime()};
+  if (now.time - flickFrom_.time > kFlickWindow) flickFrom_ = lastSample_;
+  lastSample_ = now;
 }
 
 void BookController::OnMouseRelease() {
-  if (interactable && !pointerHeld_) ReleasePage();
+  if (!interactable || pointerHeld_) return;
+  const bool byPointer = pointerDrag_ && pageDragging;
+  pointerDrag_ = false;
+  if (!byPointer) {
+    ReleasePage();
+    return;
+  }
+  pointerDragEndFrame_ = engine::Time::frameCount();
+  // The corner covers a tenth of its way to the finger per 1/100 s, so after a flick it
+  // lies far behind: the finger's own movement says what the child meant.
+  SamplePointer();
+  const glm::vec3 moved = lastSample_.position - pointerDragStart_;
+  const glm::vec3 lately = lastSample_.position - flickFrom_.position;
+  const double seconds = lastSample_.time - flickFrom_.time;
+  const float speed = seconds > 0 ? std::abs(lately.x) / float(seconds) : 0.0f;
+  const bool flick = glm::length(glm::vec2(moved)) >= kFlickDistance && speed >= kFlickSpeed &&
+                     std::abs(lately.x) >= std::abs(lately.y);
+  if (!flick) {
+    ReleasePage();
+    return;
+  }
+  // A right page goes over to the left: a flick to the left turns it.
+  const bool towardsFarSide = (mode == BookPageDirection::RightToLeft) == (lately.x < 0);
+  pageDragging = false;
+  if (towardsFarSide)
+    TweenForward();
+  else
+    TweenBack();
+}
+
+bool BookController::SwipeIsCornerDrag() const {
+  // The recogniser sees the touch end in the frame the hot spot is let go of, or the next.
+  return pointerDrag_ || engine::Time::frameCount() - pointerDragEndFrame_ <= 1;
 }
 
 void BookController::ReleasePage() {
@@ -382,6 +446,7 @@ void BookController::Fade() {
 }
 
 void BookController::Update() {
+  if (pointerDrag_) SamplePointer();
   if (pageDragging && interactable && !pointerHeld_) UpdateBook();
 }
 

@@ -122,6 +122,13 @@ class BookController : public engine::Behaviour, public PageCurl {
   // True while the portrait scene runs (the active scene is "MainScene-Portrait"), as
   // the application controller reports it.
   static bool Portrait();
+  // Whether a page change forward (`forward`, in reading order) or back leaves the reader
+  // on pages of the book: never past the last spread or before the first. Landscape moves
+  // a spread, portrait one page, whose numbering differs for Arabic books (the right-hand
+  // page is currentPage − 1 there).
+  bool HasPageTowards(bool forward) const;
+  // Whether turning `side` over goes forward in this book's reading order.
+  bool TurnGoesForward(BookPageDirection side) const;
 
   // Sides and geometry ------------------------------------------------------------------------
   PageElements& LeftPage() { return _LeftPage; }
@@ -163,6 +170,20 @@ class BookController : public engine::Behaviour, public PageCurl {
   // the page; ReleasePage and enabling let go too, so a caller that goes away mid-turn
   // cannot leave the reader deaf to the pointer.
   bool pointerHeld() const { return pointerHeld_; }
+
+  // Drags and swipes ----------------------------------------------------------------------------
+  // A quick drag of a corner is also a swipe to the recogniser. The drag decides the turn
+  // (a flick towards the far side turns the page, one away from it takes the page back,
+  // whatever the lagging corner says), and the swipe of the same touch is no second turn:
+  // the flipper asks here whether a swipe is the end of a corner drag.
+  bool SwipeIsCornerDrag() const;
+  // A drag let go counts as a flick when the finger was moving at least kFlickSpeed pixels
+  // per real second over its last kFlickWindow seconds, and covered kFlickDistance pixels
+  // in all (the swipe recogniser's least distance). A slow drag a child lets go of, fast
+  // enough on average to pass for a swipe, is no flick: the finger had stopped.
+  static constexpr float kFlickSpeed = 500;
+  static constexpr double kFlickWindow = 0.1;
+  static constexpr float kFlickDistance = 50;
   void setPointerHeld(bool held) { pointerHeld_ = held; }
 
   // The neighbour decoding (made on first use), for tests and the benchmark.
@@ -183,9 +204,20 @@ class BookController : public engine::Behaviour, public PageCurl {
   void CancelTurn();
   void SettleInterruptedTurn();
   void PrefetchAroundCurrentPage();
+  void NotePointerDrag();
+  void SamplePointer();
 
   mutable int _currentPage = -1;  // filled from the settings store on first read
   bool pointerHeld_ = false;
+  // The pointer drag in progress: where and when (real time) the pointer took the corner.
+  bool pointerDrag_ = false;
+  glm::vec3 pointerDragStart_{0.0f};
+  struct PointerSample {
+    glm::vec3 position{0.0f};
+    double time = 0;
+  };
+  PointerSample flickFrom_, lastSample_;  // from about kFlickWindow ago; the last frame's
+  int64_t pointerDragEndFrame_ = -10;  // frame a pointer drag was let go of
   std::unique_ptr<PagePrefetcher> prefetcher_;
 };
 

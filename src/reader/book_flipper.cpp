@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/ui/selectable.h"
 #include "src/reader/book_controller.h"
@@ -46,14 +47,6 @@ engine::Button* BookFlipper::prevButton() const { return Arabic() ? _nextButton.
 bool BookFlipper::BookBusy() const {
   BookController* book = ControledBook.get();
   return book && (book->pageDragging || book->currentCoroutine.running());
-}
-
-bool BookFlipper::BookCancellingTurn() const {
-  BookController* book = ControledBook.get();
-  if (!book || book->pageDragging || !book->currentCoroutine.running()) return false;
-  // The release rule: the tween only moves the corner further towards the side it
-  // settles on, so the answer holds all along it.
-  return book->ReleaseGoesBack();
 }
 
 CurlPath BookFlipper::Path() const {
@@ -120,6 +113,7 @@ void BookFlipper::OnDisable() {
 }
 
 void BookFlipper::Update() {
+  HandleKeys();
   if (isFlipping || autoFlip == 0 || BookBusy()) return;
   // A queued turn waits for the book's first layout rather than being dropped for it.
   if (!BookController::Portrait() && !Path().usable()) return;
@@ -130,6 +124,21 @@ void BookFlipper::Update() {
     ++autoFlip;
     FlipLeftPage();
   }
+}
+
+void BookFlipper::HandleKeys() {
+  // Page Down and space go on, Page Up back; the arrows point the way the page moves on the
+  // screen, so for an Arabic book the left arrow goes forward. Held keys repeat through
+  // the queue like presses of the buttons.
+  const bool arabic = Arabic();
+  const bool forward = engine::Input::GetKeyDown("pagedown") || engine::Input::GetKeyDown("space") ||
+                       engine::Input::GetKeyDown(arabic ? "left" : "right");
+  const bool back = engine::Input::GetKeyDown("pageup") || engine::Input::GetKeyDown(arabic ? "right" : "left");
+  if (forward == back) return;
+  BookPagePreview* preview = BookPagePreview::Instance();
+  if (preview && preview->gameObject()->activeInHierarchy()) return;
+  if (forward) nextPage();
+  else prevPage();
 }
 
 // Requests ------------------------------------------------------------------------------------
@@ -151,12 +160,10 @@ void BookFlipper::OnSwipe(int /*fingerIndex*/, glm::vec2 /*startPosition*/, engi
   BookPagePreview* preview = BookPagePreview::Instance();
   if (preview && preview->gameObject()->activeInHierarchy()) return;
   if (InputLocked() && InputLocked()()) return;
-  // A quick drag of a corner is a swipe too. While the finger still holds the corner, or
-  // when the released drag is completing its turn, a second turn would skip a page. When
-  // the book is taking the page back (the corner lagged behind a fast flick), the swipe is
-  // the turn the reader meant: it is queued and runs once the page has settled. During a
-  // turn of our own the book cannot be dragged, so a swipe then is a real one.
-  if (!isFlipping && BookBusy() && !BookCancellingTurn()) return;
+  // A quick drag of a corner is a swipe too, but the drag has decided that turn already
+  // (flicks included): taking it again would turn a page the child let fall back, or skip
+  // one. Any other swipe during a turn is queued behind it.
+  if (BookController* book = ControledBook.get(); book && book->SwipeIsCornerDrag()) return;
   const bool arabic = Arabic();
   if (direction == engine::SwipeDirection::Left) {
     if (arabic) prevPage();
@@ -177,9 +184,7 @@ void BookFlipper::FlipRightPage() {
     FadeRightPage();
     return;
   }
-  const int p = book->currentPage();
-  const int n = book->TotalPageCount();
-  if (Arabic() ? !(p > 1) : !(p < n - 1)) return;
+  if (!book->HasPageTowards(book->TurnGoesForward(BookPageDirection::RightToLeft))) return;
   StartTurn(BookPageDirection::RightToLeft, +1);
 }
 
@@ -193,9 +198,7 @@ void BookFlipper::FlipLeftPage() {
     FadeLeftPage();
     return;
   }
-  const int p = book->currentPage();
-  const int n = book->TotalPageCount();
-  if (Arabic() ? !(p < n - 1) : !(p > 1)) return;
+  if (!book->HasPageTowards(book->TurnGoesForward(BookPageDirection::LeftToRight))) return;
   StartTurn(BookPageDirection::LeftToRight, -1);
 }
 
@@ -240,9 +243,8 @@ engine::Routine BookFlipper::Turn(CurlPath path, BookPageDirection side) {
 void BookFlipper::FadeRightPage() {
   BookController* book = ControledBook.get();
   if (!book) return;
-  const int p = book->currentPage();
-  const int n = book->TotalPageCount();
-  if (Arabic() ? !(p > 1) : !(p < n)) return;
+  // Never past the last page or before the first: the same ends as the buttons show.
+  if (!book->HasPageTowards(book->TurnGoesForward(BookPageDirection::RightToLeft))) return;
   book->mode = BookPageDirection::RightToLeft;
   book->Fade();
   OnFlip.Invoke();
@@ -251,9 +253,7 @@ void BookFlipper::FadeRightPage() {
 void BookFlipper::FadeLeftPage() {
   BookController* book = ControledBook.get();
   if (!book) return;
-  const int p = book->currentPage();
-  const int n = book->TotalPageCount();
-  if (Arabic() ? !(p < n) : !(p > 1)) return;
+  if (!book->HasPageTowards(book->TurnGoesForward(BookPageDirection::LeftToRight))) return;
   book->mode = BookPageDirection::LeftToRight;
   book->Fade();
   OnFlip.Invoke();

@@ -98,8 +98,8 @@ class BookFlipper : public engine::Behaviour {
   // The book is being dragged by the pointer or is tweening a released page on its own:
   // a turn now would fight it.
   bool BookBusy() const;
-  // The book is tweening a released page back to where it was lifted.
-  bool BookCancellingTurn() const;
+  // Arrow keys, Page Up/Down and space, in the book's reading direction.
+  void HandleKeys();
   bool StartTurn(BookPageDirection side, int queueStep);
   engine::Routine Turn(CurlPath path, BookPageDirection side);
 

@@ -222,21 +222,28 @@ engine::Routine PageCurl::TweenCorner(glm::vec3 to, float duration, float stepSe
     if (onFinish) onFinish();
     co_return;
   }
-  const glm::vec3 step = (to - f) / float(steps);
-  for (int i = 0;; ++i) {
-    if (i >= steps - 1) {
-      if (onFinish) onFinish();
-      co_return;
+  // The tween lasts its steps less the last one (0.125 s for 0.15 s in steps of 0.025 s),
+  // but the corner is placed from the time elapsed on every frame rather than once per
+  // step: a step of 25 ms spans two 60 Hz frames, and the page would move on every second
+  // frame. It also goes all the way to `to`, so the page lands flat and the spread laid
+  // out afterwards shows no jump.
+  auto now = [realTime] { return realTime ? engine::Time::unscaledTime() : engine::Time::time(); };
+  const float length = stepSeconds * float(steps - 1);
+  const glm::vec3 from = f;
+  const double begun = now();
+  for (;;) {
+    const float share = std::clamp(float(now() - begun) / length, 0.0f, 1.0f);
+    const glm::vec3 point = share >= 1.0f ? to : from + (to - from) * share;
+    if (share > 0.0f) {
+      if (mode == BookPageDirection::LeftToRight)
+        UpdateBookLTRToPoint(point);
+      else
+        UpdateBookRTLToPoint(point);
     }
-    if (mode == BookPageDirection::LeftToRight)
-      UpdateBookLTRToPoint(f + step);
-    else
-      UpdateBookRTLToPoint(f + step);
-    if (realTime)
-      co_await engine::WaitForRealSeconds{stepSeconds};
-    else
-      co_await engine::WaitForSeconds{stepSeconds};
+    if (share >= 1.0f) break;
+    co_await engine::NextFrame{};
   }
+  if (onFinish) onFinish();
 }
 
 void PageCurl::AllToPanel(const PageCurlRig& rig) {

@@ -1,5 +1,6 @@
 #include "src/reader/book_controller.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,23 +166,24 @@ TEST_F(BookControllerTest, ADragStartFillsTheThreeHoldersOfTheTurningSheet) {
     const char* front;  // holder of the sheet's front face
     const char* back;   // its back face
     const char* under;  // the page uncovered beneath
+    int pages = 24;
   };
   const Case cases[] = {
       {Languages::English, true, 5, "p5", "p6", "p7"},
       {Languages::English, false, 5, "p4", "p3", "p2"},
       {Languages::Arabic, true, 7, "p6", "p5", "p4"},
       {Languages::Arabic, false, 7, "p7", "p8", "p9"},
-      // Last spread of an English book: a right-page turn is still allowed, onto covers.
-      {Languages::English, true, 23, "p23", "LastCover", "LastCover"},
-      // First spread: the front face of a left turn has nothing and shows the cover.
-      {Languages::English, false, 1, "LastCover", "FirstCover", "FirstCover"},
+      // Onto the last spread of a book with an odd count: its right side is the cover.
+      {Languages::English, true, 21, "p21", "p22", "LastCover", 23},
+      // Back onto the first spread of an Arabic book: the cover lies beneath.
+      {Languages::Arabic, true, 3, "p2", "p1", "LastCover"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(hikaya::LanguageName(k.language)) + (k.rightPage ? " right " : " left ") +
                  std::to_string(k.page));
     TearDown();
     SetUp();
-    OpenBook(kLandscape, reader_test::MakeBook(k.language, 24), k.page);
+    OpenBook(kLandscape, reader_test::MakeBook(k.language, k.pages), k.page);
     ASSERT_EQ(book->currentPage(), k.page);
     if (k.rightPage)
       book->DragRightPageToPoint(book->ebr + glm::vec3(-50, 50, 0));
@@ -207,25 +209,40 @@ TEST_F(BookControllerTest, ADragStartFillsTheThreeHoldersOfTheTurningSheet) {
   }
 }
 
-TEST_F(BookControllerTest, DragsBeyondTheBookAreRefused) {
+TEST_F(BookControllerTest, NoCornerOfTheFirstOrLastSpreadTurns) {
   struct Case {
+    const char* scene;
     Languages language;
     bool rightPage;
     int page;
   };
-  // English: right turns while currentPage < pagesCount, left turns while > 0; Arabic the
-  // other way round.
-  for (const Case& k : {Case{Languages::English, true, 24}, Case{Languages::English, false, 0},
-                        Case{Languages::Arabic, true, 0}, Case{Languages::Arabic, false, 24}}) {
+  // A turn there would land on the endpapers ("17/16", "0/16"): the corner stays put and
+  // nothing is raised. Portrait Arabic shows page currentPage − 1, so it starts at 2.
+  const Case cases[] = {
+      {kLandscape, Languages::English, true, 23},  {kLandscape, Languages::English, false, 1},
+      {kLandscape, Languages::Arabic, false, 23},  {kLandscape, Languages::Arabic, true, 1},
+      {kPortrait, Languages::English, true, 23},   {kPortrait, Languages::English, false, 1},
+      {kPortrait, Languages::Arabic, false, 24},   {kPortrait, Languages::Arabic, true, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.scene) + " " + hikaya::LanguageName(k.language) + (k.rightPage ? " right " : " left ") +
+                 std::to_string(k.page));
     TearDown();
     SetUp();
-    OpenBook(kLandscape, reader_test::MakeBook(k.language, 24), 5);
-    book->setCurrentPage(k.page);
+    OpenBook(k.scene, reader_test::MakeBook(k.language, 24), k.page);
+    ASSERT_EQ(book->currentPage(), k.page);
+    int flips = 0;
+    book->OnFlip.AddListener([&](int, int) { ++flips; });
+    // Carried all the way over and let go, as a child would.
     if (k.rightPage)
       book->DragRightPageToPoint(book->ebr);
     else
       book->DragLeftPageToPoint(book->ebl);
-    EXPECT_FALSE(book->pageDragging) << k.page;
+    EXPECT_FALSE(book->pageDragging);
+    book->ReleasePage();
+    FinishTween();
+    EXPECT_EQ(book->currentPage(), k.page);
+    EXPECT_EQ(flips, 0);
     EXPECT_FALSE(scene.left.transform->gameObject()->activeSelf());
   }
 }
@@ -281,31 +298,37 @@ TEST_F(BookControllerTest, ReleaseTurnsWhenTheCornerCrossedHalfwayAndCancelsOthe
   }
 }
 
-TEST_F(BookControllerTest, TheReleaseTweenTakesFiveStepsOfRealTimeEvenWhenPaused) {
+TEST_F(BookControllerTest, TheReleaseTweenMovesOnEveryFrameInRealTimeAndLandsOnTheCorner) {
   OpenBook(kLandscape, reader_test::MakeBook(Languages::English, 24), 5);
   engine::Time::setTimeScale(0);
   book->DragRightPageToPoint({-100, book->sb.y, 0});
   const glm::vec3 start = book->f;
   book->ReleasePage();
-  // Started at once: the first step is taken on the spot, then one per 0.025 s.
-  const glm::vec3 step = (book->ebl - start) / 6.0f;
-  EXPECT_NEAR(book->f.x, start.x + step.x, 1e-3f);
-  for (int i = 0; i < 4; ++i) Step(0.025);
-  EXPECT_NEAR(book->f.x, start.x + 5 * step.x, 1e-3f);
-  EXPECT_TRUE(book->currentCoroutine);
-  EXPECT_EQ(book->currentPage(), 5);
-  Step(0.025);
+  // 0.125 s of real time (the 0.15 s tween less its last step), placed from the time gone
+  // by on every 60 Hz frame, even while the game is paused.
+  float last = start.x;
+  for (int frame = 1; frame <= 7; ++frame) {
+    Step(1.0 / 60);
+    SCOPED_TRACE(frame);
+    const float expected = start.x + (book->ebl.x - start.x) * std::min(1.0f, float(frame / 60.0 / 0.125));
+    EXPECT_NEAR(book->f.x, expected, 0.05f);
+    EXPECT_LT(book->f.x, last);
+    last = book->f.x;
+    EXPECT_EQ(book->currentPage(), 5);
+  }
+  Step(1.0 / 60);  // 0.133 s: at the corner, then the turn completes
   EXPECT_FALSE(book->currentCoroutine);
-  EXPECT_EQ(book->currentPage(), 7);  // onFinish instead of a sixth step
+  EXPECT_NEAR(book->f.x, book->ebl.x, 1e-3f);
+  EXPECT_EQ(book->currentPage(), 7);
 }
 
-TEST_F(BookControllerTest, ACompletedTurnOnTheLastSpreadLeavesBothSidesOnCovers) {
-  OpenBook(kLandscape, reader_test::MakeBook(Languages::English, 24), 23);
+TEST_F(BookControllerTest, ATurnOntoALastSpreadWithOnePageShowsTheCoverBesideIt) {
+  OpenBook(kLandscape, reader_test::MakeBook(Languages::English, 23), 21);
   book->DragRightPageToPoint(book->ebl);
   book->ReleasePage();
   FinishTween();
-  EXPECT_EQ(book->currentPage(), 25);
-  EXPECT_EQ(Left(), "FirstCover");
+  EXPECT_EQ(book->currentPage(), 23);
+  EXPECT_EQ(Left(), "p22");
   EXPECT_EQ(Right(), "LastCover");
   // The scene's own covers never move.
   EXPECT_EQ(scene.lastCover->parent(), scene.canvasObject->transform());

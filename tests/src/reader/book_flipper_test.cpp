@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/scene_object.h"
@@ -29,12 +30,14 @@ class BookFlipperTest : public reader_test::ReaderTest {
  protected:
   void TearDown() override {
     BookFlipper::InputLocked() = nullptr;
+    engine::Input::Reset();
     ReaderTest::TearDown();
   }
 
   // Builds the scene, in the named scene when one is given (the portrait one, say).
   void Build(const char* sceneName = nullptr) {
     if (sceneName) EnterScene(sceneName);
+    engine::Engine::Get().hooks().input = [] { engine::Input::PumpEvents(); };
     scene = reader_test::BuildBookScene();
     book = scene.book;
     flipper = scene.readerObject->AddComponent<BookFlipper>();
@@ -286,27 +289,58 @@ TEST_F(BookFlipperTest, SwipesAreIgnoredWhenLockedPreviewedDisabledOrVertical) {
   EXPECT_FALSE(flipper->IsFlipping());
 }
 
-TEST_F(BookFlipperTest, TheSwipeOfAFastCornerDragTurnsOnePageWhetherTheDragCompletesOrNot) {
+TEST_F(BookFlipperTest, ACornerDragIsADragOrAFlickAndItsSwipeNeverTurnsAgain) {
   struct Case {
     const char* name;
-    bool releasedPastTheSpine;
+    float toX;     // where the finger lets go, screen x (the corner is at 1130, the spine at 640)
+    int frames;    // 60 Hz frames the finger takes to get there
+    int pagesOn;   // pages the reader ends up on, relative to where it began
+  };
+  const Case cases[] = {
+      // Let go before the middle: the page falls back, and nothing follows it.
+      {"slow drag let go short of the spine", 800, 60, 0},
+      // A slow drag carried past the middle turns the page.
+      {"slow drag past the spine", 300, 60, 2},
+      // The corner lags far behind a flick; the flick still turns, once, without a restart.
+      {"flick towards the spine", 900, 3, 2},
+      // A flick back out towards the edge it came from keeps the page.
+      {"flick back out", 1270, 2, 0},
   };
   Build();
   Open(Languages::English, 24, 5);
-  for (const Case& c : {Case{"the drag completes the turn", true}, Case{"the corner lagged behind", false}}) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     completedTurns.clear();
     const int page = book->currentPage();
-    book->DragRightPageToPoint(book->EndBottomRight());
-    Swipe(SwipeDirection::Left);  // the finger still holds the corner
-    if (c.releasedPastTheSpine) book->UpdateBookRTLToPoint(book->EndBottomLeft());
-    book->ReleasePage();
-    Swipe(SwipeDirection::Left);  // the flick, raised after the release
-    EXPECT_FALSE(flipper->IsFlipping());
-    EXPECT_EQ(flipper->autoFlip, c.releasedPastTheSpine ? 0 : 1);
-    Settle();
-    EXPECT_EQ(completedTurns, std::vector<int>{page + 2});
+    engine::Input::InjectPointerDown(1130, 800 - 110);
+    Step();
+    book->OnMouseDragRightPage();  // the hot spot's press
+    ASSERT_TRUE(book->pageDragging);
+    for (int i = 1; i <= c.frames; ++i) {
+      engine::Input::InjectPointerMove(1130 + (c.toX - 1130) * float(i) / float(c.frames), 800 - 110);
+      Step(1.0 / 60);
+      book->OnMouseDragRightPage();  // the hot spot's drag, on every move
+    }
+    engine::Input::InjectPointerUp(c.toX, 800 - 110);
+    Step(1.0 / 60);
+    book->OnMouseRelease();
+    Swipe(c.toX < 1130 ? SwipeDirection::Left : SwipeDirection::Right);  // the same touch, as a swipe
+    // The tween of the release runs on every frame from where the corner is: the corner
+    // never goes back before it goes on.
+    const float before = book->f.x;
+    Step(1.0 / 60);
+    if (c.pagesOn > 0 && book->currentCoroutine) {
+      EXPECT_LT(book->f.x, before);
+    }
+    for (int i = 0; i < 120; ++i) Step(1.0 / 60);
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(book->currentPage(), page + c.pagesOn);
+    EXPECT_EQ(completedTurns, c.pagesOn ? std::vector<int>{page + c.pagesOn} : std::vector<int>{});
   }
+  // A swipe that did not come from a corner still turns.
+  Swipe(SwipeDirection::Left);
+  Settle();
+  EXPECT_EQ(completedTurns.size(), 1u);
 }
 
 TEST_F(BookFlipperTest, TurnsAskedBeforeTheFirstLayoutWaitForItOrAreRefusedWithAMessage) {
@@ -341,17 +375,21 @@ TEST_F(BookFlipperTest, APageTapOpensThePreviewOnlyWhileNoTurnRuns) {
   EXPECT_EQ(scene.preview->img->texture(), rightView->img->texture());
 }
 
-TEST_F(BookFlipperTest, PortraitChangesOnePageAtOnceAndTheLastPageNeedsASwipe) {
+TEST_F(BookFlipperTest, PortraitChangesOnePageAtOnceAndStopsAtTheLastPage) {
   Build(BookController::kPortraitScene);
-  Open(Languages::English, 24, 23);
+  Open(Languages::English, 24, 22);
+  flipper->nextPage();
+  EXPECT_FALSE(flipper->IsFlipping());
+  EXPECT_EQ(book->currentPage(), 23);
+  EXPECT_EQ(flipperFlips, 1);
   EXPECT_FALSE(Shown(next));
   EXPECT_TRUE(Shown(prev));
+  // Page 23 of 0 … 23 is the last: a swipe on goes nowhere (it showed "24/23").
   Swipe(SwipeDirection::Left);
-  EXPECT_FALSE(flipper->IsFlipping());
-  EXPECT_EQ(book->currentPage(), 24);
+  EXPECT_EQ(book->currentPage(), 23);
   EXPECT_EQ(flipperFlips, 1);
   prev->Press();
-  EXPECT_EQ(book->currentPage(), 23);
+  EXPECT_EQ(book->currentPage(), 22);
   EXPECT_EQ(book->mode, BookPageDirection::LeftToRight);
 }
 
@@ -369,6 +407,42 @@ TEST_F(BookFlipperTest, PortraitArabicButtonsCountTheExtraCoverPage) {
     EXPECT_EQ(Shown(flipper->prevButton()), r.prevShown);
   }
   EXPECT_EQ(flipper->nextButton(), prev);
+}
+
+TEST_F(BookFlipperTest, KeysTurnPagesInTheBooksReadingDirection) {
+  struct Case {
+    Languages language;
+    const char* key;
+    int pagesOn;
+  };
+  // The arrows point the way the page moves on screen: forward is left for an Arabic book.
+  const Case cases[] = {
+      {Languages::English, "right", 2},   {Languages::English, "left", -2},  {Languages::English, "pagedown", 2},
+      {Languages::English, "pageup", -2}, {Languages::English, "space", 2},  {Languages::Arabic, "left", 2},
+      {Languages::Arabic, "right", -2},   {Languages::Arabic, "pagedown", 2}, {Languages::Arabic, "pageup", -2},
+      {Languages::English, "up", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(hikaya::LanguageName(c.language)) + " " + c.key);
+    TearDown();
+    SetUp();
+    Build();
+    Open(c.language, 24, 7);
+    engine::Input::InjectKey(c.key);
+    Step();
+    Settle();
+    EXPECT_EQ(book->currentPage(), 7 + c.pagesOn);
+  }
+  // Not while the preview is open or the menu holds the input.
+  scene.preview->gameObject()->SetActive(true);
+  engine::Input::InjectKey("space");
+  Step();
+  EXPECT_FALSE(Busy());
+  scene.preview->gameObject()->SetActive(false);
+  BookFlipper::InputLocked() = [] { return true; };
+  engine::Input::InjectKey("space");
+  Step();
+  EXPECT_FALSE(Busy());
 }
 
 }  // namespace

@@ -216,9 +216,11 @@ TEST_F(AutoFlipBookGOTest, TheRunTurnsToTheEndOfTheBookInItsDirectionThenStops) 
     int start;
     std::vector<int> pages;  // currentPage after each second
   };
+  // Turns start at 0.5, 2.5, 4.5 s and each is over 1.125 s later (the curl's 1 s, the
+  // release tween's 0.125 s), so the page has changed when seconds 2, 4 and 6 are read.
   const Row rows[] = {
-      {FlipMode::RightToLeft, 0, {0, 2, 2, 4, 4, 6, 6, 6}},
-      {FlipMode::LeftToRight, 6, {6, 4, 4, 2, 2, 0, 0, 0}},
+      {FlipMode::RightToLeft, 0, {2, 2, 4, 4, 6, 6, 6, 6}},
+      {FlipMode::LeftToRight, 6, {4, 4, 2, 2, 0, 0, 0, 0}},
       {FlipMode::RightToLeft, 7, {7, 7}},
   };
   for (const Row& r : rows) {
