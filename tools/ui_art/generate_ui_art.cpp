@@ -67,37 +67,53 @@ Colour WithAlpha(Colour c, double a) { return {c.r, c.g, c.b, a}; }
 
 struct Theme {
   const char* name;
-  Colour skyTop, skyBottom;              // backdrop gradient, top to horizon
-  Colour hillFar, hillMid, hillNear;     // backdrop and picture hills
-  Colour sun;                            // the sun and its glow
-  Colour primary;                        // round buttons, selected tab
-  Colour secondary;                      // pill buttons, header banner, frames
-  Colour accent;                         // progress fill, grass
-  Colour paper;                          // panels and cards
-  Colour ink;                            // outlines and dark strokes
-  Colour petalA, petalB;                 // flowers dotted over the hills
-  Colour letterTop, letterBottom;        // logo lettering gradient
+  Colour skyTop, skyBottom;           // backdrop gradient, top to horizon
+  Colour hillFar, hillMid, hillNear;  // backdrop and picture hills
+  Colour sun;                         // the sun and its glow
+  Colour primary;                     // round buttons, selected tab
+  Colour secondary;                   // pill buttons, header banner, frames
+  Colour accent;                      // progress fill, grass
+  Colour paper;                       // panels and cards
+  Colour ink;                         // outlines and dark strokes
+  Colour petalA, petalB;              // flowers dotted over the hills
+  Colour letterTop, letterBottom;     // logo lettering gradient
 };
 
 // "Boy", the default: warm sky blue, sunny orange, grass green.
-const Theme kBoy{"Boy",
-                 Hex(0x7FCBF5), Hex(0xD9F1FC),
-                 Hex(0xA8DC8E), Hex(0x86CC6A), Hex(0x6BBE4F),
-                 Hex(0xFFC93C),
-                 Hex(0xFF9A2E), Hex(0x2E9BE6), Hex(0x5DBB46),
-                 Hex(0xFFF8EC), Hex(0x243A5E),
-                 Hex(0xFFE27A), Hex(0xFFFFFF),
-                 Hex(0xFFC23A), Hex(0xFF7A1A)};
+const Theme kBoy{.name = "Boy",
+                 .skyTop = Hex(0x7FCBF5),
+                 .skyBottom = Hex(0xD9F1FC),
+                 .hillFar = Hex(0xA8DC8E),
+                 .hillMid = Hex(0x86CC6A),
+                 .hillNear = Hex(0x6BBE4F),
+                 .sun = Hex(0xFFC93C),
+                 .primary = Hex(0xFF9A2E),
+                 .secondary = Hex(0x2E9BE6),
+                 .accent = Hex(0x5DBB46),
+                 .paper = Hex(0xFFF8EC),
+                 .ink = Hex(0x243A5E),
+                 .petalA = Hex(0xFFE27A),
+                 .petalB = Hex(0xFFFFFF),
+                 .letterTop = Hex(0xFFC23A),
+                 .letterBottom = Hex(0xFF7A1A)};
 
 // "Meadow": soft greens, pinks and lilac.
-const Theme kMeadow{"Meadow",
-                    Hex(0xD9CCF7), Hex(0xFCE8F0),
-                    Hex(0xC7E9C0), Hex(0xA8DCA6), Hex(0x8BCF8C),
-                    Hex(0xFFD88A),
-                    Hex(0xF2789F), Hex(0x9B7FD9), Hex(0x72C487),
-                    Hex(0xFFFAF5), Hex(0x4A3358),
-                    Hex(0xFFB6CF), Hex(0xFFFFFF),
-                    Hex(0xFF9CC0), Hex(0xB07FE0)};
+const Theme kMeadow{.name = "Meadow",
+                    .skyTop = Hex(0xD9CCF7),
+                    .skyBottom = Hex(0xFCE8F0),
+                    .hillFar = Hex(0xC7E9C0),
+                    .hillMid = Hex(0xA8DCA6),
+                    .hillNear = Hex(0x8BCF8C),
+                    .sun = Hex(0xFFD88A),
+                    .primary = Hex(0xF2789F),
+                    .secondary = Hex(0x9B7FD9),
+                    .accent = Hex(0x72C487),
+                    .paper = Hex(0xFFFAF5),
+                    .ink = Hex(0x4A3358),
+                    .petalA = Hex(0xFFB6CF),
+                    .petalB = Hex(0xFFFFFF),
+                    .letterTop = Hex(0xFF9CC0),
+                    .letterBottom = Hex(0xB07FE0)};
 
 const Theme* const kThemes[] = {&kBoy, &kMeadow};
 
@@ -115,7 +131,9 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
-void AddStop(cairo_pattern_t* p, double at, Colour c) { cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a); }
+void AddStop(cairo_pattern_t* p, double at, Colour c) {
+  cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
+}
 
 Pattern Solid(Colour c) { return Pattern(cairo_pattern_create_rgba(c.r, c.g, c.b, c.a)); }
 
@@ -277,7 +295,8 @@ void ClipAroundPath(cairo_t* cr, double pad) {
 
 // A cartoon shape: filled, then outlined in ink on top. `round` widens the fill by a stroke of
 // its own colour, which softens every corner of a polygon.
-void Part(cairo_t* cr, const PathFn& shape, cairo_pattern_t* fill, Colour ink, double outline, double round = 0) {
+void Part(cairo_t* cr, const PathFn& shape, cairo_pattern_t* fill, Colour ink, double outline,
+          double round = 0) {
   cairo_save(cr);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -372,7 +391,8 @@ void PaintGlyph(cairo_t* cr, const Glyph& glyph, Colour fill, Colour ink, double
       }
     }
   };
-  Shadow(cr, [&](cairo_t* m) { layer(m, 2 * outline, false); }, 3, 0, 3, WithAlpha(ink, 0.35));
+  Shadow(
+      cr, [&](cairo_t* m) { layer(m, 2 * outline, false); }, 3, 0, 3, WithAlpha(ink, 0.35));
   cairo_save(cr);
   SetColour(cr, ink);
   layer(cr, 2 * outline, false);
@@ -394,7 +414,8 @@ void Gloss(cairo_t* cr, const PathFn& face, double top, double bottom) {
 }
 
 // A button face: soft shadow, a vertical gradient of `base`, a gloss and a light rim.
-void ButtonFace(cairo_t* cr, const PathFn& face, double top, double bottom, Colour base, double rim, bool raised) {
+void ButtonFace(cairo_t* cr, const PathFn& face, double top, double bottom, Colour base, double rim,
+                bool raised) {
   if (raised) Shadow(cr, Filled(face), 5, 0, 5, Hex(0x000000, 0.32));
   Pattern fill = Vertical(top, Lighter(base, 0.18), bottom, Darker(base, 0.08));
   cairo_new_path(cr);
@@ -494,7 +515,8 @@ void TextPath(cairo_t* cr, const Font& font, std::string_view text, bool rightTo
   cairo_new_path(cr);
   if (x2 > x1 && y2 > y1) {
     const double k = std::min(box.w / (x2 - x1), box.h / (y2 - y1));
-    cairo_translate(cr, box.x + (box.w - k * (x2 - x1)) / 2 - k * x1, box.y + (box.h - k * (y2 - y1)) / 2 - k * y1);
+    cairo_translate(cr, box.x + (box.w - k * (x2 - x1)) / 2 - k * x1,
+                    box.y + (box.h - k * (y2 - y1)) / 2 - k * y1);
     cairo_scale(cr, k, k);
     cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
   }
@@ -592,11 +614,18 @@ void DrawBackground(const Canvas& c) {
   struct Spot {
     double x, y, scale, alpha;
   };
-  const Spot landscapeClouds[] = {{0.13, 0.13, 1.1, 0.85}, {0.42, 0.1, 0.8, 0.7}, {0.63, 0.3, 1.0, 0.8},
-                                  {0.3, 0.38, 0.65, 0.6}, {0.92, 0.42, 0.7, 0.6}};
-  const Spot portraitClouds[] = {{0.2, 0.08, 0.95, 0.85}, {0.7, 0.22, 1.0, 0.8}, {0.25, 0.34, 0.7, 0.65},
-                                 {0.82, 0.45, 0.6, 0.6}, {0.4, 0.55, 0.55, 0.55}};
-  for (const Spot& cloud : portrait ? std::span<const Spot>(portraitClouds) : std::span<const Spot>(landscapeClouds))
+  const Spot landscapeClouds[] = {{0.13, 0.13, 1.1, 0.85},
+                                  {0.42, 0.1, 0.8, 0.7},
+                                  {0.63, 0.3, 1.0, 0.8},
+                                  {0.3, 0.38, 0.65, 0.6},
+                                  {0.92, 0.42, 0.7, 0.6}};
+  const Spot portraitClouds[] = {{0.2, 0.08, 0.95, 0.85},
+                                 {0.7, 0.22, 1.0, 0.8},
+                                 {0.25, 0.34, 0.7, 0.65},
+                                 {0.82, 0.45, 0.6, 0.6},
+                                 {0.4, 0.55, 0.55, 0.55}};
+  for (const Spot& cloud :
+       portrait ? std::span<const Spot>(portraitClouds) : std::span<const Spot>(landscapeClouds))
     Cloud(cr, cloud.x * c.w, cloud.y * c.h, cloud.scale * s * 1.6, cloud.alpha);
 
   // Hills: the far band nearly melts into the sky; the near one is still pale.
@@ -606,9 +635,10 @@ void DrawBackground(const Canvas& c) {
     Colour colour;
     double top, amplitude, waves, phase;
   };
-  const Band bands[] = {{Mix(t.hillFar, t.skyBottom, 0.45), horizon, 60 * s, portrait ? 1.2 : 1.6, 0.1},
-                        {Mix(t.hillMid, t.skyBottom, 0.4), horizon + span * 0.3, 55 * s, portrait ? 0.9 : 1.3, 0.55},
-                        {Mix(t.hillNear, t.skyBottom, 0.35), horizon + span * 0.58, 45 * s, portrait ? 0.7 : 1.0, 0.3}};
+  const Band bands[] = {
+      {Mix(t.hillFar, t.skyBottom, 0.45), horizon, 60 * s, portrait ? 1.2 : 1.6, 0.1},
+      {Mix(t.hillMid, t.skyBottom, 0.4), horizon + span * 0.3, 55 * s, portrait ? 0.9 : 1.3, 0.55},
+      {Mix(t.hillNear, t.skyBottom, 0.35), horizon + span * 0.58, 45 * s, portrait ? 0.7 : 1.0, 0.3}};
   Dice dice{portrait ? 7u : 3u};
   for (const Band& band : bands) {
     cairo_new_path(cr);
@@ -658,9 +688,12 @@ void DrawHeader(const Canvas& c) {
   SetColour(cr, WithAlpha(kWhite, 0.22));
   cairo_fill(cr);
   cairo_restore(cr);
-  Line(cr, [&](cairo_t* p) {
-    for (int i = 0; i <= kSteps; ++i) wave(p, i);
-  }, WithAlpha(kWhite, 0.7), 4);
+  Line(
+      cr,
+      [&](cairo_t* p) {
+        for (int i = 0; i <= kSteps; ++i) wave(p, i);
+      },
+      WithAlpha(kWhite, 0.7), 4);
 }
 
 void OpenBook(cairo_t* cr, const Theme& t, double cx, double top, double halfWidth, double height) {
@@ -686,10 +719,13 @@ void OpenBook(cairo_t* cr, const Theme& t, double cx, double top, double halfWid
   for (int i = 0; i < 3; ++i) {
     const double y = top + height * (0.32 + 0.18 * i);
     for (double side : {-1.0, 1.0})
-      Line(cr, [&](cairo_t* p) {
-        cairo_move_to(p, cx + side * halfWidth * 0.2, y + 2);
-        cairo_line_to(p, cx + side * halfWidth * 0.8, y - 4);
-      }, WithAlpha(t.ink, 0.25), 6);
+      Line(
+          cr,
+          [&](cairo_t* p) {
+            cairo_move_to(p, cx + side * halfWidth * 0.2, y + 2);
+            cairo_line_to(p, cx + side * halfWidth * 0.8, y - 4);
+          },
+          WithAlpha(t.ink, 0.25), 6);
   }
 }
 
@@ -719,13 +755,16 @@ void DrawLogo(const Canvas& c) {
       TextPath(p, c.fonts.latin, "Hikaya", false, title);
   };
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  Shadow(cr, [&](cairo_t* m) {
-    letters(m);
-    cairo_set_line_join(m, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(m, 30);
-    cairo_stroke_preserve(m);
-    cairo_fill(m);
-  }, 7, 0, 7, Hex(0x000000, 0.3));
+  Shadow(
+      cr,
+      [&](cairo_t* m) {
+        letters(m);
+        cairo_set_line_join(m, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(m, 30);
+        cairo_stroke_preserve(m);
+        cairo_fill(m);
+      },
+      7, 0, 7, Hex(0x000000, 0.3));
   cairo_new_path(cr);
   letters(cr);
   SetColour(cr, t.ink);
@@ -789,76 +828,125 @@ void Cheek(cairo_t* cr, double x, double y, double r) {
 }
 
 void Smile(cairo_t* cr, double x, double y, double r, Colour ink, double width) {
-  Line(cr, [=](cairo_t* p) { cairo_arc(p, x, y - r * 0.4, r, kPi * 0.2, kPi * 0.8); }, ink, width);
+  Line(
+      cr, [=](cairo_t* p) { cairo_arc(p, x, y - r * 0.4, r, kPi * 0.2, kPi * 0.8); }, ink, width);
 }
 
 void Cat(cairo_t* cr, const Theme& t, double x, double y, double s) {
   const Colour fur = Hex(0xF6A545), ink = t.ink;
   const double o = 5 * s;
-  OutlinedLine(cr, [=](cairo_t* p) {
-    cairo_move_to(p, x + 40 * s, y + 40 * s);
-    cairo_curve_to(p, x + 95 * s, y + 40 * s, x + 95 * s, y - 30 * s, x + 70 * s, y - 45 * s);
-  }, fur, ink, 12 * s, o);
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x, y + 8 * s, 50 * s, 58 * s); }, fur, ink, o);
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x, y + 26 * s, 28 * s, 36 * s); }, Hex(0xFFE6C4), ink, 0);
+  OutlinedLine(
+      cr,
+      [=](cairo_t* p) {
+        cairo_move_to(p, x + 40 * s, y + 40 * s);
+        cairo_curve_to(p, x + 95 * s, y + 40 * s, x + 95 * s, y - 30 * s, x + 70 * s, y - 45 * s);
+      },
+      fur, ink, 12 * s, o);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x, y + 8 * s, 50 * s, 58 * s); }, fur, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x, y + 26 * s, 28 * s, 36 * s); }, Hex(0xFFE6C4), ink, 0);
   for (double side : {-1.0, 1.0}) {
-    Part(cr, [=](cairo_t* p) {
-      Polygon(p, {{x + side * 40 * s, y - 78 * s}, {x + side * 46 * s, y - 132 * s}, {x + side * 8 * s, y - 100 * s}});
-    }, fur, ink, o, 8 * s);
-    Part(cr, [=](cairo_t* p) { Ellipse(p, x + side * 17 * s, y + 62 * s, 16 * s, 10 * s); }, fur, ink, o);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          Polygon(p, {{x + side * 40 * s, y - 78 * s},
+                      {x + side * 46 * s, y - 132 * s},
+                      {x + side * 8 * s, y - 100 * s}});
+        },
+        fur, ink, o, 8 * s);
+    Part(
+        cr, [=](cairo_t* p) { Ellipse(p, x + side * 17 * s, y + 62 * s, 16 * s, 10 * s); }, fur, ink, o);
   }
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x, y - 78 * s, 50 * s, 44 * s); }, fur, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x, y - 78 * s, 50 * s, 44 * s); }, fur, ink, o);
   for (double side : {-1.0, 1.0}) {
-    Part(cr, [=](cairo_t* p) {
-      Polygon(p, {{x + side * 36 * s, y - 100 * s}, {x + side * 38 * s, y - 120 * s}, {x + side * 20 * s, y - 106 * s}});
-    }, Hex(0xFFB3C1), ink, 0, 6 * s);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          Polygon(p, {{x + side * 36 * s, y - 100 * s},
+                      {x + side * 38 * s, y - 120 * s},
+                      {x + side * 20 * s, y - 106 * s}});
+        },
+        Hex(0xFFB3C1), ink, 0, 6 * s);
     Eye(cr, x + side * 18 * s, y - 82 * s, 6.5 * s, ink);
     Cheek(cr, x + side * 30 * s, y - 66 * s, 8 * s);
     for (double dy : {-6.0, 4.0})
-      Line(cr, [=](cairo_t* p) {
-        cairo_move_to(p, x + side * 36 * s, y - 70 * s + dy * s);
-        cairo_line_to(p, x + side * 64 * s, y - 74 * s + dy * 1.8 * s);
-      }, ink, 2.5 * s);
+      Line(
+          cr,
+          [=](cairo_t* p) {
+            cairo_move_to(p, x + side * 36 * s, y - 70 * s + dy * s);
+            cairo_line_to(p, x + side * 64 * s, y - 74 * s + dy * 1.8 * s);
+          },
+          ink, 2.5 * s);
   }
-  Part(cr, [=](cairo_t* p) { Polygon(p, {{x - 6 * s, y - 72 * s}, {x + 6 * s, y - 72 * s}, {x, y - 65 * s}}); },
-       Hex(0xFF8FA3), ink, 0, 4 * s);
-  Line(cr, [=](cairo_t* p) {
-    cairo_move_to(p, x - 10 * s, y - 60 * s);
-    cairo_curve_to(p, x - 6 * s, y - 55 * s, x - 1 * s, y - 56 * s, x, y - 62 * s);
-    cairo_curve_to(p, x + 1 * s, y - 56 * s, x + 6 * s, y - 55 * s, x + 10 * s, y - 60 * s);
-  }, ink, 3 * s);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x - 6 * s, y - 72 * s}, {x + 6 * s, y - 72 * s}, {x, y - 65 * s}});
+      },
+      Hex(0xFF8FA3), ink, 0, 4 * s);
+  Line(
+      cr,
+      [=](cairo_t* p) {
+        cairo_move_to(p, x - 10 * s, y - 60 * s);
+        cairo_curve_to(p, x - 6 * s, y - 55 * s, x - 1 * s, y - 56 * s, x, y - 62 * s);
+        cairo_curve_to(p, x + 1 * s, y - 56 * s, x + 6 * s, y - 55 * s, x + 10 * s, y - 60 * s);
+      },
+      ink, 3 * s);
 }
 
 void Rabbit(cairo_t* cr, const Theme& t, double x, double y, double s) {
   const Colour fur = Hex(0xF4F1F6), ink = t.ink, inner = Hex(0xFFB3C1);
   const double o = 5 * s;
-  Part(cr, [=](cairo_t* p) { Circle(p, x + 40 * s, y + 30 * s, 14 * s); }, kWhite, ink, o);
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x, y + 14 * s, 42 * s, 48 * s); }, fur, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Circle(p, x + 40 * s, y + 30 * s, 14 * s); }, kWhite, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x, y + 14 * s, 42 * s, 48 * s); }, fur, ink, o);
   for (double side : {-1.0, 1.0}) {
-    Part(cr, [=](cairo_t* p) { Ellipse(p, x + side * 20 * s, y + 58 * s, 18 * s, 10 * s); }, fur, ink, o);
-    Part(cr, [=](cairo_t* p) { Ellipse(p, x + side * 18 * s, y - 98 * s, 13 * s, 40 * s, side * 10); }, fur, ink, o);
-    Part(cr, [=](cairo_t* p) { Ellipse(p, x + side * 18 * s, y - 96 * s, 6 * s, 28 * s, side * 10); }, inner, ink, 0);
+    Part(
+        cr, [=](cairo_t* p) { Ellipse(p, x + side * 20 * s, y + 58 * s, 18 * s, 10 * s); }, fur, ink, o);
+    Part(
+        cr, [=](cairo_t* p) { Ellipse(p, x + side * 18 * s, y - 98 * s, 13 * s, 40 * s, side * 10); }, fur,
+        ink, o);
+    Part(
+        cr, [=](cairo_t* p) { Ellipse(p, x + side * 18 * s, y - 96 * s, 6 * s, 28 * s, side * 10); }, inner,
+        ink, 0);
   }
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x, y - 44 * s, 38 * s, 34 * s); }, fur, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x, y - 44 * s, 38 * s, 34 * s); }, fur, ink, o);
   for (double side : {-1.0, 1.0}) {
     Eye(cr, x + side * 14 * s, y - 48 * s, 5.5 * s, ink);
     Cheek(cr, x + side * 24 * s, y - 34 * s, 7 * s);
   }
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x, y - 36 * s, 5 * s, 4 * s); }, Hex(0xFF8FA3), ink, 0);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x, y - 36 * s, 5 * s, 4 * s); }, Hex(0xFF8FA3), ink, 0);
   Smile(cr, x, y - 28 * s, 7 * s, ink, 3 * s);
 }
 
 void Bird(cairo_t* cr, const Theme& t, double x, double y, double s, Colour feathers) {
   const Colour ink = t.ink;
   const double o = 5 * s;
-  Part(cr, [=](cairo_t* p) {
-    Polygon(p, {{x - 26 * s, y - 4 * s}, {x - 52 * s, y - 22 * s}, {x - 48 * s, y + 8 * s}});
-  }, feathers, ink, o, 6 * s);
-  Part(cr, [=](cairo_t* p) { Circle(p, x, y, 30 * s); }, feathers, ink, o);
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x + 4 * s, y + 12 * s, 18 * s, 13 * s); }, Lighter(feathers, 0.6), ink, 0);
-  Part(cr, [=](cairo_t* p) { Ellipse(p, x - 10 * s, y + 6 * s, 15 * s, 8 * s, 20); }, Darker(feathers, 0.15), ink, o * 0.8);
-  Part(cr, [=](cairo_t* p) { Polygon(p, {{x + 26 * s, y - 8 * s}, {x + 46 * s, y}, {x + 26 * s, y + 6 * s}}); },
-       Hex(0xFFA928), ink, o * 0.8, 4 * s);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x - 26 * s, y - 4 * s}, {x - 52 * s, y - 22 * s}, {x - 48 * s, y + 8 * s}});
+      },
+      feathers, ink, o, 6 * s);
+  Part(
+      cr, [=](cairo_t* p) { Circle(p, x, y, 30 * s); }, feathers, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x + 4 * s, y + 12 * s, 18 * s, 13 * s); }, Lighter(feathers, 0.6), ink,
+      0);
+  Part(
+      cr, [=](cairo_t* p) { Ellipse(p, x - 10 * s, y + 6 * s, 15 * s, 8 * s, 20); }, Darker(feathers, 0.15),
+      ink, o * 0.8);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x + 26 * s, y - 8 * s}, {x + 46 * s, y}, {x + 26 * s, y + 6 * s}});
+      },
+      Hex(0xFFA928), ink, o * 0.8, 4 * s);
   Eye(cr, x + 12 * s, y - 8 * s, 4.5 * s, ink);
 }
 
@@ -878,11 +966,14 @@ void DrawAnimals(const Canvas& c) {
     Cat(cr, t, x + 112 * s, y + 260 * s, 1.0 * s);
     Rabbit(cr, t, x + 282 * s, y + 282 * s, 1.0 * s);
     Bird(cr, t, x + 200 * s, y + 88 * s, 1.05 * s, Hex(0x5AB6F2));
-    Line(cr, [=](cairo_t* p) {  // a little song
-      cairo_move_to(p, x + 262 * s, y + 64 * s);
-      cairo_line_to(p, x + 262 * s, y + 34 * s);
-      cairo_line_to(p, x + 280 * s, y + 28 * s);
-    }, t.ink, 5 * s);
+    Line(
+        cr,
+        [=](cairo_t* p) {  // a little song
+          cairo_move_to(p, x + 262 * s, y + 64 * s);
+          cairo_line_to(p, x + 262 * s, y + 34 * s);
+          cairo_line_to(p, x + 280 * s, y + 28 * s);
+        },
+        t.ink, 5 * s);
     Ellipse(cr, x + 255 * s, y + 66 * s, 8 * s, 6 * s, -20);
     SetColour(cr, t.ink);
     cairo_fill(cr);
@@ -891,41 +982,70 @@ void DrawAnimals(const Canvas& c) {
 
 void Kite(cairo_t* cr, const Theme& t, double x, double y, double s) {
   const Colour ink = t.ink;
-  Line(cr, [=](cairo_t* p) {
-    cairo_move_to(p, x, y + 66 * s);
-    cairo_curve_to(p, x + 30 * s, y + 120 * s, x - 20 * s, y + 150 * s, x + 10 * s, y + 200 * s);
-  }, ink, 3 * s);
+  Line(
+      cr,
+      [=](cairo_t* p) {
+        cairo_move_to(p, x, y + 66 * s);
+        cairo_curve_to(p, x + 30 * s, y + 120 * s, x - 20 * s, y + 150 * s, x + 10 * s, y + 200 * s);
+      },
+      ink, 3 * s);
   for (int i = 0; i < 3; ++i) {
     const double by = y + (100 + 36 * i) * s, bx = x + (i == 1 ? 2 : 14) * s;
-    Part(cr, [=](cairo_t* p) {
-      Polygon(p, {{bx, by}, {bx - 13 * s, by - 8 * s}, {bx - 13 * s, by + 8 * s}});
-      Polygon(p, {{bx, by}, {bx + 13 * s, by - 8 * s}, {bx + 13 * s, by + 8 * s}});
-    }, i % 2 ? t.secondary : t.primary, ink, 3 * s, 3 * s);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          Polygon(p, {{bx, by}, {bx - 13 * s, by - 8 * s}, {bx - 13 * s, by + 8 * s}});
+          Polygon(p, {{bx, by}, {bx + 13 * s, by - 8 * s}, {bx + 13 * s, by + 8 * s}});
+        },
+        i % 2 ? t.secondary : t.primary, ink, 3 * s, 3 * s);
   }
   auto half = [=](double side) {
     return [=](cairo_t* p) { Polygon(p, {{x, y - 62 * s}, {x + side * 48 * s, y}, {x, y + 66 * s}}); };
   };
   Part(cr, half(-1), t.primary, ink, 5 * s, 4 * s);
   Part(cr, half(1), Hex(0xFFD23F), ink, 5 * s, 4 * s);
-  Line(cr, [=](cairo_t* p) {
-    cairo_move_to(p, x - 48 * s, y);
-    cairo_line_to(p, x + 48 * s, y);
-  }, ink, 4 * s);
+  Line(
+      cr,
+      [=](cairo_t* p) {
+        cairo_move_to(p, x - 48 * s, y);
+        cairo_line_to(p, x + 48 * s, y);
+      },
+      ink, 4 * s);
 }
 
 void Boat(cairo_t* cr, const Theme& t, double x, double y, double s) {
   const Colour ink = t.ink;
   const double o = 5 * s;
-  Part(cr, [=](cairo_t* p) { cairo_rectangle(p, x - 3 * s, y - 110 * s, 6 * s, 112 * s); }, Hex(0x9A6B45), ink, 3 * s);
-  Part(cr, [=](cairo_t* p) { Polygon(p, {{x + 8 * s, y - 104 * s}, {x + 8 * s, y - 14 * s}, {x + 70 * s, y - 14 * s}}); },
-       kWhite, ink, o, 6 * s);
-  Part(cr, [=](cairo_t* p) { Polygon(p, {{x - 8 * s, y - 84 * s}, {x - 8 * s, y - 14 * s}, {x - 50 * s, y - 14 * s}}); },
-       Hex(0xFFE9B0), ink, o, 6 * s);
-  Part(cr, [=](cairo_t* p) { Polygon(p, {{x + 6 * s, y - 112 * s}, {x + 30 * s, y - 104 * s}, {x + 6 * s, y - 96 * s}}); },
-       t.primary, ink, 3 * s, 3 * s);
-  Part(cr, [=](cairo_t* p) {
-    Polygon(p, {{x - 80 * s, y - 6 * s}, {x + 90 * s, y - 6 * s}, {x + 62 * s, y + 30 * s}, {x - 56 * s, y + 30 * s}});
-  }, Hex(0xE8553E), ink, o, 8 * s);
+  Part(
+      cr, [=](cairo_t* p) { cairo_rectangle(p, x - 3 * s, y - 110 * s, 6 * s, 112 * s); }, Hex(0x9A6B45), ink,
+      3 * s);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x + 8 * s, y - 104 * s}, {x + 8 * s, y - 14 * s}, {x + 70 * s, y - 14 * s}});
+      },
+      kWhite, ink, o, 6 * s);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x - 8 * s, y - 84 * s}, {x - 8 * s, y - 14 * s}, {x - 50 * s, y - 14 * s}});
+      },
+      Hex(0xFFE9B0), ink, o, 6 * s);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x + 6 * s, y - 112 * s}, {x + 30 * s, y - 104 * s}, {x + 6 * s, y - 96 * s}});
+      },
+      t.primary, ink, 3 * s, 3 * s);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        Polygon(p, {{x - 80 * s, y - 6 * s},
+                    {x + 90 * s, y - 6 * s},
+                    {x + 62 * s, y + 30 * s},
+                    {x - 56 * s, y + 30 * s}});
+      },
+      Hex(0xE8553E), ink, o, 8 * s);
   for (int i = 0; i < 3; ++i) Circle(cr, x + (-30 + 30 * i) * s, y + 11 * s, 6 * s);
   SetColour(cr, kWhite);
   cairo_fill(cr);
@@ -948,18 +1068,25 @@ void TreasureMap(cairo_t* cr, const Theme& t, double x, double y, double s) {
   Part(cr, sheet, Hex(0xF7E2B0), ink, 5, 6);
   const double dash[] = {9, 9};
   cairo_set_dash(cr, dash, 2, 0);
-  Line(cr, [](cairo_t* p) {
-    cairo_move_to(p, -48, 26);
-    cairo_curve_to(p, -20, -30, 10, 40, 36, -14);
-  }, Hex(0xC0504D), 5);
+  Line(
+      cr,
+      [](cairo_t* p) {
+        cairo_move_to(p, -48, 26);
+        cairo_curve_to(p, -20, -30, 10, 40, 36, -14);
+      },
+      Hex(0xC0504D), 5);
   cairo_set_dash(cr, nullptr, 0, 0);
-  Line(cr, [](cairo_t* p) {
-    cairo_move_to(p, 34, -30);
-    cairo_line_to(p, 54, -10);
-    cairo_move_to(p, 54, -30);
-    cairo_line_to(p, 34, -10);
-  }, Hex(0xD9362B), 7);
-  Part(cr, [](cairo_t* p) { Ellipse(p, -50, -22, 12, 9); }, t.hillNear, ink, 0);
+  Line(
+      cr,
+      [](cairo_t* p) {
+        cairo_move_to(p, 34, -30);
+        cairo_line_to(p, 54, -10);
+        cairo_move_to(p, 54, -30);
+        cairo_line_to(p, 34, -10);
+      },
+      Hex(0xD9362B), 7);
+  Part(
+      cr, [](cairo_t* p) { Ellipse(p, -50, -22, 12, 9); }, t.hillNear, ink, 0);
   cairo_restore(cr);
 }
 
@@ -984,10 +1111,13 @@ void DrawAdventures(const Canvas& c) {
     cairo_set_source(cr, sea.get());
     cairo_fill(cr);
     for (int i = 0; i < 5; ++i)
-      Line(cr, [=](cairo_t* p) {
-        const double wx = x + (30 + 80 * i) * s, wy = y + (330 + 24 * (i % 2)) * s;
-        cairo_arc(p, wx, wy, 12 * s, kPi * 1.15, kPi * 1.85);
-      }, WithAlpha(kWhite, 0.8), 4 * s);
+      Line(
+          cr,
+          [=](cairo_t* p) {
+            const double wx = x + (30 + 80 * i) * s, wy = y + (330 + 24 * (i % 2)) * s;
+            cairo_arc(p, wx, wy, 12 * s, kPi * 1.15, kPi * 1.85);
+          },
+          WithAlpha(kWhite, 0.8), 4 * s);
     Boat(cr, t, x + 270 * s, y + 318 * s, 0.95 * s);
     Kite(cr, t, x + 110 * s, y + 100 * s, 1.0 * s);
     TreasureMap(cr, t, x + 100 * s, y + 320 * s, 0.85 * s);
@@ -998,16 +1128,22 @@ void DrawAdventures(const Canvas& c) {
 void Head(cairo_t* cr, const Theme& t, double x, double headY, double head, double o, bool longHair) {
   const Colour ink = t.ink;
   if (longHair)
-    Part(cr, [=](cairo_t* p) { RoundRect(p, x - head * 1.12, headY - head * 0.9, head * 2.24, head * 2.1, head); },
-         kHair, ink, o);
-  Part(cr, [=](cairo_t* p) { Circle(p, x, headY, head); }, kSkin, ink, o);
-  Part(cr, [=](cairo_t* p) {
-    cairo_new_sub_path(p);
-    cairo_arc(p, x, headY, head * 1.04, kPi * 1.02, kPi * 1.98);
-    cairo_curve_to(p, x + head * 0.5, headY - head * 0.35, x - head * 0.5, headY - head * 0.55, x - head * 1.04,
-                   headY - head * 0.1);
-    cairo_close_path(p);
-  }, kHair, ink, o);
+    Part(
+        cr,
+        [=](cairo_t* p) { RoundRect(p, x - head * 1.12, headY - head * 0.9, head * 2.24, head * 2.1, head); },
+        kHair, ink, o);
+  Part(
+      cr, [=](cairo_t* p) { Circle(p, x, headY, head); }, kSkin, ink, o);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        cairo_new_sub_path(p);
+        cairo_arc(p, x, headY, head * 1.04, kPi * 1.02, kPi * 1.98);
+        cairo_curve_to(p, x + head * 0.5, headY - head * 0.35, x - head * 0.5, headY - head * 0.55,
+                       x - head * 1.04, headY - head * 0.1);
+        cairo_close_path(p);
+      },
+      kHair, ink, o);
   for (double side : {-1.0, 1.0}) {
     Eye(cr, x + side * head * 0.38, headY + head * 0.08, head * 0.13, ink);
     Cheek(cr, x + side * head * 0.62, headY + head * 0.4, head * 0.17);
@@ -1018,12 +1154,16 @@ void Head(cairo_t* cr, const Theme& t, double x, double headY, double head, doub
 // Shoulders and up, for the avatar.
 void Bust(cairo_t* cr, const Theme& t, double x, double shoulders, double head, Colour shirt) {
   const double o = 5;
-  Part(cr, [=](cairo_t* p) {
-    cairo_new_sub_path(p);
-    cairo_move_to(p, x - head * 2.4, shoulders + head * 3);
-    cairo_curve_to(p, x - head * 2.4, shoulders, x + head * 2.4, shoulders, x + head * 2.4, shoulders + head * 3);
-    cairo_close_path(p);
-  }, shirt, t.ink, o);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        cairo_new_sub_path(p);
+        cairo_move_to(p, x - head * 2.4, shoulders + head * 3);
+        cairo_curve_to(p, x - head * 2.4, shoulders, x + head * 2.4, shoulders, x + head * 2.4,
+                       shoulders + head * 3);
+        cairo_close_path(p);
+      },
+      shirt, t.ink, o);
   Head(cr, t, x, shoulders - head * 0.55, head, o, false);
 }
 
@@ -1031,26 +1171,41 @@ void Bust(cairo_t* cr, const Theme& t, double x, double shoulders, double head, 
 void Person(cairo_t* cr, const Theme& t, double x, double base, double height, Colour shirt, bool longHair) {
   const Colour ink = t.ink;
   const double h = height, o = 5 * h / 150;
-  const double legTop = base - h * 0.2, bodyTop = base - h * 0.62, head = h * 0.16, headY = bodyTop - head * 0.72;
+  const double legTop = base - h * 0.2, bodyTop = base - h * 0.62, head = h * 0.16,
+               headY = bodyTop - head * 0.72;
   for (double side : {-1.0, 1.0}) {
-    Part(cr, [=](cairo_t* p) { RoundRect(p, x + side * h * 0.09 - h * 0.05, legTop - h * 0.04, h * 0.1, h * 0.22, h * 0.04); },
-         Hex(0x3E4F75), ink, o);
-    Part(cr, [=](cairo_t* p) { Ellipse(p, x + side * h * 0.11, base - h * 0.02, h * 0.07, h * 0.04); }, Hex(0x6B4A3A),
-         ink, o);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          RoundRect(p, x + side * h * 0.09 - h * 0.05, legTop - h * 0.04, h * 0.1, h * 0.22, h * 0.04);
+        },
+        Hex(0x3E4F75), ink, o);
+    Part(
+        cr, [=](cairo_t* p) { Ellipse(p, x + side * h * 0.11, base - h * 0.02, h * 0.07, h * 0.04); },
+        Hex(0x6B4A3A), ink, o);
     // Arms hang a little outwards, a hand at the end of each.
-    const double sx = x + side * h * 0.15, sy = bodyTop + h * 0.12, hx = x + side * h * 0.28, hy = bodyTop + h * 0.34;
-    OutlinedLine(cr, [=](cairo_t* p) {
-      cairo_move_to(p, sx, sy);
-      cairo_line_to(p, hx, hy);
-    }, shirt, ink, h * 0.09, o);
-    Part(cr, [=](cairo_t* p) { Circle(p, hx, hy + h * 0.02, h * 0.045); }, kSkin, ink, o);
+    const double sx = x + side * h * 0.15, sy = bodyTop + h * 0.12, hx = x + side * h * 0.28,
+                 hy = bodyTop + h * 0.34;
+    OutlinedLine(
+        cr,
+        [=](cairo_t* p) {
+          cairo_move_to(p, sx, sy);
+          cairo_line_to(p, hx, hy);
+        },
+        shirt, ink, h * 0.09, o);
+    Part(
+        cr, [=](cairo_t* p) { Circle(p, hx, hy + h * 0.02, h * 0.045); }, kSkin, ink, o);
   }
-  Part(cr, [=](cairo_t* p) {
-    cairo_new_sub_path(p);
-    cairo_move_to(p, x - h * 0.2, legTop);
-    cairo_curve_to(p, x - h * 0.22, bodyTop - h * 0.02, x + h * 0.22, bodyTop - h * 0.02, x + h * 0.2, legTop);
-    cairo_close_path(p);
-  }, shirt, ink, o, o);
+  Part(
+      cr,
+      [=](cairo_t* p) {
+        cairo_new_sub_path(p);
+        cairo_move_to(p, x - h * 0.2, legTop);
+        cairo_curve_to(p, x - h * 0.22, bodyTop - h * 0.02, x + h * 0.22, bodyTop - h * 0.02, x + h * 0.2,
+                       legTop);
+        cairo_close_path(p);
+      },
+      shirt, ink, o, o);
   Head(cr, t, x, headY, head, o, longHair);
 }
 
@@ -1066,7 +1221,9 @@ void DrawFamily(const Canvas& c) {
     cairo_fill(cr);
     Cloud(cr, x + 90 * s, y + 60 * s, 0.4 * s, 0.9);
     // Tree behind the family.
-    Part(cr, [=](cairo_t* p) { RoundRect(p, x + 290 * s, y + 170 * s, 26 * s, 140 * s, 8 * s); }, Hex(0x9A6B45), ink, o);
+    Part(
+        cr, [=](cairo_t* p) { RoundRect(p, x + 290 * s, y + 170 * s, 26 * s, 140 * s, 8 * s); },
+        Hex(0x9A6B45), ink, o);
     // The crown is three discs; painted again without the outline, it reads as one.
     auto crown = [=](double inset) {
       return [=](cairo_t* p) {
@@ -1078,41 +1235,61 @@ void DrawFamily(const Canvas& c) {
     Part(cr, crown(0), t.accent, ink, o);
     Part(cr, crown(o), t.accent, ink, 0);
     for (auto [ax, ay] : {std::pair{280.0, 108.0}, {325.0, 150.0}, {268.0, 170.0}})
-      Part(cr, [=](cairo_t* p) { Circle(p, x + ax * s, y + ay * s, 8 * s); }, Hex(0xE8453C), ink, 3 * s);
+      Part(
+          cr, [=](cairo_t* p) { Circle(p, x + ax * s, y + ay * s, 8 * s); }, Hex(0xE8453C), ink, 3 * s);
     // House.
-    Part(cr, [=](cairo_t* p) { cairo_rectangle(p, x + 176 * s, y + 112 * s, 24 * s, 50 * s); }, Hex(0xC8664B), ink, o);
-    Part(cr, [=](cairo_t* p) { cairo_rectangle(p, x + 46 * s, y + 178 * s, 172 * s, 140 * s); }, Hex(0xFFE3A3), ink, o);
-    Part(cr, [=](cairo_t* p) { Polygon(p, {{x + 30 * s, y + 186 * s}, {x + 132 * s, y + 100 * s}, {x + 234 * s, y + 186 * s}}); },
-         Hex(0xF0654A), ink, o, 10 * s);
-    Part(cr, [=](cairo_t* p) {
-      cairo_new_sub_path(p);
-      cairo_move_to(p, x + 112 * s, y + 318 * s);
-      cairo_line_to(p, x + 112 * s, y + 258 * s);
-      cairo_arc(p, x + 132 * s, y + 258 * s, 20 * s, kPi, 2 * kPi);
-      cairo_line_to(p, x + 152 * s, y + 318 * s);
-      cairo_close_path(p);
-    }, t.secondary, ink, o);
+    Part(
+        cr, [=](cairo_t* p) { cairo_rectangle(p, x + 176 * s, y + 112 * s, 24 * s, 50 * s); }, Hex(0xC8664B),
+        ink, o);
+    Part(
+        cr, [=](cairo_t* p) { cairo_rectangle(p, x + 46 * s, y + 178 * s, 172 * s, 140 * s); }, Hex(0xFFE3A3),
+        ink, o);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          Polygon(p, {{x + 30 * s, y + 186 * s}, {x + 132 * s, y + 100 * s}, {x + 234 * s, y + 186 * s}});
+        },
+        Hex(0xF0654A), ink, o, 10 * s);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          cairo_new_sub_path(p);
+          cairo_move_to(p, x + 112 * s, y + 318 * s);
+          cairo_line_to(p, x + 112 * s, y + 258 * s);
+          cairo_arc(p, x + 132 * s, y + 258 * s, 20 * s, kPi, 2 * kPi);
+          cairo_line_to(p, x + 152 * s, y + 318 * s);
+          cairo_close_path(p);
+        },
+        t.secondary, ink, o);
     for (double wx : {62.0, 170.0}) {
-      Part(cr, [=](cairo_t* p) { RoundRect(p, x + wx * s, y + 210 * s, 34 * s, 34 * s, 6 * s); }, Hex(0xBFE7FF), ink, o);
-      Line(cr, [=](cairo_t* p) {
-        cairo_move_to(p, x + (wx + 17) * s, y + 210 * s);
-        cairo_line_to(p, x + (wx + 17) * s, y + 244 * s);
-        cairo_move_to(p, x + wx * s, y + 227 * s);
-        cairo_line_to(p, x + (wx + 34) * s, y + 227 * s);
-      }, ink, 3.5 * s);
+      Part(
+          cr, [=](cairo_t* p) { RoundRect(p, x + wx * s, y + 210 * s, 34 * s, 34 * s, 6 * s); },
+          Hex(0xBFE7FF), ink, o);
+      Line(
+          cr,
+          [=](cairo_t* p) {
+            cairo_move_to(p, x + (wx + 17) * s, y + 210 * s);
+            cairo_line_to(p, x + (wx + 17) * s, y + 244 * s);
+            cairo_move_to(p, x + wx * s, y + 227 * s);
+            cairo_line_to(p, x + (wx + 34) * s, y + 227 * s);
+          },
+          ink, 3.5 * s);
     }
     // The family, the child between the grown-ups, and a heart above them.
     Person(cr, t, x + 234 * s, y + 376 * s, 140 * s, t.primary, false);
     Person(cr, t, x + 336 * s, y + 376 * s, 132 * s, t.secondary, true);
     Person(cr, t, x + 285 * s, y + 380 * s, 88 * s, t.accent, false);
-    Part(cr, [=](cairo_t* p) {
-      const double hx = x + 285 * s, hy = y + 246 * s, r = 11 * s;
-      cairo_new_sub_path(p);
-      cairo_move_to(p, hx, hy + 2.2 * r);
-      cairo_curve_to(p, hx - 2.6 * r, hy + 0.6 * r, hx - 1.8 * r, hy - 1.6 * r, hx, hy - 0.4 * r);
-      cairo_curve_to(p, hx + 1.8 * r, hy - 1.6 * r, hx + 2.6 * r, hy + 0.6 * r, hx, hy + 2.2 * r);
-      cairo_close_path(p);
-    }, Hex(0xFF6F91), ink, 4 * s);
+    Part(
+        cr,
+        [=](cairo_t* p) {
+          const double hx = x + 285 * s, hy = y + 246 * s, r = 11 * s;
+          cairo_new_sub_path(p);
+          cairo_move_to(p, hx, hy + 2.2 * r);
+          cairo_curve_to(p, hx - 2.6 * r, hy + 0.6 * r, hx - 1.8 * r, hy - 1.6 * r, hx, hy - 0.4 * r);
+          cairo_curve_to(p, hx + 1.8 * r, hy - 1.6 * r, hx + 2.6 * r, hy + 0.6 * r, hx, hy + 2.2 * r);
+          cairo_close_path(p);
+        },
+        Hex(0xFF6F91), ink, 4 * s);
   });
 }
 
@@ -1169,18 +1346,24 @@ void PaintIcon(const Canvas& c, const Glyph& glyph) {
 Glyph Arrow(double direction) {
   const double cx = 72, d = direction;
   return {{[=](cairo_t* p) {
-    Polygon(p, {{cx - d * 38, 72}, {cx - d * 4, 38}, {cx - d * 4, 58}, {cx + d * 36, 58}, {cx + d * 36, 86},
-                {cx - d * 4, 86}, {cx - d * 4, 106}});
+    Polygon(p, {{cx - d * 38, 72},
+                {cx - d * 4, 38},
+                {cx - d * 4, 58},
+                {cx + d * 36, 58},
+                {cx + d * 36, 86},
+                {cx - d * 4, 86},
+                {cx - d * 4, 106}});
   }}};
 }
 
 Glyph Chevron(double direction) {
   const double d = direction;
   return {{[=](cairo_t* p) {
-    cairo_move_to(p, 72 + d * 16, 34);
-    cairo_line_to(p, 72 - d * 20, 72);
-    cairo_line_to(p, 72 + d * 16, 110);
-  }, 22}};
+             cairo_move_to(p, 72 + d * 16, 34);
+             cairo_line_to(p, 72 - d * 20, 72);
+             cairo_line_to(p, 72 + d * 16, 110);
+           },
+           22}};
 }
 
 Glyph Triangle(double direction) {
@@ -1195,8 +1378,7 @@ void DrawIconPrev(const Canvas& c) { PaintIcon(c, Triangle(1)); }
 void DrawIconNext(const Canvas& c) { PaintIcon(c, Triangle(-1)); }
 
 void DrawIconHome(const Canvas& c) {
-  PaintIcon(c, {{[](cairo_t* p) { cairo_rectangle(p, 88, 36, 12, 26); }},
-                {[](cairo_t* p) {
+  PaintIcon(c, {{[](cairo_t* p) { cairo_rectangle(p, 88, 36, 12, 26); }}, {[](cairo_t* p) {
                   Polygon(p, {{72, 30}, {114, 68}, {102, 68}, {102, 108}, {42, 108}, {42, 68}, {30, 68}});
                   // The door, a hole through the house.
                   cairo_new_sub_path(p);
@@ -1209,10 +1391,17 @@ void DrawIconHome(const Canvas& c) {
 }
 
 void DrawIconInfo(const Canvas& c) {
-  PaintIcon(c, {{[](cairo_t* p) { Circle(p, 72, 40, 11); }},
-                {[](cairo_t* p) {
-                  Polygon(p, {{58, 60}, {82, 60}, {82, 98}, {90, 98}, {90, 108}, {56, 108}, {56, 98}, {64, 98},
-                              {64, 70}, {58, 70}});
+  PaintIcon(c, {{[](cairo_t* p) { Circle(p, 72, 40, 11); }}, {[](cairo_t* p) {
+                  Polygon(p, {{58, 60},
+                              {82, 60},
+                              {82, 98},
+                              {90, 98},
+                              {90, 108},
+                              {56, 108},
+                              {56, 98},
+                              {64, 98},
+                              {64, 70},
+                              {58, 70}});
                 }}});
 }
 
@@ -1250,16 +1439,20 @@ Glyph DoorArrow(bool in) {
   const double doorX = in ? 102 : 42, side = in ? -1 : 1;
   const double tail = in ? 30 : 62, tip = in ? 86 : 118;
   return {{[=](cairo_t* p) {
-            cairo_move_to(p, doorX + side * 22, 36);
-            cairo_line_to(p, doorX, 36);
-            cairo_line_to(p, doorX, 108);
-            cairo_line_to(p, doorX + side * 22, 108);
-          }, 12},
+             cairo_move_to(p, doorX + side * 22, 36);
+             cairo_line_to(p, doorX, 36);
+             cairo_line_to(p, doorX, 108);
+             cairo_line_to(p, doorX + side * 22, 108);
+           },
+           12},
           {[=](cairo_t* p) {
-            cairo_move_to(p, tail, 72);
-            cairo_line_to(p, tip - 20, 72);
-          }, 15},
-          {[=](cairo_t* p) { Polygon(p, {{tip - 26, 52}, {tip, 72}, {tip - 26, 92}}); }}};
+             cairo_move_to(p, tail, 72);
+             cairo_line_to(p, tip - 20, 72);
+           },
+           15},
+          {[=](cairo_t* p) {
+            Polygon(p, {{tip - 26, 52}, {tip, 72}, {tip - 26, 92}});
+          }}};
 }
 
 void DrawIconSignIn(const Canvas& c) { PaintIcon(c, DoorArrow(true)); }
@@ -1279,32 +1472,36 @@ void DrawIconSoundOn(const Canvas& c) {
 }
 
 void DrawIconSoundOff(const Canvas& c) {
-  PaintIcon(c, {Speaker(24), {[](cairo_t* p) {
-                                cairo_move_to(p, 86, 58);
-                                cairo_line_to(p, 114, 86);
-                              }, 10},
+  PaintIcon(c, {Speaker(24),
                 {[](cairo_t* p) {
-                  cairo_move_to(p, 114, 58);
-                  cairo_line_to(p, 86, 86);
-                }, 10}});
+                   cairo_move_to(p, 86, 58);
+                   cairo_line_to(p, 114, 86);
+                 },
+                 10},
+                {[](cairo_t* p) {
+                   cairo_move_to(p, 114, 58);
+                   cairo_line_to(p, 86, 86);
+                 },
+                 10}});
 }
 
 void DrawIconTheme(const Canvas& c) {
   PaintIcon(c, {{[](cairo_t* p) {
-    cairo_new_sub_path(p);
-    cairo_move_to(p, 72, 32);
-    cairo_curve_to(p, 104, 32, 116, 54, 114, 74);
-    cairo_curve_to(p, 112, 92, 96, 86, 90, 96);
-    cairo_curve_to(p, 84, 108, 96, 112, 80, 114);
-    cairo_curve_to(p, 48, 118, 28, 98, 30, 72);
-    cairo_curve_to(p, 32, 48, 50, 32, 72, 32);
-    cairo_close_path(p);
-    Circle(p, 94, 60, 13);  // thumb hole
-  }}});
+              cairo_new_sub_path(p);
+              cairo_move_to(p, 72, 32);
+              cairo_curve_to(p, 104, 32, 116, 54, 114, 74);
+              cairo_curve_to(p, 112, 92, 96, 86, 90, 96);
+              cairo_curve_to(p, 84, 108, 96, 112, 80, 114);
+              cairo_curve_to(p, 48, 118, 28, 98, 30, 72);
+              cairo_curve_to(p, 32, 48, 50, 32, 72, 32);
+              cairo_close_path(p);
+              Circle(p, 94, 60, 13);  // thumb hole
+            }}});
   const Colour dots[] = {Hex(0xF2484B), Hex(0xFFC83D), Hex(0x3DA0F0), Hex(0x5DBB46)};
   const std::pair<double, double> at[] = {{52, 62}, {60, 88}, {76, 52}, {76, 100}};
   for (int i = 0; i < 4; ++i)
-    Part(c.cr, [&](cairo_t* p) { Circle(p, at[i].first, at[i].second, 8.5); }, dots[i], c.theme.ink, 3);
+    Part(
+        c.cr, [&](cairo_t* p) { Circle(p, at[i].first, at[i].second, 8.5); }, dots[i], c.theme.ink, 3);
 }
 
 void DrawIconBook(const Canvas& c) {
@@ -1321,18 +1518,24 @@ void DrawIconBook(const Canvas& c) {
   PaintIcon(c, {{page(-1)}, {page(1)}});
   for (double side : {-1.0, 1.0})
     for (int i = 0; i < 3; ++i)
-      Line(c.cr, [=](cairo_t* p) {
-        cairo_move_to(p, 72 + side * 12, 60 + 14 * i);
-        cairo_line_to(p, 72 + side * 32, 57 + 14 * i);
-      }, WithAlpha(c.theme.ink, 0.45), 4);
+      Line(
+          c.cr,
+          [=](cairo_t* p) {
+            cairo_move_to(p, 72 + side * 12, 60 + 14 * i);
+            cairo_line_to(p, 72 + side * 32, 57 + 14 * i);
+          },
+          WithAlpha(c.theme.ink, 0.45), 4);
 }
 
 // ---- Stars, frames, panels, progress, avatar ----
 
 void DrawStarOn(const Canvas& c) {
-  Shadow(c.cr, Filled([&](cairo_t* p) { StarPath(p, c.w / 2, c.h / 2, 50, 24); }), 4, 0, 4, Hex(0x000000, 0.3));
+  Shadow(c.cr, Filled([&](cairo_t* p) { StarPath(p, c.w / 2, c.h / 2, 50, 24); }), 4, 0, 4,
+         Hex(0x000000, 0.3));
   GoldStar(c.cr, c.w / 2, c.h / 2 - 1, 48, 5);
-  Part(c.cr, [&](cairo_t* p) { Ellipse(p, c.w / 2 - 12, c.h / 2 - 16, 9, 5, -35); }, WithAlpha(kWhite, 0.7), kWhite, 0);
+  Part(
+      c.cr, [&](cairo_t* p) { Ellipse(p, c.w / 2 - 12, c.h / 2 - 16, 9, 5, -35); }, WithAlpha(kWhite, 0.7),
+      kWhite, 0);
 }
 
 void DrawStarOff(const Canvas& c) {
@@ -1347,8 +1550,11 @@ void DrawBookFrame(const Canvas& c) {
   Shadow(cr, Filled(card), 9, 0, 8, Hex(0x000000, 0.3));
   Part(cr, card, kWhite, Mix(t.secondary, kWhite, 0.45), 6);
   // A soft well for the cover and a tinted band for the title underneath it.
-  Part(cr, [&](cairo_t* p) { RoundRect(p, 34, 28, c.w - 68, 436, 22); }, Mix(t.paper, t.ink, 0.06), kWhite, 0);
-  Part(cr, [&](cairo_t* p) { RoundRect(p, 34, 478, c.w - 68, 82, 22); }, Mix(t.secondary, kWhite, 0.86), kWhite, 0);
+  Part(
+      cr, [&](cairo_t* p) { RoundRect(p, 34, 28, c.w - 68, 436, 22); }, Mix(t.paper, t.ink, 0.06), kWhite, 0);
+  Part(
+      cr, [&](cairo_t* p) { RoundRect(p, 34, 478, c.w - 68, 82, 22); }, Mix(t.secondary, kWhite, 0.86),
+      kWhite, 0);
 }
 
 void DrawPanel(const Canvas& c) {
@@ -1361,7 +1567,9 @@ void DrawPanel(const Canvas& c) {
   cairo_save(cr);
   const double dash[] = {18, 14};
   cairo_set_dash(cr, dash, 2, 0);
-  Line(cr, [&](cairo_t* p) { RoundRect(p, 40, 34, c.w - 80, c.h - 84, 34); }, Mix(t.secondary, kWhite, 0.5), 4);
+  Line(
+      cr, [&](cairo_t* p) { RoundRect(p, 40, 34, c.w - 80, c.h - 84, 34); }, Mix(t.secondary, kWhite, 0.5),
+      4);
   cairo_restore(cr);
 }
 
@@ -1385,7 +1593,8 @@ void DrawProgressFill(const Canvas& c) {
   auto bar = [&](cairo_t* p) { RoundRect(p, 2, 3, c.w - 4, c.h - 6, (c.h - 6) / 2); };
   Pattern fill = Vertical(3, Lighter(c.theme.accent, 0.25), c.h - 3, Darker(c.theme.accent, 0.08));
   Part(cr, bar, fill.get(), Darker(c.theme.accent, 0.2), 2);
-  Part(cr, [&](cairo_t* p) { RoundRect(p, 12, 7, c.w - 24, 7, 3.5); }, WithAlpha(kWhite, 0.5), kWhite, 0);
+  Part(
+      cr, [&](cairo_t* p) { RoundRect(p, 12, 7, c.w - 24, 7, 3.5); }, WithAlpha(kWhite, 0.5), kWhite, 0);
 }
 
 void DrawAvatar(const Canvas& c) {
@@ -1474,7 +1683,8 @@ std::string Render(const Art& art, const Theme& theme, const Fonts& fonts, bool 
   std::string png;
   const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);
-  if (drawn == CAIRO_STATUS_SUCCESS && cairo_surface_write_to_png_stream(surface, AppendBytes, &png) != CAIRO_STATUS_SUCCESS)
+  if (drawn == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_write_to_png_stream(surface, AppendBytes, &png) != CAIRO_STATUS_SUCCESS)
     png.clear();
   cairo_surface_destroy(surface);
   if (drawn != CAIRO_STATUS_SUCCESS)
@@ -1554,10 +1764,12 @@ bool WritePreview(const fs::path& resources, const fs::path& folder, const Theme
   }
   for (const Art& art : kArt)
     if (std::string_view(art.name).starts_with("Icon"))
-      cells.push_back({std::string(art.name) + " on button",
-                       {ui / "English/UI/ButtonRound.png", ui / "English/UI" / (std::string(art.name) + ".png")}});
+      cells.push_back(
+          {std::string(art.name) + " on button",
+           {ui / "English/UI/ButtonRound.png", ui / "English/UI" / (std::string(art.name) + ".png")}});
   const int rows = int(cells.size() + kColumns - 1) / kColumns;
-  cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kColumns * kCell, rows * (kCell + 24));
+  cairo_surface_t* sheet =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kColumns * kCell, rows * (kCell + 24));
   cairo_t* cr = cairo_create(sheet);
   for (int y = 0; y < rows * (kCell + 24); y += 20)
     for (int x = 0; x < kColumns * kCell; x += 20) {
@@ -1576,7 +1788,8 @@ bool WritePreview(const fs::path& resources, const fs::path& folder, const Theme
         std::fprintf(stderr, "generate_ui_art: cannot read %s\n", file.string().c_str());
         ok = false;
       } else {
-        const double pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+        const double pw = cairo_image_surface_get_width(picture),
+                     ph = cairo_image_surface_get_height(picture);
         const double k = std::min(1.0, std::min((kCell - 20) / pw, (kCell - 20) / ph));
         cairo_save(cr);
         cairo_translate(cr, x + (kCell - pw * k) / 2, y + (kCell - ph * k) / 2);
