@@ -1,211 +1,46 @@
-// Generates the bundled sample books: every page an illustration drawn from simple shapes,
-// with its page number and colours that change from page to page, so a wrong page shows at
-// a glance in a screenshot; page 0 is the cover with the title. Also writes the "Books"
+// Generates the bundled picture books: every page a cairo drawing of the story's scene with
+// its line of text in a band underneath, page 0 the cover with the title, and the "Books"
 // catalogue that lists them.
 //
 //   generate_books <resource folder> <font dir>
 //
-// The tool draws with SDL's software renderer and writes PNGs with SDL_image; titles are
-// set with SDL_ttf, whose HarfBuzz build shapes the Arabic covers.
+// Runs in every build that changes it, Debug and sanitizer builds included, so the pages are
+// drawn by a few workers at once. Prints nothing unless something is wrong.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <cairo.h>
 
-#include <cmath>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "drawing.h"
+#include "library.h"
+#include "text.h"
+
 namespace fs = std::filesystem;
+using namespace content;
 
 namespace {
 
-constexpr int kPageWidth = 600;
-constexpr int kPageHeight = 750;
-
-struct SampleBook {
-  const char* name;          // title, also the book's key in the profile
-  const char* resourceName;  // folder of its page images
-  int language;              // 0 English, 1 Arabic
-  int seriesIndex;
-  int bookIndex;
-  int pagesCount;
-  const char* caption;       // words under the picture, followed by the page number
-};
-
-const SampleBook kBooks[] = {
-    {"The Little Red Kite", "RedKite", 0, 1, 1, 16, "The kite flies high"},
-    {"Sami and the Moon", "SamiMoon", 0, 1, 2, 12, "Sami looks at the moon"},
-    {"Counting Boats", "Boats", 0, 2, 1, 24, "One more boat"},
-    {"\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7\xD8\xA9 \xD8\xA7\xD9\x84\xD8\xB5\xD8\xBA\xD9\x8A\xD8\xB1\xD8\xA9",  // القطة الصغيرة
-     "LittleCat", 1, 1, 1, 14, "\xD8\xA7\xD9\x84\xD9\x82\xD8\xB7\xD8\xA9 \xD8\xAA\xD9\x84\xD8\xB9\xD8\xA8"},  // القطة تلعب
-    {"\xD8\xB1\xD8\xAD\xD9\x84\xD8\xA9 \xD8\xA5\xD9\x84\xD9\x89 \xD8\xA7\xD9\x84\xD8\xA8\xD8\xAD\xD8\xB1",  // رحلة إلى البحر
-     "SeaTrip", 1, 1, 2, 20, "\xD8\xA7\xD9\x84\xD8\xA8\xD8\xAD\xD8\xB1 \xD8\xA3\xD8\xB2\xD8\xB1\xD9\x82"},  // البحر أزرق
-    {"\xD8\xAD\xD8\xAF\xD9\x8A\xD9\x82\xD8\xA9 \xD8\xA7\xD9\x84\xD8\xA3\xD9\x84\xD9\x88\xD8\xA7\xD9\x86",  // حديقة الألوان
-     "Garden", 1, 2, 1, 30, "\xD8\xB2\xD9\x87\xD8\xB1\xD8\xA9 \xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF\xD8\xA9"},  // زهرة جديدة
-};
-
-SDL_Color Hsv(float hueDegrees, float s, float v) {
-  float h = std::fmod(hueDegrees, 360.0f) / 60.0f;
-  float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
-  float r = 0, g = 0, b = 0;
-  switch (int(h)) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
-  }
-  return {Uint8((r + m) * 255), Uint8((g + m) * 255), Uint8((b + m) * 255), 255};
-}
-
-class Canvas {
- public:
-  Canvas(int w, int h) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  }
-  ~Canvas() {
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
-  SDL_Renderer* renderer() { return renderer_; }
-
-  void Fill(SDL_Color c) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
-  }
-  void Rect(float x, float y, float w, float h, SDL_Color c) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_FRect r{x, y, w, h};
-    SDL_RenderFillRectF(renderer_, &r);
-  }
-  void Polygon(const std::vector<SDL_FPoint>& points, SDL_Color c) {
-    // A fan around the first point: the shapes drawn here are convex.
-    std::vector<SDL_Vertex> v;
-    for (size_t i = 1; i + 1 < points.size(); ++i) {
-      v.push_back({points[0], c, {0, 0}});
-      v.push_back({points[i], c, {0, 0}});
-      v.push_back({points[i + 1], c, {0, 0}});
-    }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), nullptr, 0);
-  }
-  void Circle(float cx, float cy, float r, SDL_Color c) {
-    std::vector<SDL_FPoint> p;
-    for (int i = 0; i < 48; ++i) {
-      float a = float(i) / 48 * 6.2831853f;
-      p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    Polygon(p, c);
-  }
-  // Draws UTF-8 text centred on (cx, cy), scaled down to fit maxWidth.
-  void Text(TTF_Font* font, const std::string& text, float cx, float cy, float maxWidth, SDL_Color c) {
-    if (!font || text.empty()) return;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), c);
-    if (!s) return;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    float scale = s->w > maxWidth ? maxWidth / float(s->w) : 1.0f;
-    SDL_FRect dst{cx - s->w * scale / 2, cy - s->h * scale / 2, s->w * scale, s->h * scale};
-    SDL_RenderCopyF(renderer_, t, nullptr, &dst);
-    SDL_DestroyTexture(t);
-    SDL_FreeSurface(s);
-  }
-  bool Save(const fs::path& path) {
-    SDL_RenderPresent(renderer_);
-    return IMG_SavePNG(surface_, path.string().c_str()) == 0;
-  }
-
- private:
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-};
-
-struct Fonts {
-  TTF_Font* latinTitle = nullptr;
-  TTF_Font* arabicTitle = nullptr;
-  TTF_Font* number = nullptr;
-  TTF_Font* latinCaption = nullptr;
-  TTF_Font* arabicCaption = nullptr;
-};
-
-TTF_Font* OpenFont(const fs::path& path, int size, bool rightToLeft) {
-  TTF_Font* f = TTF_OpenFont(path.string().c_str(), size);
-  if (!f) {
-    std::fprintf(stderr, "generate_books: cannot open font %s: %s\n", path.string().c_str(), TTF_GetError());
-    return nullptr;
-  }
-  if (rightToLeft) {
-    TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
-    TTF_SetFontScriptName(f, "Arab");
-  }
-  return f;
-}
-
-// One scene per page; the page index picks the shapes and the palette.
-void DrawIllustration(Canvas& c, const SampleBook& book, int page) {
-  const float hue = float((page * 47 + book.bookIndex * 90 + book.seriesIndex * 30) % 360);
-  c.Fill(Hsv(hue, 0.35f, 0.97f));
-  const float groundY = kPageHeight * 0.62f;
-  c.Circle(460 - (page % 5) * 60.0f, 120 + (page % 3) * 25.0f, 55, Hsv(hue + 40, 0.8f, 1.0f));  // sun
-  c.Polygon({{0, groundY}, {kPageWidth, groundY - 40}, {kPageWidth, kPageHeight}, {0, kPageHeight}},
-            Hsv(hue + 120, 0.55f, 0.75f));  // hill
-  switch (page % 4) {
-    case 0: {  // house
-      c.Rect(120, groundY - 150, 170, 150, Hsv(hue + 200, 0.5f, 0.9f));
-      c.Polygon({{100, groundY - 150}, {205, groundY - 250}, {310, groundY - 150}}, Hsv(hue + 10, 0.7f, 0.7f));
-      c.Rect(185, groundY - 80, 45, 80, Hsv(hue + 30, 0.6f, 0.5f));
-      break;
-    }
-    case 1: {  // tree
-      c.Rect(230, groundY - 160, 36, 160, Hsv(30, 0.6f, 0.45f));
-      c.Circle(248, groundY - 200, 85, Hsv(hue + 100, 0.7f, 0.6f));
-      break;
-    }
-    case 2: {  // boat on water
-      c.Rect(0, groundY - 20, kPageWidth, 80, Hsv(205, 0.6f, 0.85f));
-      c.Polygon({{150, groundY - 20}, {450, groundY - 20}, {400, groundY + 30}, {200, groundY + 30}},
-                Hsv(hue + 180, 0.7f, 0.6f));
-      c.Polygon({{300, groundY - 200}, {300, groundY - 30}, {410, groundY - 30}}, Hsv(hue, 0.1f, 1.0f));
-      break;
-    }
-    default: {  // kite
-      float kx = 150 + (page * 37) % 250, ky = 220;
-      c.Polygon({{kx, ky - 70}, {kx + 50, ky}, {kx, ky + 70}, {kx - 50, ky}}, Hsv(hue + 160, 0.8f, 0.85f));
-      for (int i = 0; i < 6; ++i) c.Circle(kx + i * 14.0f, ky + 80 + i * 35.0f, 6, Hsv(hue, 0.8f, 0.5f));
-      break;
-    }
-  }
-}
-
-bool DrawPage(const SampleBook& book, int page, const Fonts& fonts, const fs::path& file) {
-  Canvas c(kPageWidth, kPageHeight);
-  const bool arabic = book.language != 0;
-  DrawIllustration(c, book, page);
-  const SDL_Color ink{30, 30, 40, 255};
-  if (page == 0) {
-    c.Rect(40, 40, kPageWidth - 80, 170, {255, 255, 255, 215});
-    c.Text(arabic ? fonts.arabicTitle : fonts.latinTitle, book.name, kPageWidth / 2.0f, 125, kPageWidth - 110, ink);
-  } else {
-    c.Rect(40, kPageHeight - 150, kPageWidth - 80, 110, {255, 255, 255, 215});
-    c.Text(arabic ? fonts.arabicCaption : fonts.latinCaption, book.caption, kPageWidth / 2.0f, kPageHeight - 95,
-           kPageWidth - 250, ink);
-    // The page number sits in a badge on the outer corner, so a wrong page is obvious.
-    float bx = arabic ? 95.0f : kPageWidth - 95.0f;
-    c.Circle(bx, 95, 62, {255, 255, 255, 235});
-    c.Text(fonts.number, std::to_string(page), bx, 95, 100, ink);
-  }
-  return c.Save(file);
-}
-
-std::string PageName(const SampleBook& book, int page) {
+std::string PageName(const Book& book, int page) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, book.pagesCount < 100 ? "1_Page_%02d" : "1_Page_%03d", page);
+  std::snprintf(buf, sizeof buf, book.pagesCount() < 100 ? "1_Page_%02d" : "1_Page_%03d", page);
   return buf;
+}
+
+fs::path BookFolder(const fs::path& out, const Book& book) {
+  return out / (book.arabic ? "arabic" : "english") / ("series" + std::to_string(book.seriesIndex)) /
+         book.resourceName;
 }
 
 std::string JsonEscape(const std::string& s) {
@@ -215,6 +50,84 @@ std::string JsonEscape(const std::string& s) {
     out += ch;
   }
   return out;
+}
+
+// The shelf, the progress records and the page paths all lean on these; a slip in the story
+// tables should stop the build rather than ship a shelf with a gap or two books sharing
+// their progress.
+std::vector<std::string> CheckLibrary(const std::vector<Book>& books) {
+  std::vector<std::string> errors;
+  std::set<std::string> names, folders;
+  std::map<std::tuple<bool, int>, std::set<int>> numbers;
+  for (const Book& book : books) {
+    if (!names.insert(book.name).second) errors.push_back("two books are called \"" + book.name + "\"");
+    if (!folders.insert(std::string(book.arabic ? "a/" : "e/") + std::to_string(book.seriesIndex) + "/" + book.resourceName).second)
+      errors.push_back("two books share the folder " + book.resourceName);
+    if (book.resourceName.empty() ||
+        book.resourceName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
+            std::string::npos)
+      errors.push_back("\"" + book.name + "\": the folder name must be letters and digits");
+    if (book.pagesCount() < 10 || book.pagesCount() > 30)
+      errors.push_back("\"" + book.name + "\" has " + std::to_string(book.pagesCount()) + " pages; a book has 10 to 30");
+    if (!numbers[{book.arabic, book.seriesIndex}].insert(book.bookIndex).second)
+      errors.push_back("\"" + book.name + "\" repeats book number " + std::to_string(book.bookIndex));
+    for (size_t i = 0; i < book.pages.size(); ++i)
+      if (book.pages[i].text.empty()) errors.push_back("\"" + book.name + "\" page " + std::to_string(i + 1) + " has no text");
+  }
+  for (const auto& [key, indices] : numbers)
+    if (*indices.rbegin() != int(indices.size()))
+      errors.push_back(std::string(std::get<0>(key) ? "Arabic" : "English") + " series " + std::to_string(std::get<1>(key)) +
+                       " skips a book number");
+  return errors;
+}
+
+struct Job {
+  const Book* book;
+  int page;
+};
+
+// Draws one page and writes it; the error text when that fails.
+std::string RenderPage(const Job& job, Typesetter& type, const fs::path& file) {
+  const Book& book = *job.book;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
+  cairo_t* cr = cairo_create(surface);
+  DrawPicture(cr, book, job.page);
+  std::string error;
+  if (job.page == 0) {
+    // the title on a rounded banner across the top of the cover
+    const double x = 40, y = 44, w = kPageWidth - 80, h = 230;
+    cairo_new_path(cr);
+    cairo_arc(cr, x + w - 30, y + 30, 30, -1.5708, 0);
+    cairo_arc(cr, x + w - 30, y + h - 30, 30, 0, 1.5708);
+    cairo_arc(cr, x + 30, y + h - 30, 30, 1.5708, 3.1416);
+    cairo_arc(cr, x + 30, y + 30, 30, 3.1416, 4.7124);
+    cairo_close_path(cr);
+    const uint32_t c = book.coverColour;
+    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, 0.95);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    if (!type.Draw(cr, book.name, book.arabic, true, {x + 30, y + 14, w - 60, h - 28}, book.arabic ? 84 : 74, 40, 2,
+                   1, 1, 1))
+      error = "the title of \"" + book.name + "\" does not fit on its cover";
+  } else {
+    DrawCaptionBand(cr);
+    const Page& page = book.pages[size_t(job.page - 1)];
+    const Box band{70, kBandTop + 14, kPageWidth - 140, kPageHeight - kBandTop - 26};
+    if (!type.Draw(cr, page.text, book.arabic, false, band, book.arabic ? 46 : 40, 28, 3, 0.23, 0.16, 0.14))
+      error = "\"" + book.name + "\" page " + std::to_string(job.page) + ": the text does not fit in the band";
+    // The number sits in the band's outer corner: left on a left-hand page of the spread,
+    // where even pages fall in English and odd pages in Arabic.
+    const bool left = (job.page % 2 == 0) != book.arabic;
+    const Box corner{left ? 8.0 : kPageWidth - 64.0, kPageHeight - 60, 56, 50};
+    type.Draw(cr, PageNumber(job.page, book.arabic), book.arabic, true, corner, 26, 18, 1, 0.6, 0.45, 0.35);
+  }
+  cairo_destroy(cr);
+  if (error.empty() && cairo_surface_write_to_png(surface, file.string().c_str()) != CAIRO_STATUS_SUCCESS)
+    error = "cannot write " + file.string();
+  cairo_surface_destroy(surface);
+  return error;
 }
 
 }  // namespace
@@ -227,47 +140,85 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const fs::path fontDir = argv[2];
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  if (SDL_Init(0) != 0 || TTF_Init() != 0 || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+  if (SDL_Init(0) != 0 || TTF_Init() != 0) {
     std::fprintf(stderr, "generate_books: SDL start-up failed: %s\n", SDL_GetError());
     return 1;
   }
-  Fonts fonts;
-  const fs::path latin = fontDir / "dejavu/DejaVuSans-Bold.ttf";
-  const fs::path arabic = fontDir / "noto/NotoNaskhArabic-Bold.ttf";
-  fonts.latinTitle = OpenFont(latin, 52, false);
-  fonts.number = OpenFont(latin, 64, false);
-  fonts.latinCaption = OpenFont(latin, 34, false);
-  fonts.arabicTitle = OpenFont(arabic, 60, true);
-  fonts.arabicCaption = OpenFont(arabic, 40, true);
-  if (!fonts.latinTitle || !fonts.number || !fonts.arabicTitle) return 1;
+
+  std::vector<Book> books = EnglishBooks();
+  for (Book& book : ArabicBooks()) books.push_back(std::move(book));
+  // shelf order: English before Arabic, then series, then book number
+  std::stable_sort(books.begin(), books.end(), [](const Book& a, const Book& b) {
+    return std::tuple(a.arabic, a.seriesIndex, a.bookIndex) < std::tuple(b.arabic, b.seriesIndex, b.bookIndex);
+  });
+  const std::vector<std::string> problems = CheckLibrary(books);
+  for (const std::string& p : problems) std::fprintf(stderr, "generate_books: %s\n", p.c_str());
+  if (!problems.empty()) return 1;
+
+  std::vector<Job> jobs;
+  for (const Book& book : books) {
+    std::error_code ec;
+    fs::create_directories(BookFolder(out, book), ec);
+    if (ec) {
+      std::fprintf(stderr, "generate_books: cannot create %s: %s\n", BookFolder(out, book).string().c_str(),
+                   ec.message().c_str());
+      return 1;
+    }
+    for (int page = 0; page < book.pagesCount(); ++page) jobs.push_back({&book, page});
+  }
+
+  int result = 0;
+  {
+    Typesetter type;
+    std::string error;
+    if (!type.Open(fontDir, error)) {
+      std::fprintf(stderr, "generate_books: %s\n", error.c_str());
+      return 1;
+    }
+    std::atomic<size_t> next{0};
+    std::mutex errorsMutex;
+    std::vector<std::string> errors;
+    auto work = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+        const fs::path file = BookFolder(out, *jobs[i].book) / (PageName(*jobs[i].book, jobs[i].page) + ".png");
+        std::string e = RenderPage(jobs[i], type, file);
+        if (!e.empty()) {
+          std::lock_guard<std::mutex> lock(errorsMutex);
+          errors.push_back(std::move(e));
+        }
+      }
+    };
+    // The build runs other jobs beside this one; three workers keep it quick without
+    // taking the machine.
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    std::sort(errors.begin(), errors.end());
+    for (const std::string& e : errors) std::fprintf(stderr, "generate_books: %s\n", e.c_str());
+    if (!errors.empty()) result = 1;
+  }
 
   std::string catalogue = "{\n  \"kind\": \"BooksCollection\",\n  \"fields\": {\"books\": [\n";
-  bool first = true;
-  for (const SampleBook& book : kBooks) {
-    const fs::path folder = out / (book.language ? "arabic" : "english") /
-                            ("series" + std::to_string(book.seriesIndex)) / book.resourceName;
-    fs::create_directories(folder);
-    for (int page = 0; page < book.pagesCount; ++page) {
-      const fs::path file = folder / (PageName(book, page) + ".png");
-      if (!DrawPage(book, page, fonts, file)) {
-        std::fprintf(stderr, "generate_books: cannot write %s: %s\n", file.string().c_str(), SDL_GetError());
-        return 1;
-      }
-    }
-    catalogue += first ? "" : ",\n";
-    first = false;
-    catalogue += "    {\"Name\": \"" + JsonEscape(book.name) + "\", \"pagesCount\": " + std::to_string(book.pagesCount) +
+  for (size_t i = 0; i < books.size(); ++i) {
+    const Book& book = books[i];
+    catalogue += i ? ",\n" : "";
+    catalogue += "    {\"Name\": \"" + JsonEscape(book.name) + "\", \"pagesCount\": " + std::to_string(book.pagesCount()) +
                  ", \"seriesIndex\": " + std::to_string(book.seriesIndex) +
                  ", \"bookIndex\": " + std::to_string(book.bookIndex) + ", \"ResourceName\": \"" +
-                 book.resourceName + "\", \"Language\": \"" + (book.language ? "Arabic" : "English") + "\"}";
+                 book.resourceName + "\", \"Language\": \"" + (book.arabic ? "Arabic" : "English") + "\"}";
   }
   catalogue += "\n  ]}\n}\n";
-  std::ofstream(out / "Books.json") << catalogue;
-
-  for (TTF_Font* f : {fonts.latinTitle, fonts.arabicTitle, fonts.number, fonts.latinCaption, fonts.arabicCaption})
-    if (f) TTF_CloseFont(f);
+  if (result == 0) {
+    std::ofstream file(out / "Books.json");
+    file << catalogue;
+    if (!file.flush()) {
+      std::fprintf(stderr, "generate_books: cannot write %s\n", (out / "Books.json").string().c_str());
+      result = 1;
+    }
+  }
   TTF_Quit();
-  IMG_Quit();
   SDL_Quit();
-  return 0;
+  return result;
 }

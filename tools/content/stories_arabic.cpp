@@ -1,0 +1,300 @@
+// The Arabic picture books, stories of their own rather than translations of the English ones.
+// Series 1: animal friends; 2: adventures; 3: home and family. The text is written without
+// vowel marks, as most picture books for readers of this age print it.
+//
+// The pictures read from right to left like the text: the hero faces left, and the first
+// thing a page tells of stands on its right.
+
+#include "library.h"
+
+namespace content {
+
+using S = Shape;
+using M = Mood;
+constexpr int kDesert = int(Land::Desert), kSea = int(Land::Sea), kGarden = int(Land::Garden),
+              kMeadow = int(Land::Meadow);
+
+namespace {
+
+Book LittleCat() {
+  Book b{"القطة الصغيرة", "LittleCat", true, 1, 1, S::Cat, {}, Land::Garden, 0xF4A259, {}};
+  const Thing house{S::House, 230, 690, 1};
+  b.pages = {
+      P("في بيت صغير عاشت قطة صغيرة اسمها مشمش.", Sky::Day, H(540), {house}),
+      P("كانت مشمش تحب اللعب بكرة الصوف الحمراء.", Sky::Day, H(520, M::Laughing),
+        {{S::Yarn, 300, 770, 1.1f, 0, true}, house}),
+      P("ذات صباح تدحرجت الكرة خارج الباب، فركضت مشمش وراءها.", Sky::Morning, H(430, M::Surprised),
+        {{S::House, 640, 670, 0.9f}, {S::Yarn, 200, 780, 1, 0, true}}),
+      P("وصلت الكرة إلى الحديقة واختبأت بين الزهور.", Sky::Day, H(560, M::Happy),
+        {{S::Flower, 180, 770, 1.3f}, {S::Flower, 260, 780, 1.1f, 0xFFD23F}, {S::Flower, 330, 770, 1.2f, 0xB983FF}}),
+      P("رأت مشمش فراشة ملونة، فقفزت لتلعب معها.", Sky::Day, H(500, M::Laughing, 700),
+        {{S::Butterfly, 280, 460, 1.3f}}),
+      P("طارت الفراشة عاليا وقالت: «أنا أطير، وأنت لا تطيرين!»", Sky::Day, H(500, M::Surprised),
+        {{S::Butterfly, 220, 260, 0.9f}}),
+      P("ثم رأت عصفورا صغيرا يغرد فوق الشجرة.", Sky::Day, H(560, M::Happy),
+        {{S::Tree, 260, 760, 1.4f}, {S::Bird, 230, 520, 1, 0, false, true}}),
+      P("حاولت مشمش أن تتسلق الشجرة، لكنها كانت عالية جدا.", Sky::Day, H(400, M::Sad, 740, 1),
+        {{S::Tree, 280, 760, 1.5f}, {S::Bird, 250, 440, 0.9f, 0, false, true}}),
+      P("جاء الكلب الطيب وسألها: «عن ماذا تبحثين يا مشمش؟»", Sky::Day, H(560, M::Sad),
+        {{S::Dog, 240, 750, 1.1f}}),
+      P("قالت مشمش: «أبحث عن كرتي الحمراء، لقد ضاعت مني!»", Sky::Cloudy, H(540, M::Sad),
+        {{S::Dog, 240, 750, 1.1f}}),
+      P("شم الكلب الأرض ثم نبح: «هاو! هاو! إنها هنا تحت الزهور!»", Sky::Day, H(620, M::Surprised),
+        {{S::Dog, 380, 750, 1}, {S::Flower, 150, 770, 1.2f}, {S::Flower, 220, 780, 1, 0xFFD23F},
+         {S::Yarn, 160, 790, 0.8f, 0, true}}),
+      P("فرحت مشمش كثيرا وشكرت صديقها الكلب.", Sky::Day, H(560, M::Laughing),
+        {{S::Dog, 250, 750, 1.1f}, {S::Yarn, 420, 780, 0.8f}}),
+      P("وفي الليل نامت مشمش قرب كرتها، وهي تحلم بأصدقائها الجدد.", Sky::Night, H(480, M::Sleepy),
+        {house, {S::Yarn, 640, 780, 0.8f, 0, true}}),
+  };
+  return b;
+}
+
+Book CamelOasis() {
+  Book b{"الجمل الصغير والواحة", "CamelOasis", true, 1, 2, S::Camel, {}, Land::Desert, 0xE76F51, {}};
+  const Thing mother{S::Camel, 250, 760, 1.45f, 0xC68B59, true};
+  const Thing palm{S::PalmTree, 200, 740, 1.4f};
+  b.pages = {
+      P("في الصحراء الواسعة عاش جمل صغير مع أمه.", Sky::Day, H(600, M::Happy, 740, 0.9f), {mother}),
+      P("في يوم حار قال الجمل الصغير: «أنا عطشان يا أمي!»", Sky::Day, H(600, M::Sad, 740, 0.9f), {mother}),
+      P("قالت أمه: «خلف تلال الرمل واحة فيها ماء بارد.»", Sky::Day, H(600, M::Surprised, 740, 0.9f),
+        {mother, {S::Dune, 200, 560, 0.9f}}),
+      P("مشى الجمل الصغير فوق الرمال الذهبية، خطوة بعد خطوة.", Sky::Day, H(430, M::Happy, 740, 1),
+        {{S::Dune, 150, 600, 1}, {S::Dune, 650, 580, 0.8f}}),
+      P("في الطريق قابل عصفورا صغيرا يبحث عن ظل.", Sky::Day, H(520, M::Happy, 740, 1),
+        {{S::Bird, 220, 720, 1.2f}, {S::Rock, 220, 760, 0.9f}}),
+      P("قال العصفور: «هل أركب على ظهرك؟» فقال الجمل: «تفضل يا صديقي!»", Sky::Day, H(430, M::Laughing, 740, 1),
+        {{S::Bird, 440, 590, 0.8f, 0, true, true}}),
+      P("ثم هبت ريح قوية، فطار الرمل في كل مكان.", Sky::Cloudy, H(430, M::Surprised, 740, 1),
+        {{S::Bird, 440, 590, 0.8f, 0, true, true}, {S::Cloud, 200, 480, 0.8f, 0xE9C48F},
+         {S::Cloud, 650, 430, 0.7f, 0xE9C48F}}),
+      P("أغمض الجمل عينيه وانتظر حتى هدأت الريح.", Sky::Cloudy, H(430, M::Sleepy, 740, 1),
+        {{S::Bird, 440, 590, 0.8f, 0, true, true}}),
+      P("ولما فتح عينيه رأى نخلا أخضر من بعيد!", Sky::Day, H(560, M::Surprised, 740, 1),
+        {{S::PalmTree, 150, 600, 0.7f}, {S::PalmTree, 260, 590, 0.6f}, {S::Bird, 570, 590, 0.8f, 0, true, true}}),
+      P("شرب الجمل والعصفور من الماء البارد حتى ارتويا.", Sky::Day, H(560, M::Laughing, 740, 1),
+        {palm, {S::Pond, 330, 790, 1}, {S::Bird, 330, 760, 0.7f, 0, false, true}}),
+      P("وفي المساء عاد إلى أمه وقال: «الصحراء جميلة، ومعي صديق جديد!»", Sky::Evening,
+        H(580, M::Laughing, 740, 0.9f), {mother, {S::Bird, 590, 610, 0.7f, 0, true, true}}),
+  };
+  return b;
+}
+
+Book BraveChick() {
+  Book b{"الكتكوت الشجاع", "BraveChick", true, 1, 3, S::Chick, {}, Land::Meadow, 0xFFB703, {}};
+  const Thing hen{S::Chick, 230, 760, 1.7f, 0xF5F0E6};
+  b.pages = {
+      P("خرج الكتكوت صوصو من بيضته، ونظر حوله بعينين صغيرتين.", Sky::Morning, H(470, M::Surprised, 720, 1.3f),
+        {{S::Nest, 470, 760, 1.6f}}),
+      P("قالت له أمه الدجاجة: «ابق قريبا مني يا صوصو.»", Sky::Morning, H(520, M::Happy, 750, 1.3f), {hen}),
+      P("لكن صوصو رأى فراشة صفراء، فمشى خلفها بعيدا.", Sky::Day, H(520, M::Happy, 750, 1.3f),
+        {{S::Butterfly, 250, 560, 1, 0xFFD60A}}),
+      P("مشى ومشى حتى وصل إلى بركة كبيرة.", Sky::Day, H(600, M::Surprised, 760, 1.3f),
+        {{S::Pond, 300, 770, 1.4f}, {S::Reeds, 110, 740, 1}}),
+      P("قال صوصو: «أين أمي؟ لا أرى بيتنا!»", Sky::Cloudy, H(420, M::Sad, 760, 1.3f), {{S::Reeds, 150, 740, 1}}),
+      P("قفز ضفدع من الماء وقال: «لا تخف، أنا أعرف الطريق.»", Sky::Day, H(580, M::Surprised, 760, 1.3f),
+        {{S::Pond, 280, 780, 1.2f}, {S::Frog, 280, 760, 0.8f}}),
+      P("قال صوصو: «أنا صغير، لكني شجاع!» ومشى خلف الضفدع.", Sky::Day, H(560, M::Laughing, 760, 1.3f),
+        {{S::Frog, 280, 760, 0.7f, 0, true}}),
+      P("مرا بفأر يجمع الحبوب، فلوح لهما وقال: «البيت قريب!»", Sky::Day, H(620, M::Happy, 760, 1.2f),
+        {{S::Frog, 420, 760, 0.6f, 0, true}, {S::Mouse, 180, 760, 1.1f}}),
+      P("وأخيرا رأى صوصو السور الأبيض والبيت الأحمر.", Sky::Day, H(580, M::Laughing, 760, 1.3f),
+        {{S::Fence, 260, 690, 1}, {S::House, 240, 640, 0.8f, 0xE76F51}}),
+      P("ركضت أمه إليه وقالت: «صوصو! بحثت عنك في كل مكان!»", Sky::Day, H(560, M::Happy, 760, 1.3f),
+        {hen, {S::Fence, 620, 640, 0.8f}}),
+      P("ضم صوصو أمه وقال: «شكرا يا صديقي الضفدع!»", Sky::Evening, H(420, M::Laughing, 760, 1.3f),
+        {{S::Chick, 260, 760, 1.7f, 0xF5F0E6, true}, {S::Frog, 620, 760, 0.7f, 0, true}}),
+  };
+  return b;
+}
+
+Book SingingFrog() {
+  Book b{"الضفدع الذي أحب الغناء", "SingingFrog", true, 1, 4, S::Frog, {}, Land::Pond, 0x40916C, {}};
+  b.pages = {
+      P("عند البركة الهادئة عاش ضفدع صغير اسمه نقنق.", Sky::Morning, H(400, M::Happy, 750, 1),
+        {{S::Reeds, 130, 700, 1}, {S::Reeds, 660, 690, 0.8f}}),
+      P("كان نقنق يحب الغناء، لكن صوته كان عاليا جدا: نق! نق! نق!", Sky::Day, H(400, M::Laughing, 750, 1),
+        {{S::Reeds, 660, 690, 0.8f}}),
+      P("قالت البطة: «صوتك يوقظ صغاري يا نقنق!»", Sky::Day, H(560, M::Surprised, 750, 1),
+        {{S::Duck, 250, 720, 0.9f}, {S::Chick, 110, 740, 0.5f}}),
+      P("وقالت السمكة: «صوتك يحرك الماء كله!»", Sky::Day, H(560, M::Surprised, 750, 1),
+        {{S::Fish, 240, 740, 0.9f}}),
+      P("حزن نقنق، وجلس وحده فوق حجر.", Sky::Cloudy, H(400, M::Sad, 700, 1), {{S::Rock, 400, 760, 1.5f}}),
+      P("ثم هبت عاصفة قوية، وضاع صغار البطة بين القصب.", Sky::Rain, H(560, M::Surprised, 750, 1),
+        {{S::Reeds, 200, 730, 1.3f}, {S::Chick, 260, 760, 0.45f}, {S::Reeds, 320, 720, 1}}),
+      P("نادت البطة صغارها، لكن صوتها كان ضعيفا، ولم يسمعها أحد.", Sky::Rain, H(600, M::Sad, 750, 0.9f),
+        {{S::Duck, 300, 730, 0.9f}}),
+      P("قال نقنق: «سأساعدك!» ثم غنى بأعلى صوته: نق! نق! نق!", Sky::Night, H(420, M::Laughing, 720, 1.2f),
+        {{S::Rock, 420, 770, 1.5f}}),
+      P("سمع الصغار صوته من بعيد، فسبحوا نحوه واحدا بعد واحد.", Sky::Night, H(560, M::Happy, 740, 1),
+        {{S::Chick, 360, 750, 0.45f}, {S::Chick, 260, 740, 0.45f}, {S::Chick, 160, 730, 0.45f}}),
+      P("ومنذ ذلك اليوم صار نقنق مغني البركة، وكل الأصدقاء يحبون صوته.", Sky::Morning, H(400, M::Laughing, 750, 1),
+        {{S::Duck, 620, 730, 0.7f, 0, true}, {S::Fish, 170, 760, 0.7f}, {S::Chick, 520, 760, 0.4f, 0, true}}),
+  };
+  return b;
+}
+
+Book LittleElephant() {
+  Book b{"الفيل الصغير وخرطومه الطويل", "LittleElephant", true, 1, 5, S::Elephant, {}, Land::Meadow, 0x6C8EAD, {}};
+  b.pages = {
+      P("كان الفيل الصغير فلفل يخجل من خرطومه الطويل.", Sky::Day, H(450, M::Sad, 740, 1)),
+      P("قال: «لماذا خرطومي طويل هكذا؟ لا أحد عنده خرطوم مثلي!»", Sky::Cloudy, H(450, M::Sad, 740, 1),
+        {{S::Bush, 150, 720, 1}}),
+      P("ذهب فلفل يتمشى، فرأى سنجابا حزينا تحت شجرة التفاح.", Sky::Day, H(560, M::Surprised, 740, 0.9f),
+        {{S::AppleTree, 230, 730, 1.4f}, {S::Squirrel, 310, 760, 0.7f}}),
+      P("قال السنجاب: «تفاحتي فوق الغصن العالي، ولا أستطيع الوصول إليها.»", Sky::Day, H(560, M::Happy, 740, 0.9f),
+        {{S::AppleTree, 230, 730, 1.4f}, {S::Squirrel, 310, 760, 0.7f}}),
+      P("مد فلفل خرطومه الطويل، وقطف التفاحة بسهولة.", Sky::Day, H(470, M::Laughing, 740, 0.9f),
+        {{S::AppleTree, 230, 730, 1.4f}, {S::Apple, 310, 560, 0.9f, 0, false, true},
+         {S::Squirrel, 190, 770, 0.7f}}),
+      P("ثم رأى زهورا ذابلة من شدة الحر.", Sky::Day, H(560, M::Sad, 740, 0.9f),
+        {{S::Flower, 150, 760, 1, 0x9D8189}, {S::Flower, 230, 770, 0.9f, 0x9D8189}, {S::Flower, 310, 760, 1, 0x9D8189}}),
+      P("ملأ فلفل خرطومه بالماء من البركة، ورش الزهور.", Sky::Day, H(500, M::Happy, 740, 0.9f),
+        {{S::Pond, 620, 790, 0.8f}, {S::Puddle, 240, 780, 1}, {S::Flower, 200, 760, 1}, {S::Flower, 280, 770, 0.9f}}),
+      P("رفعت الزهور رؤوسها وقالت: «شكرا يا فلفل!»", Sky::Day, H(560, M::Laughing, 740, 0.9f),
+        {{S::Flower, 140, 760, 1.3f}, {S::Flower, 230, 770, 1.2f, 0xFFD23F}, {S::Flower, 320, 760, 1.3f, 0xB983FF}}),
+      P("ثم سمع صوتا ضعيفا: عصفور صغير سقط من عشه!", Sky::Day, H(560, M::Surprised, 740, 0.9f),
+        {{S::Tree, 230, 760, 1.5f}, {S::Nest, 260, 530, 0.8f, 0, false, true}, {S::Bird, 280, 770, 0.7f}}),
+      P("رفع فلفل العصفور بخرطومه، وأعاده إلى العش برفق.", Sky::Day, H(500, M::Happy, 740, 0.9f),
+        {{S::Tree, 230, 760, 1.5f}, {S::Nest, 260, 530, 0.8f, 0, false, true},
+         {S::Bird, 260, 510, 0.6f, 0, false, true}}),
+      P("وفي المساء قالت له أمه: «خرطومك يساعد الجميع يا فلفل.»", Sky::Evening, H(610, M::Happy, 740, 0.85f),
+        {{S::Elephant, 190, 760, 1.45f, 0x8C9DB0}}),
+      P("ابتسم فلفل، وصار يحب خرطومه الطويل كثيرا.", Sky::Evening, H(450, M::Laughing, 740, 1),
+        {{S::Star, 620, 200, 0.6f}}),
+  };
+  return b;
+}
+
+Book ScaredOwl() {
+  Book b{"البومة التي تخاف الظلام", "ScaredOwl", true, 1, 6, S::Owl, {}, Land::Forest, 0x3D348B, {}};
+  const Thing mother{S::Owl, 230, 760, 1.4f, 0x7F5539};
+  b.pages = {
+      P("في غابة كبيرة عاشت بومة صغيرة اسمها سهى.", Sky::Evening, H(500, M::Happy, 740, 1),
+        {{S::Tree, 230, 760, 1.3f}}),
+      P("كل البوم يحب الليل، أما سهى فكانت تخاف الظلام.", Sky::Night, H(450, M::Sad, 740, 1)),
+      P("قالت أمها: «تعالي نطير معا، وسأريك شيئا جميلا.»", Sky::Night, H(540, M::Surprised, 740, 1), {mother}),
+      P("طارتا فوق الأشجار، وكان القمر يضيء الطريق.", Sky::Night, H(480, M::Happy, 520, 0.8f),
+        {{S::Owl, 250, 470, 1, 0x7F5539}}),
+      P("رأت سهى نجوما كثيرة تلمع مثل حبات السكر.", Sky::Night, H(450, M::Laughing, 740, 1),
+        {{S::Star, 150, 300, 1}, {S::Star, 300, 220, 0.8f}, {S::Star, 480, 300, 1.1f}, {S::Star, 300, 400, 0.7f}}),
+      P("ورأت في بيت بعيد فانوسا صغيرا يضيء النافذة.", Sky::Night, H(560, M::Happy, 740, 1),
+        {{S::House, 250, 700, 0.9f}, {S::Lantern, 380, 760, 1}}),
+      P("قالت سهى: «الليل ليس مظلما كما ظننت!»", Sky::Night, H(450, M::Surprised, 740, 1.1f),
+        {{S::Star, 620, 300, 0.8f}}),
+      P("وسمعت الضفادع تغني عند البركة، والريح تهمس بين الأوراق.", Sky::Night, H(580, M::Laughing, 740, 1),
+        {{S::Pond, 270, 790, 1}, {S::Frog, 220, 770, 0.6f}, {S::Frog, 340, 780, 0.5f, 0, true}}),
+      P("ومنذ تلك الليلة صارت سهى تحب الليل، وتعد النجوم حتى الصباح.", Sky::Morning, H(450, M::Sleepy, 740, 1),
+        {{S::Tree, 230, 760, 1.3f}, mother}),
+  };
+  return b;
+}
+
+Book LaylaBalloon() {
+  Book b{"ليلى والمنطاد الأحمر", "LaylaBalloon", true, 2, 1, S::Girl, {0xC68B59, 0x1B1B1E, 0xF15BB5}, Land::Meadow,
+         0xD62828, {}};
+  // Layla rides in the basket: drawn small just behind its rim, her grandfather beside her.
+  auto ride = [](float x, float y) {
+    return std::vector<Thing>{{S::Grandpa, x - 28, y - 16, 0.4f, 0, true}, {S::Balloon, x, y, 1.2f, 0, false, true}};
+  };
+  auto inBasket = [](float x, float y, Mood mood) { return H(x + 14, mood, y - 14, 0.45f); };
+  auto with = [](std::vector<Thing> a, std::initializer_list<Thing> more) {
+    a.insert(a.end(), more);
+    return a;
+  };
+  b.pages = {
+      P("وجدت ليلى منطادا أحمر كبيرا في حديقة جدها.", Sky::Day, H(560, M::Surprised),
+        {{S::Balloon, 260, 770, 1.5f}}, kGarden),
+      P("قال جدها: «هيا يا ليلى، سنطير اليوم فوق البلاد!»", Sky::Day, H(580, M::Laughing),
+        {{S::Grandpa, 380, 745, 1, 0, true}, {S::Balloon, 170, 770, 1.3f}}, kGarden),
+      P("ركبت ليلى السلة، وارتفع المنطاد ببطء فوق الأشجار.", Sky::Day, inBasket(400, 560, M::Laughing),
+        with(ride(400, 560), {{S::Tree, 150, 760, 1}, {S::Tree, 640, 770, 1.1f}})),
+      P("ومن فوق رأت البيوت صغيرة مثل علب الكبريت.", Sky::Day, inBasket(420, 470, M::Surprised),
+        with(ride(420, 470), {{S::House, 180, 720, 0.35f}, {S::House, 300, 760, 0.3f, 0xBDE0FE},
+                              {S::House, 600, 740, 0.35f, 0xFFAFCC}})),
+      P("طار المنطاد فوق الصحراء، فرأت ليلى جمالا تمشي في صف طويل.", Sky::Day, inBasket(450, 450, M::Happy),
+        with(ride(450, 450), {{S::Camel, 180, 740, 0.45f, 0, true}, {S::Camel, 300, 750, 0.45f, 0, true},
+                              {S::Camel, 420, 760, 0.45f, 0, true}}),
+        kDesert),
+      P("لوح لها جمل صغير بذيله، فضحكت ليلى.", Sky::Day, inBasket(450, 450, M::Laughing),
+        with(ride(450, 450), {{S::Camel, 220, 760, 0.7f}}), kDesert),
+      P("ثم وصلا إلى البحر الأزرق، وكانت الأمواج تلمع تحت الشمس.", Sky::Day, inBasket(420, 460, M::Happy),
+        with(ride(420, 460), {{S::Boat, 200, 720, 0.5f}}), kSea),
+      P("قفزت سمكة من الماء وقالت: «مرحبا يا ليلى!»", Sky::Day, inBasket(480, 470, M::Laughing),
+        with(ride(480, 470), {{S::Fish, 220, 650, 0.9f}}), kSea),
+      P("وفجأة ظهرت غيمة رمادية كبيرة.", Sky::Cloudy, inBasket(480, 520, M::Surprised),
+        with(ride(480, 520), {{S::Cloud, 220, 380, 2.3f, 0x8D99AE}}), kSea),
+      P("قال جدها: «لا تخافي، سنطير حولها.»", Sky::Cloudy, inBasket(560, 520, M::Happy),
+        with(ride(560, 520), {{S::Cloud, 220, 300, 1.3f, 0x8D99AE}}), kMeadow),
+      P("ووراء الغيمة ظهر قوس قزح بألوان كثيرة.", Sky::Day, inBasket(560, 480, M::Laughing),
+        with(ride(560, 480), {{S::Rainbow, 280, 620, 1}}), kMeadow),
+      P("وعند الغروب هبط المنطاد في حديقة البيت.", Sky::Evening, inBasket(400, 770, M::Happy),
+        with(ride(400, 770), {{S::House, 640, 660, 0.7f}}), kGarden),
+      P("قالت ليلى: «كانت أجمل رحلة في حياتي! متى نطير مرة أخرى؟»", Sky::Evening, H(540, M::Laughing),
+        {{S::Grandpa, 360, 745, 1, 0, true}, {S::Balloon, 150, 770, 1.1f}}, kGarden),
+  };
+  return b;
+}
+
+Book KarimForest() {
+  Book b{"كريم في الغابة", "KarimForest", true, 2, 2, S::Boy, {0xD9A066, 0x2B1B10, 0xF77F00}, Land::Forest, 0x2D6A4F,
+         {}};
+  const Thing dad{S::Dad, 260, 745, 1};
+  b.pages = {
+      P("ذهب كريم مع أبيه في رحلة إلى الغابة.", Sky::Morning, H(540), {dad}),
+      P("نصبا خيمة صغيرة تحت شجرة كبيرة.", Sky::Day, H(600, M::Laughing), {{S::Tree, 250, 650, 1.3f}, {S::Tent, 330, 740, 1.2f}}),
+      P("جمع كريم الحطب، وأشعل أبوه نارا دافئة.", Sky::Evening, H(580), {dad, {S::Campfire, 420, 770, 0.9f}}),
+      P("ثم مشى كريم يبحث عن الفطر بين الأشجار.", Sky::Day, H(560),
+        {{S::Mushroom, 250, 770, 0.9f}, {S::Mushroom, 330, 780, 0.6f, 0xF4A261}}),
+      P("رأى أرنبا أبيض يقفز، فتبعه بعيدا بعيدا.", Sky::Day, H(560, M::Laughing), {{S::Rabbit, 220, 760, 0.7f}}),
+      P("نظر كريم حوله فلم يجد الخيمة. لقد ضل الطريق!", Sky::Evening, H(420, M::Sad)),
+      P("تذكر كريم كلام أبيه: «إذا ضعت، فابق في مكانك وناد بصوت عال.»", Sky::Evening, H(420, M::Surprised),
+        {{S::Rock, 620, 770, 0.8f}}),
+      P("وقف كريم ونادى: «بابا! بابا! أنا هنا!»", Sky::Night, H(420, M::Laughing)),
+      P("ردت عليه بومة من فوق الشجرة: «هو! هو!» ثم سمع صوت أبيه.", Sky::Night, H(560, M::Surprised),
+        {{S::Tree, 230, 760, 1.4f, 0x2D5A3D}, {S::Owl, 260, 540, 0.5f, 0, false, true}}),
+      P("جاء أبوه يحمل فانوسا، وضمه بقوة.", Sky::Night, H(520, M::Happy), {dad, {S::Lantern, 180, 770, 0.8f}}),
+      P("جلسا قرب النار يعدان النجوم، وقال كريم: «غدا سأبقى قريبا منك يا بابا.»", Sky::Night, H(540, M::Happy),
+        {dad, {S::Campfire, 400, 780, 0.9f}, {S::Tent, 690, 640, 0.7f}}),
+  };
+  return b;
+}
+
+Book GrandmaGift() {
+  Book b{"هدية لجدتي", "GrandmaGift", true, 3, 1, S::Girl, {0xE0AC69, 0x6F4518, 0x9D4EDD}, Land::Garden, 0xC9184A,
+         {}};
+  const Thing grandma{S::Grandma, 250, 745, 1};
+  b.pages = {
+      P("غدا عيد ميلاد جدتي، وأريد أن أصنع لها هدية.", Sky::Day, H(560), {{S::House, 230, 680, 0.9f}}),
+      P("قالت أمي: «أجمل هدية هي التي نصنعها بأيدينا.»", Sky::Day, H(580, M::Surprised), {{S::Mum, 280, 745, 1}}),
+      P("قطفت من الحديقة زهورا حمراء وصفراء وبيضاء.", Sky::Day, H(560, M::Laughing),
+        {{S::Flower, 180, 770, 1.2f, 0xE63946}, {S::Flower, 260, 780, 1.1f, 0xFFD23F},
+         {S::Flower, 340, 770, 1.2f, 0xFFFFFF}}),
+      P("ورسمت لها بطاقة عليها قلب كبير.", Sky::Day, H(560, M::Happy), {{S::Card, 300, 770, 1.3f}}),
+      P("وساعدني أبي في صنع كعكة بالفراولة.", Sky::Day, H(580, M::Laughing),
+        {{S::Dad, 250, 745, 1}, {S::Cake, 420, 790, 0.9f}}),
+      P("ولف أخي الصغير الهدية بورق ملون.", Sky::Day, H(580, M::Happy),
+        {{S::Boy, 300, 760, 0.75f, 0xE0AC69}, {S::Gift, 430, 780, 0.9f}}),
+      P("في الصباح ذهبنا جميعا إلى بيت جدتي.", Sky::Morning, H(640, M::Happy, 740, 0.9f),
+        {{S::House, 200, 680, 0.9f, 0xBDE0FE}, {S::Mum, 380, 745, 0.9f}, {S::Dad, 500, 745, 0.9f},
+         {S::Boy, 740, 760, 0.6f, 0xE0AC69}}),
+      P("فتحت جدتي الباب وقالت: «يا لها من مفاجأة جميلة!»", Sky::Morning, H(560, M::Laughing),
+        {{S::House, 200, 690, 1, 0xBDE0FE}, {S::Grandma, 330, 745, 1}}),
+      P("غنينا لها معا، فأطفأت الشموع وهي تضحك.", Sky::Day, H(580, M::Laughing),
+        {grandma, {S::Cake, 420, 790, 0.9f}}),
+      P("قالت جدتي: «أحبكم كثيرا، أنتم أجمل هدية!»", Sky::Day, H(600, M::Happy),
+        {grandma, {S::Mum, 430, 745, 0.9f}, {S::Card, 160, 790, 0.6f}}),
+      P("وفي المساء جلسنا في الحديقة نشرب الشاي ونسمع حكايات جدتي.", Sky::Evening, H(600, M::Happy),
+        {{S::Blanket, 390, 790, 1.4f}, grandma, {S::Cup, 420, 790, 0.6f}}),
+  };
+  return b;
+}
+
+}  // namespace
+
+std::vector<Book> ArabicBooks() {
+  return {LittleCat(), CamelOasis(),   BraveChick(),  SingingFrog(), LittleElephant(),
+          ScaredOwl(), LaylaBalloon(), KarimForest(), GrandmaGift()};
+}
+
+}  // namespace content
