@@ -95,6 +95,11 @@ bool Json::Parse(std::string_view text, rapidjson::Document& doc, std::string_vi
   doc.Parse<kParseFlags>(text.data(), text.size());
   if (!doc.HasParseError()) return true;
   size_t offset = std::min(doc.GetErrorOffset(), text.size());
+  // The parser takes a NUL byte for the end of the text ("The document is empty" for a file
+  // that starts with one); a NUL where it stopped says what is really wrong.
+  const size_t nul = text.find('\0');
+  const bool atNul = nul != std::string_view::npos && nul <= offset;
+  if (atNul) offset = nul;
   int line = 1, column = 1;
   for (size_t i = 0; i < offset; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -106,7 +111,8 @@ bool Json::Parse(std::string_view text, rapidjson::Document& doc, std::string_vi
     }
   }
   setError(error, std::string(sourceName) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                      rapidjson::GetParseError_En(doc.GetParseError()));
+                      (atNul ? "a NUL byte: this is not a text file, or it was damaged"
+                             : rapidjson::GetParseError_En(doc.GetParseError())));
   return false;
 }
 

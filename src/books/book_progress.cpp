@@ -337,7 +337,13 @@ std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text
   rapidjson::MemoryStream stream(text.data(), text.size());
   if (reader.Parse<engine::Json::kParseFlags>(stream, handler)) return std::move(handler.records);
   if (error) {
-    if (!handler.error.empty()) {
+    // The reader stops at the first value that is not what a profile holds, before it sees
+    // whether the text is JSON at all: "{broken" is a damaged file, not an object.
+    rapidjson::BaseReaderHandler<> anything;
+    rapidjson::Reader syntax;
+    rapidjson::MemoryStream again(text.data(), text.size());
+    const bool isJson = handler.error.empty() || syntax.Parse<engine::Json::kParseFlags>(again, anything);
+    if (!handler.error.empty() && isJson) {
       *error = handler.error;
     } else {
       // A fault of the text itself: the engine's parser words it with line and column.

@@ -145,6 +145,13 @@ void PlayerProfile::LoadProfile() {
   }
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
+    // "Not found" would hide the real fault when there is no folder to look in at all.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+      engine::Debug::LogError("PROFILE: the data folder " + folder.string() + " is a file, not a folder; nothing loaded",
+                              this);
+      return;
+    }
     engine::Debug::Log("Load Profile not found " + path, this);
     return;
   }

@@ -134,12 +134,22 @@ bool LocalCloudStorage::store(const std::string& name, const std::string& bytes,
   return true;
 }
 
+namespace {
+// Why the object's file could not be used: "does not exist" only when it really does not.
+std::string Unusable(const std::string& name, const std::string& path, const std::error_code& ec) {
+  std::error_code ignored;
+  if (fs::is_directory(path, ignored)) return "object " + quoted(name) + " is a folder, not a stored object";
+  if (ec == std::errc::no_such_file_or_directory) return "object " + quoted(name) + " does not exist";
+  return "object " + quoted(name) + " cannot be read: " + ec.message();
+}
+}  // namespace
+
 bool LocalCloudStorage::readMetadata(const std::string& name, StorageMetadata& out, std::string& error) {
   const std::string escaped = EscapeName(name);
   std::error_code ec;
   auto size = fs::file_size(objectPath(escaped), ec);
   if (ec) {
-    error = "object " + quoted(name) + " does not exist";
+    error = Unusable(name, objectPath(escaped), ec);
     return false;
   }
   out = StorageMetadata{};
@@ -194,7 +204,7 @@ Task<std::string> LocalCloudStorage::GetBytesAsync(const std::string& name, size
         std::error_code ec;
         auto size = fs::file_size(path, ec);
         if (ec) {
-          error = "object " + quoted(name) + " does not exist";
+          error = Unusable(name, path, ec);
           return false;
         }
         if (size > maxBytes) {
@@ -235,6 +245,10 @@ Task<> LocalCloudStorage::DeleteAsync(const std::string& name) {
                                      [this, name](std::monostate&, std::string& error) {
                                        const std::string escaped = EscapeName(name);
                                        std::error_code ec;
+                                       if (fs::is_directory(objectPath(escaped), ec)) {
+                                         error = Unusable(name, objectPath(escaped), ec);
+                                         return false;
+                                       }
                                        if (!fs::remove(objectPath(escaped), ec)) {
                                          error = ec ? "deleting " + quoted(name) + " failed: " + ec.message()
                                                     : "object " + quoted(name) + " does not exist";

@@ -22,6 +22,8 @@ TEST(Json, ParseErrorsNameTheSourceLineAndColumn) {
       {"", "Books.json:1:1: The document is empty."},
       {"[\"\xd8\xb9\xd8\xb1\", x]", "Books.json:1:8: Invalid value."},  // columns count characters, not bytes
       {"[1] [2]", "Books.json:1:5: The document root must not be followed by other values."},
+      {std::string("\0{\"kind\": 1}", 12), "Books.json:1:1: a NUL byte: this is not a text file, or it was damaged"},
+      {std::string("{\n \"a\": \0}", 10), "Books.json:2:7: a NUL byte: this is not a text file, or it was damaged"},
   };
   for (const auto& [text, message] : cases) {
     rapidjson::Document doc;

@@ -85,6 +85,27 @@ TEST_F(Storage, MissingObjectsAndFilesFaultWithoutTouchingAnything) {
   EXPECT_EQ(upMissing.error().rfind("cannot open ", 0), 0u) << upMissing.error();
 }
 
+TEST_F(Storage, AnObjectThatIsAFolderIsReportedAsOneAndLeftAlone) {
+  Finish(storage().PutBytesAsync("u1.json", "[]", Profile()));
+  fs::path object;
+  for (const auto& f : FilesUnderData())
+    if (fs::path(f).filename() == "u1.json") object = dir_.path() / f;
+  ASSERT_FALSE(object.empty());
+  fs::remove(object);
+  fs::create_directories(object / "inside");
+  const std::string local = (dir_.path() / "keep.json").string();
+  ASSERT_TRUE(FileIO::WriteFileAtomically(local, "local"));
+  auto get = storage().GetFileAsync("u1.json", local);
+  auto bytes = storage().GetBytesAsync("u1.json");
+  auto meta = storage().GetMetadataAsync("u1.json");
+  auto del = storage().DeleteAsync("u1.json");
+  Finish(del);
+  for (const std::string& error : {get.error(), bytes.error(), meta.error(), del.error()})
+    EXPECT_EQ(error, "object \"u1.json\" is a folder, not a stored object");
+  EXPECT_EQ(FileIO::ReadFile(local), "local");
+  EXPECT_TRUE(fs::is_directory(object / "inside"));
+}
+
 TEST_F(Storage, DownloadsLargerThanAskedForAreRefused) {
   Finish(storage().PutBytesAsync("big", std::string(100, 'x'), {}));
   auto refused = storage().GetBytesAsync("big", 99);

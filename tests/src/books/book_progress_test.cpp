@@ -97,6 +97,9 @@ TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
       {"[{\"reviewStars\":2.5}]", "record 0: member 'reviewStars' must be an integer, not a number"},
       {"[{\"readPageCount\":4294967296}]", "record 0: member 'readPageCount' is outside the integer range"},
       {"[] []", "profile:"},
+      // Damaged text is reported as damaged, not by the first value the reader disliked.
+      {"{broken", "profile:1:2: Missing a name for object member."},
+      {"[{\"name\":7}, oops]", "profile:1:14: Invalid value."},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -221,6 +221,20 @@ TEST_F(Profile, LoadingReplacesTheListOrKeepsItWhenThereIsNoUsableFile) {
   }
 }
 
+TEST_F(Profile, ADataFolderThatIsAFileIsCalledThatAndNotAMissingProfile) {
+  UseId("Layla");
+  const fs::path notAFolder = data.path() / "not-a-folder";
+  WriteFile(notAFolder, "x");
+  engine::Paths::SetDataDirOverride(notAFolder.string());
+  profile->bookProgress = {Record("Kept", 10, 2, 2, "English", 0)};
+  engine::LogCapture log;
+  profile->LoadProfile();
+  EXPECT_TRUE(log.contains("PROFILE: the data folder " + notAFolder.string() + " is a file, not a folder; nothing loaded"));
+  EXPECT_FALSE(log.containsText("Load Profile not found"));
+  EXPECT_EQ(profile->bookProgress.size(), 1u);
+  EXPECT_EQ(ReadFile(notAFolder), "x");
+}
+
 TEST_F(Profile, AnUnreadableFileIsMovedAsideBeforeASaveCanReplaceIt) {
   UseId("Layla");
   const fs::path path = data.path() / "Layla.json";
