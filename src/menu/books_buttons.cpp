@@ -176,6 +176,8 @@ engine::Routine BooksButtons::iCreateBtns() {
     BookButton* button = UTILES::Clone(model);
     if (!button) break;
     engine::SceneObject* go = button->gameObject();
+    // Named by its number, so scripts and the scene dump tell the buttons apart.
+    go->setName("Book" + std::to_string(counter));
     go->transform()->SetParent(parent, false);
     button->bookCtrl = bookCtrl;
     button->book = book;

@@ -31,6 +31,19 @@ engine::Ref<MainMenuController>& InstanceSlot() {
 }
 
 constexpr float kLogoSeconds = 1.25f;
+
+engine::TextAnchor MirroredAnchor(engine::TextAnchor anchor) {
+  using A = engine::TextAnchor;
+  switch (anchor) {
+    case A::UpperLeft: return A::UpperRight;
+    case A::UpperRight: return A::UpperLeft;
+    case A::MiddleLeft: return A::MiddleRight;
+    case A::MiddleRight: return A::MiddleLeft;
+    case A::LowerLeft: return A::LowerRight;
+    case A::LowerRight: return A::LowerLeft;
+    default: return anchor;
+  }
+}
 constexpr float kAboutSeconds = 0.25f;
 
 }  // namespace
@@ -241,9 +254,15 @@ void MainMenuController::SetAlignment() {
   bool wantRTL = language == Languages::Arabic;
   if (wantRTL == alignRTL_) return;
   alignRTL_ = wantRTL;
-  for (const auto& object : alignObjects)
-    if (engine::SceneObject* go = object.get())
-      if (auto* rect = go->GetComponent<engine::RectTransform>()) UTILES::FlipAnchorHorizontaly(rect);
+  for (const auto& object : alignObjects) {
+    engine::SceneObject* go = object.get();
+    if (!go) continue;
+    if (auto* rect = go->GetComponent<engine::RectTransform>()) UTILES::FlipAnchorHorizontaly(rect);
+    // A label that starts at the side where the mirrored part begins keeps starting there.
+    std::vector<engine::Text*> texts;
+    go->GetComponentsInChildren<engine::Text>(texts, true);
+    for (engine::Text* text : texts) text->setAlignment(MirroredAnchor(text->alignment()));
+  }
   engine::Sprite* sprite = wantRTL ? rightArrow.get() : leftArrow.get();
   for (const auto& arrow : arrows)
     if (engine::Image* image = arrow.get()) image->setSprite(sprite);
@@ -264,6 +283,11 @@ int MainMenuController::OpeningPage(int savedPage, bool portrait, Languages lang
 
 void MainMenuController::OpenBook(const OpenRequest& request) {
   if (LockInput() || cShowBooks) return;
+  PrepareBook(request);
+  ShowBooks(false);
+}
+
+void MainMenuController::PrepareBook(const OpenRequest& request) {
   const BookItem& book = request.book;
   if (engine::Text* heading = request.categoryTitle.get()) {
     std::string text = Localization::GetString(categoryTextKey, "") + " - " + Localization::GetString("Book", "") +
@@ -278,7 +302,6 @@ void MainMenuController::OpenBook(const OpenRequest& request) {
   int page = OpeningPage(player ? player->GetCurrentPage(book.Name) : 0, AppController::Portrait(), book.Language);
   if (controller) controller->setCurrentPage(page);
   if (engine::Text* title = request.bookTitle.get()) BooksButtons::ShowText(title, book.Name);
-  ShowBooks(false);
 }
 
 bool MainMenuController::OpenStartBook() {
@@ -310,10 +333,15 @@ bool MainMenuController::OpenStartBook() {
   request.bookTitle = model->bookTitle;
   request.categoryTitle = model->categoryTitle;
   request.ratingsHandler = model->ratingsHandler;
-  // Straight from the logo to the reader: the category page never shows.
-  if (engine::SceneObject* logo = logoPage.get()) logo->SetActive(false);
+  // Straight from the logo to the reader, without a fade: an author checking a book gets
+  // it at once, and back leads to its shelf as if it had been tapped there.
   engine::Debug::Log("MainMenu: opening \"" + found->Name + "\"", this);
-  OpenBook(request);
+  PrepareBook(request);
+  if (engine::SceneObject* logo = logoPage.get()) logo->SetActive(false);
+  if (engine::SceneObject* reader = readerPage()) {
+    reader->SetActive(true);
+    if (auto* group = reader->GetComponent<engine::CanvasGroup>()) group->setAlpha(1);
+  }
   return true;
 }
 

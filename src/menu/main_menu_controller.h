@@ -114,6 +114,9 @@ class MainMenuController : public engine::Behaviour {
     engine::Ref<RatingHandler> ratingsHandler;
   };
   void OpenBook(const OpenRequest& request);
+  // The state of the reader for a book, without the switch: heading, title, book, stars
+  // and page.
+  void PrepareBook(const OpenRequest& request);
   // The page a book opens at: its saved page, but page 2 for an Arabic book with none in
   // portrait, whose first page shows on the right-hand side that portrait never shows.
   static int OpeningPage(int savedPage, bool portrait, Languages language);

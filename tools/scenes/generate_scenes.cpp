@@ -34,6 +34,22 @@ struct Layout {
   const char* name = "Landscape";
 };
 
+// Mirroring ---------------------------------------------------------------------------------------
+
+// The menu mirrors marked objects for Arabic by their anchors alone, so a marked object is
+// placed by a share of its parent's width, with no horizontal offset: centred on `cx` of a
+// parent `width` wide, `w` wide, at height `y` from the anchor row `ay`.
+Rect Slot(float width, float cx, float w, float ay, float y, float h) {
+  return Rect{(cx - w / 2) / width, ay, (cx + w / 2) / width, ay, 0.5f, 0.5f, 0, y, 0, h};
+}
+// A slot of the canvas, whose width follows the screen, holding a fixed-size widget centred
+// in it (a round button stays round on a wide screen).
+Node Slotted(const std::string& name, const Rect& slot, const std::string& id, Node content) {
+  Node holder(name, slot, id);
+  holder.child(content);
+  return holder;
+}
+
 // Pages ------------------------------------------------------------------------------------------
 
 Node Page(const std::string& name, const std::string& id, bool active = false) {
@@ -54,7 +70,7 @@ Json LogoPage(const Layout& l) {
 
 Json LanguageTabs(const Layout& l) {
   // Each tab names its language in its own words and keeps its own font.
-  Node tabs("Languages", l.portrait ? At(1, 1, -170, -60, 300, 76) : At(1, 1, -190, -55, 320, 76), "languageTabs");
+  Node tabs("Languages", At(0.5f, 0.5f, 0, 0, l.portrait ? 300 : 320, 76));
   tabs.add(Component("TabButtonsGroup",
                      Json::object({{"onIndexChanged", Json::array({Json::object(
                                                           {{"target", Asset("Localization")},
@@ -73,6 +89,7 @@ Json LanguageTabs(const Layout& l) {
     std::string faceId = std::string("tab") + t.name + "Face";
     Node tab(t.name, Rect{t.x0, 0, t.x1, 1, 0.5f, 0.5f, 0, 0, -8, 0});
     tab.add(ImageComponent("TabOff", "#FFFFFF", true, false, faceId));
+    tab.themed("TabOff");
     tab.add(Component(
         "Button", Json::object({{"targetGraphic", Ref(faceId)},
                                 {"transition", "SpriteSwap"},
@@ -87,28 +104,34 @@ Json LanguageTabs(const Layout& l) {
     tab.child(label);
     tabs.child(tab);
   }
-  return tabs;
+  return Slotted("LanguagesSlot", l.portrait ? Slot(l.width, l.width - 170, 320, 1, -60, 80)
+                                             : Slot(l.width, l.width - 190, 340, 1, -55, 80),
+                 "languageTabs", tabs);
 }
 
 Json CategoryCard(const Layout& l, int id, const char* key, float x, float y, float size) {
   std::string cardId = "category" + std::to_string(id);
-  Node card("Category" + std::to_string(id), At(0.5f, 0.5f, x, y, size, size + 70), cardId);
+  Node card("Card", At(0.5f, 0.5f, 0, 0, size, size + 70), cardId);
   card.add(Component("CategoryButton",
                      Json::object({{"categoryId", id}, {"categoryLabel", Ref(cardId + "LabelLocalizer")}}),
                      cardId + "Button"));
   card.child(Node("Picture", Rect{0, 0, 1, 1, 0.5f, 1, 0, 0, 0, -70})
                  .add(ImageComponent("Category" + std::to_string(id), "#FFFFFF", true, true, cardId + "Face"))
+                 .themed("Category" + std::to_string(id))
                  .add(ButtonComponent(cardId + "Face", {Listener(cardId + "Button", "OnClick")})));
   card.child(Label("Label", Rect{0, 0, 1, 0, 0.5f, 0, 0, 0, 40, 64}, key, l.portrait ? 34 : 32, true, Align::Center,
                    Colors::Heading, true, cardId + "Label"));
-  return card;
+  // Mirrored for Arabic, so the first category is where reading starts.
+  return Slotted("Category" + std::to_string(id), Slot(l.width, l.width / 2 + x, size, 0.5f, y, size + 70),
+                 cardId + "Slot", card);
 }
 
 Json CategoriesPage(const Layout& l) {
   Node page = Page("CategoriesPage", "categories");
   page.child(Picture("Logo", l.portrait ? At(0.5f, 1, 0, -190, 360, 202) : At(0.5f, 1, 0, -86, 260, 146), "Logo"));
-  page.child(IconButton("About", l.portrait ? At(0, 1, 70, -60, 96, 96) : At(0, 1, 70, -60, 96, 96), "IconInfo",
-                        {Listener("menu", "ShowAbout", true)}, "aboutButton"));
+  page.child(Slotted("AboutSlot", Slot(l.width, 70, 120, 1, -60, 110), "aboutSlot",
+                     IconButton("About", At(0.5f, 0.5f, 0, 0, 96, 96), "IconInfo",
+                                {Listener("menu", "ShowAbout", true)}, "aboutButton")));
   page.child(LanguageTabs(l));
   const char* keys[] = {"Animal friends", "Adventures", "Home and family"};
   if (l.portrait) {
@@ -127,14 +150,20 @@ Json ProfileArea(const Layout& l) {
   Node area("Profile", l.portrait ? At(0.5f, 0, 0, 110, 740, 170) : At(0.5f, 0, 0, 78, 1000, 120), "profileArea");
   area.inactive();
   area.add(ImageComponent("Panel", "#FFFFFF", false, false));
-  float h = l.portrait ? 170 : 120;
-  float half = (l.portrait ? 740 : 1000) / 2.0f;
-  area.child(Picture("Avatar", At(0.5f, 0.5f, -half + h / 2 + 6, 0, h - 28, h - 28), "Avatar", true, "avatar"));
-  area.child(Label("Name", At(0.5f, 0.5f, l.portrait ? -130 : -200, 22, l.portrait ? 300 : 380, 50), "Guest",
-                   l.portrait ? 34 : 30, true, Align::Left, Colors::Ink, false, "playerName"));
-  area.child(Label("BooksRead", At(0.5f, 0.5f, l.portrait ? -130 : -200, -22, l.portrait ? 300 : 380, 40),
-                   "Books read", 22, false, Align::Left));
-  Node bar("Progress", l.portrait ? At(0.5f, 0.5f, 150, -22, 220, 30) : At(0.5f, 0.5f, 170, 0, 300, 32), "overall");
+  area.themed("Panel");
+  // The strip keeps its size on every screen, so its parts take shares of its width and
+  // mirror inside it.
+  const float h = l.portrait ? 170 : 120;
+  const float sw = l.portrait ? 740 : 1000;
+  const float avatar = h - 28;
+  area.child(Picture("Avatar", Slot(sw, avatar / 2 + 8, avatar, 0.5f, 0, avatar), "Avatar", true, "avatar", false));
+  const float textX = avatar + 24, textW = l.portrait ? 240 : 340;
+  area.child(Label("Name", Slot(sw, textX + textW / 2, textW, 0.5f, 22, 50), "Guest", l.portrait ? 32 : 30, true,
+                   Align::Left, Colors::Ink, true, "playerName"));
+  area.child(Label("BooksRead", Slot(sw, textX + textW / 2, textW, 0.5f, -22, 40), "Books read", 22, false,
+                   Align::Left, Colors::Ink, true, "booksRead"));
+  const float barX = l.portrait ? 500 : 670, barW = l.portrait ? 160 : 300;
+  Node bar("Progress", Slot(sw, barX, barW, 0.5f, l.portrait ? -22 : 0, 30), "overall");
   bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
   Node fillArea("FillArea", Fill(3, 3, 3, 3));
   fillArea.child(Node("Fill", Fill(), "overallFill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
@@ -146,8 +175,11 @@ Json ProfileArea(const Layout& l) {
                                             {"transition", "None"},
                                             {"fillRect", Ref("overallFill", "RectTransform")}})));
   area.child(bar);
-  area.child(IconButton("ProfileButton", At(0.5f, 0.5f, half - h / 2, 0, h - 24, h - 24), "IconProfile",
-                        {Listener("profile", "OnProfileClick")}, "profileButton"));
+  const float button = l.portrait ? 120 : 96;
+  Node profileButton = IconButton("ProfileButton", Slot(sw, sw - button / 2 - 16, button, 0.5f, 0, button),
+                                  "IconProfile", {Listener("profile", "OnProfileClick")}, "profileButton");
+  // Anchors that span the button's width: its own size comes from them.
+  area.child(profileButton);
   return area;
 }
 
@@ -158,6 +190,7 @@ Json ProfilePanel(const Layout& l) {
   panel.add(GroupComponent());
   Node box("Box", At(0.5f, 0.5f, 0, 0, l.portrait ? 680 : 720, 440));
   box.add(ImageComponent("Panel", "#FFFFFF", true, false));
+  box.themed("Panel");
   box.child(Label("Title", At(0.5f, 1, 0, -60, 500, 70), "Profile", 44, true, Align::Center, Colors::Heading));
   box.child(PillButton("SignIn", At(0.5f, 0.5f, 0, -10, 420, 110), "IconSignIn", "Sign in",
                        {Listener("profile", "SignIn")}, "signInButton"));
@@ -177,6 +210,7 @@ Json AboutPage(const Layout& l) {
   float w = l.portrait ? 720 : 900, h = l.portrait ? 860 : 620;
   Node box("Box", At(0.5f, 0.5f, 0, 0, w, h));
   box.add(ImageComponent("Panel", "#FFFFFF", true, false));
+  box.themed("Panel");
   box.child(Picture("Logo", At(0.5f, 1, 0, -110, 280, 158), "Logo"));
   box.child(Label("Title", At(0.5f, 1, 0, -225, w - 120, 60), "About Hikaya", 40, true, Align::Center,
                   Colors::Heading));
@@ -187,11 +221,16 @@ Json AboutPage(const Layout& l) {
   return page;
 }
 
-// One book on the shelf: the card, the cover, the title on its band, the book's number, the
-// category and the progress bar. Cloned by the shelf for every book.
+// One book on the shelf: the card with the cover and the book's number and progress, the
+// title on its band under it, and the category. Cloned by the shelf for every book. The
+// card's pieces sit where the frame artwork has its cover window and its info strip.
 Json BookButtonTemplate(const Layout& l) {
+  const float cardW = l.portrait ? 300 : 230, cardH = cardW / 0.7f;
   Node button("BookButton", Share(0, 0, 0.25f, 1), "bookButton");
   button.inactive();
+  // The whole button takes the tap, title included.
+  button.add(Component("Image", Json::object({{"color", Colors::Clear}, {"raycastTarget", true}})));
+  button.add(ButtonComponent("bookCard", {Listener("bookButtonTemplate", "OnClick")}));
   button.add(Component("BookButton", Json::object({{"img", Ref("bookCover")},
                                                   {"bookTitle", Ref("readerTitle")},
                                                   {"bookTitle1", Ref("bookButtonTitle")},
@@ -203,27 +242,17 @@ Json BookButtonTemplate(const Layout& l) {
                                                   {"progress", Ref("bookProgress")},
                                                   {"titleBand", Ref("bookTitleBand")}}),
                        "bookButtonTemplate"));
-  Node card("Card", Fill(10, 10, 10, 10));
-  card.add(ImageComponent("BookFrame", "#FFFFFF", true, false, "bookCard"));
-  card.add(ButtonComponent("bookCard", {Listener("bookButtonTemplate", "OnClick")}));
-  // The cover keeps the pages' shape (780x975), centred in the card's upper part.
-  float coverTop = l.portrait ? 18 : 16;
-  Node cover("Cover", Rect{0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -coverTop, l.portrait ? 236 : 196, l.portrait ? 295 : 245});
-  cover.add(RawComponent("#FFFFFF", false, "bookCover"));
-  card.child(cover);
-  float bandTop = coverTop + (l.portrait ? 295 : 245) + 8;
-  Node band("TitleBand", Rect{0, 1, 1, 1, 0.5f, 1, 0, -bandTop, -24, 74});
-  band.add(Component("Image", Json::object({{"color", "#2B3D5CD9"}, {"raycastTarget", false}}), "bookTitleBand"));
-  band.child(Label("Title", Fill(8, 2, 8, 2), "", 22, true, Align::Center, "#FFFFFF", false, "bookButtonTitle"));
-  card.child(band);
-  float infoTop = bandTop + 80;
-  card.child(Label("Number", Rect{0, 1, 1, 1, 0.5f, 1, 0, -infoTop, -24, 32}, "", 22, true, Align::Center,
+  Node card("Card", Rect{0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -6, cardW, cardH});
+  card.add(ImageComponent("BookFrame", "#FFFFFF", false, false, "bookCard"));
+  card.themed("BookFrame");
+  // The frame's cover window: 8 % in from the sides, 4.7 % from the top, down to 77 %.
+  card.child(Node("Cover", Share(0.081f, 0.23f, 0.919f, 0.953f)).add(RawComponent("#FFFFFF", false, "bookCover")));
+  // Its info strip, from 80 % to 93 % down.
+  card.child(Label("Number", Share(0.1f, 0.068f, 0.5f, 0.203f), "", l.portrait ? 22 : 18, true, Align::Left,
                    Colors::Heading, false, "bookButtonNumber"));
-  card.child(Label("Series", Rect{0, 1, 1, 1, 0.5f, 1, 0, -(infoTop + 32), -24, 28}, "", 18, false,
-                   Align::Center, Colors::Ink, false, "bookButtonSeries"));
-  Node bar("Progress", Rect{0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 22, l.portrait ? 250 : 180, 22}, "bookProgressBar");
+  Node bar("Progress", Share(0.5f, 0.108f, 0.9f, 0.163f), "bookProgressBar");
   bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
-  Node fillArea("FillArea", Fill(3, 3, 3, 3));
+  Node fillArea("FillArea", Fill(2, 2, 2, 2));
   fillArea.child(Node("Fill", Fill(), "bookProgressFill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
   bar.child(fillArea);
   bar.add(Component("Slider", Json::object({{"minValue", 0},
@@ -235,6 +264,14 @@ Json BookButtonTemplate(const Layout& l) {
                     "bookProgress"));
   card.child(bar);
   button.child(card);
+  const float bandH = l.portrait ? 64 : 54;
+  Node band("TitleBand", Rect{0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -(6 + cardH + 6), cardW, bandH});
+  band.add(Component("Image", Json::object({{"color", "#2B3D5CD9"}, {"raycastTarget", false}}), "bookTitleBand"));
+  band.child(Label("Title", Fill(6, 2, 6, 2), "", l.portrait ? 22 : 18, true, Align::Center, "#FFFFFF", false,
+                   "bookButtonTitle"));
+  button.child(band);
+  button.child(Label("Series", Rect{0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -(6 + cardH + 6 + bandH + 2), cardW, 26}, "",
+                     l.portrait ? 20 : 16, false, Align::Center, Colors::Ink, false, "bookButtonSeries"));
   return button;
 }
 
@@ -254,15 +291,16 @@ Json ShelfPage(const Layout& l) {
                                        Json::object({{"time", 0.7f}, {"value", 1.08f}, {"inTangent", 0}, {"outTangent", 0}}),
                                        Json::object({{"time", 1}, {"value", 1}, {"inTangent", 0}, {"outTangent", 0}})})}})}}),
                      "shelf"));
-  page.child(IconButton("Back", At(0, 1, 70, -64, 96, 96), "IconArrowLeft", {Listener("menu", "ShowCategories")},
-                        "shelfBack", "shelfBackIcon"));
+  page.child(Slotted("BackSlot", Slot(l.width, 70, 120, 1, -64, 110), "shelfBack",
+                     IconButton("Back", At(0.5f, 0.5f, 0, 0, 96, 96), "IconArrowLeft",
+                                {Listener("menu", "ShowCategories")}, "shelfBackButton", "shelfBackIcon")));
   page.child(Label("Title", l.portrait ? At(0.5f, 1, 0, -64, 560, 80) : At(0.5f, 1, 0, -64, 800, 80), "Books",
                    l.portrait ? 44 : 46, true, Align::Center, Colors::Heading, true, "shelfTitle"));
   page.child(Label("Empty", At(0.5f, 0.5f, 0, 0, 700, 100), "No books yet", 36, true, Align::Center, Colors::Ink,
                    true, "shelfEmptyText")
                  .inactive());
   // The note is its own object so the shelf can switch it; the label helper made it.
-  page.children.back().set("id", "shelfEmpty");
+  page.children.back().set("id", "shelfEmpty");  // replaces the label's own object id
   if (l.portrait) {
     // A scrolling grid of two columns.
     Node view("ScrollView", Fill(20, 20, 20, 140), "shelfView");
@@ -273,7 +311,7 @@ Json ShelfPage(const Layout& l) {
                                                    {"horizontal", false},
                                                    {"endPadding", 24}})));
     Node row("Row", Fill(), "shelfRow");
-    row.add(Component("GridLayoutGroup", Json::object({{"cellSize", Vec(370, 520)},
+    row.add(Component("GridLayoutGroup", Json::object({{"cellSize", Vec(370, 540)},
                                                        {"spacing", Vec(14, 16)},
                                                        {"padding", Json::object({{"left", 3}, {"right", 3}, {"top", 6}, {"bottom", 6}})},
                                                        {"startCorner", "UpperLeft"},
@@ -284,13 +322,13 @@ Json ShelfPage(const Layout& l) {
     view.child(row);
     page.child(view);
   } else {
-    Node row("Row", Fill(150, 70, 150, 150), "shelfRow");
+    Node row("Row", Fill(140, 140, 140, 165), "shelfRow");
     row.add(Component("Image", Json::object({{"color", "#FFFFFF01"}, {"raycastTarget", false}})));
     row.add(Component("Mask", Json::object({{"showMaskGraphic", false}})));
     page.child(row);
   }
-  page.child(IconButton("Left", At(0, 0.5f, 74, -40, 110, 110), "IconArrowLeft", {}, "shelfLeft"));
-  page.child(IconButton("Right", At(1, 0.5f, -74, -40, 110, 110), "IconArrowRight", {}, "shelfRight"));
+  page.child(IconButton("Left", At(0, 0.5f, 74, -12, 110, 110), "IconArrowLeft", {}, "shelfLeft"));
+  page.child(IconButton("Right", At(1, 0.5f, -74, -12, 110, 110), "IconArrowRight", {}, "shelfRight"));
   return page;
 }
 
@@ -300,18 +338,24 @@ Json ReaderPage(const Layout& l, const std::string& readerFragment) {
   Node page = Page("ReaderPage", "readerPage");
   page.child(Json(Json::Raw{readerFragment}));
   Node chrome("Chrome", Fill());
-  chrome.child(IconButton("Back", l.portrait ? At(0, 1, 52, -48, 80, 80) : At(0, 1, 60, -52, 84, 84),
-                          "IconArrowLeft", {Listener("menu", "ShowBooks", true)}, "readerBack", "readerBackIcon"));
+  chrome.child(Slotted("BackSlot", l.portrait ? Slot(l.width, 52, 100, 1, -48, 90) : Slot(l.width, 60, 110, 1, -52, 96),
+                       "readerBack",
+                       IconButton("Back", At(0.5f, 0.5f, 0, 0, l.portrait ? 80 : 84, l.portrait ? 80 : 84),
+                                  "IconArrowLeft", {Listener("menu", "ShowBooks", true)}, "readerBackButton",
+                                  "readerBackIcon")));
   float textX = l.portrait ? 110 : 118;
-  float textW = l.portrait ? 560 : 330;
-  chrome.child(Label("Heading", Rect{0, 1, 0, 1, 0, 1, textX, l.portrait ? -6 : -14, textW, 34}, "", l.portrait ? 22 : 20,
-                     false, Align::Left, Colors::Ink, false, "readerHeading"));
-  chrome.child(Label("Title", Rect{0, 1, 0, 1, 0, 1, textX, l.portrait ? -38 : -48, textW, 42}, "", l.portrait ? 28 : 26,
-                     true, Align::Left, Colors::Heading, false, "readerTitle"));
+  float textW = l.portrait ? 560 : 420;
+  Node titles("Titles", Rect{textX / l.width, 1, (textX + textW) / l.width, 1, 0.5f, 1, 0, -6, 0, 92}, "readerTitles");
+  titles.child(Label("Heading", Rect{0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 30}, "", 20, false, Align::Left, Colors::Ink, false,
+                     "readerHeading"));
+  // Two lines for a long title.
+  titles.child(Label("Title", Rect{0, 1, 1, 1, 0.5f, 1, 0, -30, 0, 60}, "", l.portrait ? 24 : 22, true,
+                     Align::UpperLeft, Colors::Heading, false, "readerTitle"));
+  chrome.child(titles);
   // Five stars; each one rates the book with its own count.
   float star = l.portrait ? 64 : 60, gap = l.portrait ? 10 : 8;
-  Node stars("Stars", l.portrait ? At(0.5f, 0, 0, 90, 5 * star + 4 * gap, star) : At(1, 1, -(5 * star + 4 * gap) / 2 - 24, -52, 5 * star + 4 * gap, star),
-             "starRow");
+  const float rowW = 5 * star + 4 * gap;
+  Node stars("Stars", At(0.5f, 0.5f, 0, 0, rowW, star));
   Json starImages = Json::array();
   for (int i = 1; i <= 5; ++i) {
     std::string id = "star" + std::to_string(i);
@@ -325,7 +369,9 @@ Json ReaderPage(const Layout& l, const std::string& readerFragment) {
                                                      {"whiteStar", Asset(Art("StarOff"))},
                                                      {"yellowStar", Asset(Art("StarOn"))}}),
                       "ratings"));
-  chrome.child(stars);
+  chrome.child(Slotted("StarsSlot", l.portrait ? Slot(l.width, l.width / 2, rowW, 0, 90, star)
+                                              : Slot(l.width, l.width - rowW / 2 - 24, rowW, 1, -52, star),
+                       "starRow", stars));
   page.child(chrome);
   return page;
 }
@@ -385,10 +431,9 @@ Json Scene(const Layout& l, const std::string& readerFragment) {
 
   // The menu's state and the profile live on one object.
   Json align = Json::array();
-  for (const char* id : {"aboutButton", "languageTabs", "shelfBack", "readerBack", "avatar", "playerName",
-                         "profileButton", "overall"})
+  for (const char* id : {"category1Slot", "category2Slot", "category3Slot", "aboutSlot", "languageTabs", "shelfBack", "readerBack", "readerTitles", "starRow",
+                         "avatarObject", "playerNameObject", "booksReadObject", "profileButton", "overall"})
     align.push(Ref(id));
-  for (const char* id : {"readerHeading", "readerTitle"}) align.push(Ref(id + std::string()));
   Node menu("Menu", Fill());
   menu.add(Component("MainMenuController",
                      Json::object({{"inputLocker", Ref("inputLocker")},

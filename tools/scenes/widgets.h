@@ -77,6 +77,13 @@ struct Node {
     children.push_back(std::move(object));
     return *this;
   }
+  // The image's sprite follows the theme and the language ("<theme>/<language>/UI/<sprite>").
+  Node& themed(const std::string& sprite) {
+    components.push_back(Json::object(
+        {{"kind", "ImageTheme"},
+         {"fields", Json::object({{"sprite", Json::object({{"name", sprite}, {"path", "UI/" + sprite}})}})}}));
+    return *this;
+  }
   Node& inactive() {
     active = false;
     return *this;
@@ -153,13 +160,16 @@ inline Node Label(const std::string& name, const Rect& r, const std::string& tex
                                               {"raycastTarget", false}}),
                   id));
   if (localized) n.add(Component("UITextLocalizer", Json::object(), id.empty() ? "" : id + "Localizer"));
+  if (!id.empty()) n.id = id + "Object";
   return n;
 }
 
+// A picture of the interface artwork; `themed` false for one whose sprite code sets.
 inline Node Picture(const std::string& name, const Rect& r, const std::string& sprite, bool preserveAspect = true,
-                    const std::string& id = "") {
-  Node n(name, r);
+                    const std::string& id = "", bool themed = true) {
+  Node n(name, r, id.empty() ? "" : id + "Object");
   n.add(ImageComponent(sprite, "#FFFFFF", false, preserveAspect, id));
+  if (themed) n.themed(sprite);
   return n;
 }
 
@@ -186,8 +196,10 @@ inline Node IconButton(const std::string& name, const Rect& r, const std::string
                        const std::string& id, const std::string& iconId = "") {
   Node n(name, r, id);
   n.add(ImageComponent("ButtonRound", "#FFFFFF", true, false, id + "Face"));
+  n.themed("ButtonRound");
   n.add(ButtonComponent(id + "Face", std::move(onClick), id + "Button"));
-  n.child(Picture("Icon", Fill(r.w * 0.16f, r.h * 0.16f, r.w * 0.16f, r.h * 0.16f), icon, true, iconId));
+  // An icon with an id is one whose sprite the menu switches itself.
+  n.child(Picture("Icon", Fill(r.w * 0.16f, r.h * 0.16f, r.w * 0.16f, r.h * 0.16f), icon, true, iconId, iconId.empty()));
   return n;
 }
 
@@ -196,6 +208,7 @@ inline Node PillButton(const std::string& name, const Rect& r, const std::string
                        std::vector<Json> onClick, const std::string& id, int fontSize = 28) {
   Node n(name, r, id);
   n.add(ImageComponent("ButtonPill", "#FFFFFF", true, false, id + "Face"));
+  n.themed("ButtonPill");
   n.add(ButtonComponent(id + "Face", std::move(onClick), id + "Button"));
   float iconSize = r.h * 0.7f;
   n.child(Picture("Icon", At(0, 0.5f, r.h * 0.55f, 0, iconSize, iconSize), icon));

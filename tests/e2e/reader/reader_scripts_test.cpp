@@ -30,8 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kHere = fs::path(HIKAYA_SOURCE_DIR) / "tests/e2e/reader";
-constexpr const char* kBookPanel = "Canvas/Reader/BookPanel";
-constexpr const char* kPortraitPanel = "Canvas/Reader/PageWindow/BookPanel";
+constexpr const char* kBookPanel = "Canvas/ReaderPage/Reader/BookPanel";
+constexpr const char* kPortraitPanel = "Canvas/ReaderPage/Reader/PageWindow/BookPanel";
 
 // What one dump shows of the reader.
 struct Shown {
@@ -84,13 +84,13 @@ std::vector<Shown> ParseDumps(const std::string& out, const std::string& panel) 
     auto active = [&](const std::string& path) { return byPath.count(path) && (*byPath[path])["active"].GetBool(); };
     Shown s;
     s.scene = doc["scene"].GetString();
-    if (active("Canvas/Reader/PageLabel") && byPath["Canvas/Reader/PageLabel"]->HasMember("text"))
-      s.label = (*byPath["Canvas/Reader/PageLabel"])["text"].GetString();
+    if (active("Canvas/ReaderPage/Reader/PageLabel") && byPath["Canvas/ReaderPage/Reader/PageLabel"]->HasMember("text"))
+      s.label = (*byPath["Canvas/ReaderPage/Reader/PageLabel"])["text"].GetString();
     s.left = HolderContent(byPath, panel + "/LeftPageNext/LeftNextRoot");
     s.right = HolderContent(byPath, panel + "/RightPageNext/RightNextRoot");
-    s.leftArrow = active("Canvas/Reader/PrevButton");
-    s.rightArrow = active("Canvas/Reader/NextButton");
-    s.preview = active("Canvas/Reader/Preview");
+    s.leftArrow = active("Canvas/ReaderPage/Reader/PrevButton");
+    s.rightArrow = active("Canvas/ReaderPage/Reader/NextButton");
+    s.preview = active("Canvas/ReaderPage/Reader/Preview");
     s.facesHidden = byPath.count(panel + "/LeftPage") == 0 || !active(panel + "/LeftPage");
     s.facesHidden = s.facesHidden && (byPath.count(panel + "/RightPage") == 0 || !active(panel + "/RightPage"));
     dumps.push_back(s);
@@ -273,23 +273,20 @@ const std::vector<Case>& Cases() {
 INSTANTIATE_TEST_SUITE_P(Books, ReaderScripts, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// A book the catalogue does not have: said so, and the reader opens the first book instead
-// of staying empty.
-TEST(ReaderStart, UnknownBookIsReportedAndTheFirstBookOpens) {
+// A book the catalogue does not have: refused before anything starts, with the names an
+// author could have meant, instead of quietly opening another book.
+TEST(ReaderStart, UnknownBookIsRefusedWithTheBooksOfTheCatalogue) {
   testing_support::ScratchDir scratch("hikaya-reader-e2e");
-  const fs::path script = scratch.path() / "dump.txt";
-  std::ofstream(script) << "wait 5\ndump\n";
   auto run = testing_support::RunHikaya({"--headless", "--landscape", "--resources", testing_support::BuiltResources(),
                                          "--data-dir", (scratch.path() / "data").string(), "--reader",
-                                         "../../etc/passwd", "--script", script.string()});
-  ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
-  EXPECT_NE(run.err.find("StartBookOpener: no book \"../../etc/passwd\" in the catalogue; opening \"RedKite\""),
+                                         "../../etc/passwd", "--frames", "5"});
+  EXPECT_EQ(run.exitCode, 2) << run.err.substr(0, 2000);
+  EXPECT_NE(run.err.find("--reader: no book \"../../etc/passwd\" in the catalogue; the books are:"),
             std::string::npos)
       << run.err.substr(0, 2000);
-  auto dumps = ParseDumps(run.out, kBookPanel);
-  ASSERT_EQ(dumps.size(), 1u);
-  EXPECT_EQ(dumps[0].label, "1/16");
-  EXPECT_EQ(dumps[0].right, P(1));
+  EXPECT_NE(run.err.find("RedKite"), std::string::npos) << run.err.substr(0, 2000);
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(scratch.path() / "data" / "settings.db"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "src/books/rating_handler.h"
 #include "src/reader/book_controller.h"
 #include "src/reader/book_flipper.h"
+#include "tests/src/profile_integration/scene_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace hikaya {
@@ -36,60 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuiltResources = fs::path(HIKAYA_BINARY_DIR) / "resources";
-constexpr const char* kScene = "MainScene-Landscape";
-
-// One headless run of the program on a data folder, as the executable starts it.
-class SceneRun {
- public:
-  explicit SceneRun(const testing_support::ScratchDir& data) {
-    engine::Paths::SetDataDirOverride(data.str());
-    engine::Paths::SetResourcesOverride(kBuiltResources.string());
-    engine::Application::setHeadless(true);
-    engine::MainThread::DiscardPending();
-    engine::SettingsStore::Get().Open((data.path() / engine::SettingsStore::kFileName).string());
-    engine::Time::SetClock(std::make_unique<engine::ManualClock>());
-    engine::DisplayOptions display;
-    display.width = 1280;
-    display.height = 800;
-    display.headless = true;
-    opened = engine::Display::Open(display);
-    engine::Screen::SetSize(1280, 800);
-    engine::Screen::ForceOrientation(engine::ScreenOrientation::LandscapeLeft);
-    engine::Engine::Init();
-    engine::InstallDataFileLoading();
-    engine::UISystem::AttachToEngine();
-    engine::Display::AttachToEngine();
-    engine::LocalServices::faults().clear();
-    engine::Services::Install(std::make_unique<engine::LocalServices>(data.str()));
-    AppController::ResetProcessState();
-    PlayerProfile::ResetProcessState();
-    loaded = engine::Engine::Get().LoadSceneImmediately(kScene);
-  }
-  ~SceneRun() {
-    engine::Services::Shutdown();
-    engine::MainThread::DiscardPending();
-    if (engine::Engine::IsRunning()) engine::Engine::Shutdown();
-    engine::Resources::ClearCache();
-    engine::Display::Close();
-    engine::SettingsStore::Get().Close();
-    AppController::ResetProcessState();
-    PlayerProfile::ResetProcessState();
-  }
-
-  // Frames until `done` holds, at most `frames` of them.
-  static bool StepUntil(const std::function<bool()>& done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) engine::Engine::Get().Step(1.0 / 60);
-    return done();
-  }
-
-  bool opened = false, loaded = false;
-};
-
 class ReaderSceneProfile : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kBuiltResources / "Scenes" / (std::string(kScene) + ".json")) ||
+    if (!fs::exists(kBuiltResources / "Scenes" / (std::string(kLandscapeScene) + ".json")) ||
         !fs::exists(kBuiltResources / "Books.json"))
       GTEST_SKIP() << "no built resource folder with the sample books at " << kBuiltResources;
     engine::LocalSignInClient::SetAccountName("");  // nobody signs in: the device's player
@@ -107,7 +58,8 @@ class ReaderSceneProfile : public ::testing::Test {
   // with no account), which is when it loads the profile.
   void Start(engine::LogCapture& log) {
     run.reset();
-    run = std::make_unique<SceneRun>(data);
+    // The book opens as `hikaya --reader RedKite` opens it, straight after the logo.
+    run = std::make_unique<SceneRun>(data, kLandscapeScene, "RedKite");
     ASSERT_TRUE(run->opened && run->loaded);
     ASSERT_TRUE(SceneRun::StepUntil([&] { return log.contains("SIGNIN False"); }))
         << "no sign-in at start-up";
@@ -136,10 +88,11 @@ TEST_F(ReaderSceneProfile, ATurnAndAStarReachTheScenesProfileAndTheNextRunLoadsT
   const int turned = reader->currentPage();
   EXPECT_EQ(turned, book.Language == Languages::Arabic ? opened - 2 : opened + 2);
 
-  // The star row is shown with the book on the shelf, which this scene does not have.
-  auto* row = engine::SceneObject::CreateUI("Stars")->AddComponent<RatingHandler>();
-  row->currentBook = book.Name;
-  row->OnStarsClicked(3);
+  // The reader page's star row, set up for the book when it opened.
+  auto rows = engine::Engine::Get().FindObjectsOfType<RatingHandler>();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]->currentBook, book.Name);
+  rows[0]->OnStarsClicked(3);
 
   PlayerProfile* profile = PlayerProfile::Instance();
   EXPECT_EQ(profile->GetCurrentPage(book.Name), turned);
