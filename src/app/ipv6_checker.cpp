@@ -69,23 +69,18 @@ void IPv6Checker::Start() {
 
 engine::Routine IPv6Checker::Probe() {
   while (true) {
-    std::shared_ptr<Request> v4 = StartRequest(IPv4Host() + kIPv4Path);
-    engine::WaitUntil v4Done{[v4] { return v4->done.load(); }};
-    co_await v4Done;
-    if (!v4->failed) {
-      IsIP6Only = false;
-      IsOnline = true;
-      engine::Debug::Log("Is not IPv6 only");
-      co_return;
-    }
-    std::shared_ptr<Request> v6 = StartRequest(IPv6Host() + kIPv6Path);
-    engine::WaitUntil v6Done{[v6] { return v6->done.load(); }};
-    co_await v6Done;
-    if (!v6->failed) {
-      IsIP6Only = true;
-      IsOnline = true;
-      engine::Debug::Log("Is IPv6 only");
-      co_return;
+    // IPv4 first: an answer there settles it; only when it fails is IPv6 asked.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const bool ip6 = attempt == 1;
+      std::shared_ptr<Request> request = StartRequest(ip6 ? IPv6Host() + kIPv6Path : IPv4Host() + kIPv4Path);
+      engine::WaitUntil answered{[request] { return request->done.load(); }};
+      co_await answered;
+      if (!request->failed) {
+        IsIP6Only = ip6;
+        IsOnline = true;
+        engine::Debug::Log(ip6 ? "Is IPv6 only" : "Is not IPv6 only");
+        co_return;
+      }
     }
     // Real seconds: a paused game (time scale 0) must not stop the probe.
     co_await engine::WaitForRealSeconds{kRetrySeconds};

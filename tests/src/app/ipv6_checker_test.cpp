@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -112,49 +113,46 @@ class IPv6CheckerTest : public testing_support::EngineTest {
     }
     return true;
   }
-  static void StartChecker() { engine::SceneObject::Create("Probe")->AddComponent<IPv6Checker>(); }
+  // Servers answering the two probes with these statuses, and a checker pointed at them.
+  void StartChecker(int v4Status, int v6Status) {
+    v4 = std::make_unique<ProbeServer>(false, v4Status);
+    v6 = std::make_unique<ProbeServer>(true, v6Status);
+    ASSERT_TRUE(v4->ok() && v6->ok());
+    IPv6Checker::IPv4Host() = v4->url();
+    IPv6Checker::IPv6Host() = v6->url();
+    engine::SceneObject::Create("Probe")->AddComponent<IPv6Checker>();
+  }
+  std::unique_ptr<ProbeServer> v4, v6;
 };
 
 TEST_F(IPv6CheckerTest, AnIPv4AnswerIsOneRequestAndMeansNotIPv6Only) {
-  ProbeServer v4(false, 200), v6(true, 200);
-  ASSERT_TRUE(v4.ok() && v6.ok());
-  IPv6Checker::IPv4Host() = v4.url();
-  IPv6Checker::IPv6Host() = v6.url();
   engine::LogCapture log;
-  StartChecker();
+  StartChecker(200, 200);
   ASSERT_TRUE(StepUntil([] { return IPv6Checker::IsOnline; }));
   EXPECT_FALSE(IPv6Checker::IsIP6Only);
-  EXPECT_EQ(v4.requests(), 1);
-  EXPECT_EQ(v4.lastPath(), "/Marlowtide/ip4_test.jsp");
-  EXPECT_EQ(v6.requests(), 0);
+  EXPECT_EQ(v4->requests(), 1);
+  EXPECT_EQ(v4->lastPath(), "/Marlowtide/ip4_test.jsp");
+  EXPECT_EQ(v6->requests(), 0);
   EXPECT_TRUE(log.contains("Is not IPv6 only"));
 }
 
 TEST_F(IPv6CheckerTest, OnlyAnIPv6AnswerIsTwoRequestsAndMeansIPv6Only) {
-  ProbeServer v4(false, 503), v6(true, 200);
-  ASSERT_TRUE(v4.ok() && v6.ok());
-  IPv6Checker::IPv4Host() = v4.url();
-  IPv6Checker::IPv6Host() = v6.url();
   engine::LogCapture log;
-  StartChecker();
+  StartChecker(503, 200);
   ASSERT_TRUE(StepUntil([] { return IPv6Checker::IsOnline; }));
   EXPECT_TRUE(IPv6Checker::IsIP6Only);
-  EXPECT_EQ(v4.requests(), 1);
-  EXPECT_EQ(v6.requests(), 1);
-  EXPECT_EQ(v6.lastPath(), "/Marlowtide/ip6_test.jsp");
+  EXPECT_EQ(v4->requests(), 1);
+  EXPECT_EQ(v6->requests(), 1);
+  EXPECT_EQ(v6->lastPath(), "/Marlowtide/ip6_test.jsp");
   EXPECT_TRUE(log.contains("Is IPv6 only"));
 }
 
 TEST_F(IPv6CheckerTest, WithNoAnswerItStaysOfflineAndTriesAgainEveryThreeSeconds) {
-  ProbeServer v4(false, 500), v6(true, 500);
-  ASSERT_TRUE(v4.ok() && v6.ok());
-  IPv6Checker::IPv4Host() = v4.url();
-  IPv6Checker::IPv6Host() = v6.url();
-  StartChecker();
-  ASSERT_TRUE(StepUntil([&] { return v6.requests() == 1; }));
+  StartChecker(500, 500);
+  ASSERT_TRUE(StepUntil([this] { return v6->requests() == 1; }));
   Steps(170);  // under three seconds of the manual clock
-  EXPECT_EQ(v4.requests(), 1);
-  ASSERT_TRUE(StepUntil([&] { return v4.requests() == 2; }));
+  EXPECT_EQ(v4->requests(), 1);
+  ASSERT_TRUE(StepUntil([this] { return v4->requests() == 2; }));
   EXPECT_FALSE(IPv6Checker::IsOnline);
 }
 
