@@ -69,6 +69,22 @@ class LineBuilder {
   std::vector<int> tree_;
 };
 
+// The lam row and the lam-alef rows, by alef (U+0622, U+0623, U+0625, U+0627).
+struct LamRows {
+  int lamRow = -1;
+  int lamAlef[4] = {-1, -1, -1, -1};
+};
+
+int LamAlefFor(const LamRows& lam, char32_t c) {
+  switch (c) {
+    case 0x0622: return lam.lamAlef[0];
+    case 0x0623: return lam.lamAlef[1];
+    case 0x0625: return lam.lamAlef[2];
+    case 0x0627: return lam.lamAlef[3];
+    default: return -1;
+  }
+}
+
 // What the indexed finder knows about one position of a line.
 struct PosInfo {
   int32_t row;        // row matched here, or -1
@@ -131,7 +147,7 @@ int CharSetControl::addNewChar(std::u32string_view text, char32_t nChar, char32_
     engine::Debug::LogError("Arabic shaping table: a row needs a text starting in the BMP");
     return -1;
   }
-  if (mCharSet_.size() >= kSeveralRows) {
+  if (mCharSet_.size() + kSupplementRows >= kSeveralRows) {
     engine::Debug::LogError("Arabic shaping table is full");
     return -1;
   }
@@ -223,10 +239,48 @@ void CharSetControl::buildTable() {
                             " rows instead of " + std::to_string(kRowCount));
 }
 
+bool CharSetControl::IsOtherMark(char32_t c) {
+  return (c >= 0x0610 && c <= 0x061A) || (c >= 0x0653 && c <= 0x065F) || c == 0x0670 ||
+         (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 && c != 0x06E6 && c != 0x06E9);
+}
+
 void CharSetControl::buildIndex() {
+  // Behind the table: the combining marks it does not list, one row matched by any of
+  // them, so a vocalised word written with a superscript alef or a hamza above still joins;
+  // and the paired punctuation that a right-to-left line mirrors like its brackets.
+  rows_ = mCharSet_;
+  markRow_ = static_cast<int>(rows_.size());
+  arCharSet marks;
+  marks.sChar = U"\u0610";
+  marks.Direction = C::WidthLess;
+  marks.charSize = 1;
+  rows_.push_back(marks);
+  for (const auto& [in, out] : {std::pair<char32_t, char32_t>{0x00AB, 0x00BB},
+                                {0x00BB, 0x00AB},
+                                {U'[', U']'},
+                                {U']', U'['},
+                                {U'{', U'}'},
+                                {U'}', U'{'},
+                                {U'<', U'>'},
+                                {U'>', U'<'}}) {
+    arCharSet pair;
+    pair.sChar = std::u32string(1, in);
+    pair.nChar = out;
+    pair.Direction = C::noDirection;
+    pair.charSize = 1;
+    rows_.push_back(pair);
+  }
+  auto firstChars = [this](int r, auto&& each) {
+    if (r == markRow_) {
+      for (char32_t c = 0x0610; c <= 0x06ED; ++c)
+        if (IsOtherMark(c)) each(c);
+    } else if (!rows_[r].sChar.empty() && rows_[r].sChar[0] <= 0xFFFF) {
+      each(rows_[r].sChar[0]);
+    }
+  };
+
   std::vector<uint16_t> count(0x10001, 0);
-  for (const arCharSet& row : mCharSet_)
-    if (!row.sChar.empty() && row.sChar[0] <= 0xFFFF) ++count[row.sChar[0]];
+  for (int r = 0; r < static_cast<int>(rows_.size()); ++r) firstChars(r, [&](char32_t c) { ++count[c]; });
   candidateStart_.assign(0x10001, 0);
   uint16_t offset = 0;
   for (size_t c = 0; c < 0x10000; ++c) {
@@ -236,15 +290,21 @@ void CharSetControl::buildIndex() {
   candidateStart_[0x10000] = offset;
   candidates_.assign(offset, 0);
   std::vector<uint16_t> fill(candidateStart_.begin(), candidateStart_.end() - 1);
-  for (size_t r = 0; r < mCharSet_.size(); ++r) {
-    const arCharSet& row = mCharSet_[r];
-    if (!row.sChar.empty() && row.sChar[0] <= 0xFFFF)
-      candidates_[fill[row.sChar[0]]++] = static_cast<uint8_t>(r);
-  }
+  for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+    firstChars(r, [&](char32_t c) { candidates_[fill[c]++] = static_cast<uint8_t>(r); });
   ligatureRow_ = 0;
+  lamRow_ = -1;
+  for (int& r : lamAlefRow_) r = -1;
+  const char32_t alefs[4] = {0x0622, 0x0623, 0x0625, 0x0627};
+  for (int r = static_cast<int>(rows_.size()) - 1; r >= 0; --r) {
+    const std::u32string& in = rows_[r].sChar;
+    if (in == U"\u0644") lamRow_ = r;
+    for (int a = 0; a < 4; ++a)
+      if (in.size() == 2 && in[0] == 0x0644 && in[1] == alefs[a]) lamAlefRow_[a] = r;
+  }
 
   fast_.clear();
-  for (const arCharSet& row : mCharSet_)
+  for (const arCharSet& row : rows_)
     fast_.push_back({{row.nChar, row.rChar, row.lChar, row.rlChar}, row.cls(), row.charSize});
   // Most code points have one one-character row or none: answer those from a byte table.
   single_.assign(0x10000, 0);
@@ -252,7 +312,7 @@ void CharSetControl::buildIndex() {
     const int begin = candidateStart_[c], end = candidateStart_[c + 1];
     if (begin == end) continue;
     const int r = candidates_[begin];
-    single_[c] = (end - begin == 1 && mCharSet_[r].charSize == 1 && r != ligatureRow_)
+    single_[c] = (end - begin == 1 && rows_[r].charSize == 1 && r != ligatureRow_)
                      ? static_cast<uint8_t>(r + 1)
                      : kSeveralRows;
   }
@@ -268,16 +328,22 @@ struct CharSetIndex {
     const int begin = c.candidateStart_[ch], end = c.candidateStart_[ch + 1];
     for (int k = begin; k < end; ++k) {
       const int r = c.candidates_[k];
-      const arCharSet& row = c.mCharSet_[r];
+      const arCharSet& row = c.rows_[r];
       if (row.charSize > 1 && (p + row.charSize > static_cast<int>(text.size()) ||
                                text.compare(p, row.sChar.size(), row.sChar) != 0))
         continue;
-      if (r == c.ligatureRow_ && after >= 0 && (c.mCharSet_[after].cls() & kRight)) continue;
+      if (r == c.ligatureRow_ && after >= 0 && (c.rows_[after].cls() & kRight)) continue;
       return r;
     }
     return -1;
   }
   static const std::vector<CharSetControl::FastRow>& rows(const CharSetControl& c) { return c.fast_; }
+  static LamRows lamRows(const CharSetControl& c) {
+    LamRows lam;
+    lam.lamRow = c.lamRow_;
+    for (int a = 0; a < 4; ++a) lam.lamAlef[a] = c.lamAlefRow_[a];
+    return lam;
+  }
 };
 
 int CharSetControl::indexedChar(std::u32string_view text, int p, int after) const {
@@ -295,10 +361,15 @@ bool TextAt(std::u32string_view text, const std::u32string& what, int p) {
 }
 }  // namespace
 
+bool CharSetControl::rowText(std::u32string_view text, int row, int p) const {
+  if (row == markRow_) return p >= 0 && p < static_cast<int>(text.size()) && IsOtherMark(text[p]);
+  return TextAt(text, rows_[row].sChar, p);
+}
+
 bool CharSetControl::dStrCmp(std::u32string_view text, int row, int p) const {
-  if (row < 0 || row >= static_cast<int>(mCharSet_.size())) return false;
-  const arCharSet& r = mCharSet_[row];
-  if (!TextAt(text, r.sChar, p)) return false;
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
+  const arCharSet& r = rows_[row];
+  if (!rowText(text, row, p)) return false;
   return row != ligatureRow_ || dStrNext(text, p + r.charSize);
 }
 
@@ -307,38 +378,43 @@ bool CharSetControl::dStrCmp(std::u32string_view text, int row, int p) const {
 // settled from its far end backwards rather than by recursion, which a long text of
 // repeated words would turn into a stack overflow.
 bool CharSetControl::dStrNext(std::u32string_view text, int p) const {
-  const arCharSet& lig = mCharSet_[ligatureRow_];
+  const arCharSet& lig = rows_[ligatureRow_];
   auto firstOther = [&](int pos) {
-    for (int r = 0; r < static_cast<int>(mCharSet_.size()); ++r)
-      if (r != ligatureRow_ && TextAt(text, mCharSet_[r].sChar, pos)) return r;
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+      if (r != ligatureRow_ && rowText(text, r, pos)) return r;
     return -1;
   };
   int k = 0;
   while (TextAt(text, lig.sChar, p + k * lig.charSize)) ++k;
   int r = firstOther(p + k * lig.charSize);
-  bool ok = r < 0 || !(mCharSet_[r].cls() & kRight);
+  bool ok = r < 0 || !(rows_[r].cls() & kRight);
   for (int j = k - 1; j >= 0; --j) {
     if (ok) {
       r = ligatureRow_;
     } else {
       r = firstOther(p + j * lig.charSize);
     }
-    ok = r < 0 || !(mCharSet_[r].cls() & kRight);
+    ok = r < 0 || !(rows_[r].cls() & kRight);
   }
   return ok;
 }
 
 int CharSetControl::getChar(std::u32string_view text, int p) const {
   if (p < 0 || p >= static_cast<int>(text.size())) return -1;
-  for (int r = 0; r < static_cast<int>(mCharSet_.size()); ++r)
+  for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
     if (dStrCmp(text, r, p)) return r;
   return -1;
 }
 
 int CharSetControl::dStrpos(std::u32string_view text, int row, int s, int n) const {
-  if (row < 0 || row >= static_cast<int>(mCharSet_.size()) || s < 0) return -1;
-  const arCharSet& r = mCharSet_[row];
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || s < 0) return -1;
+  const arCharSet& r = rows_[row];
   if (s + r.charSize > n) return -1;
+  if (row == markRow_) {
+    for (int q = s; q < static_cast<int>(text.size()); ++q)
+      if (IsOtherMark(text[q])) return q;
+    return -1;
+  }
   const size_t q = text.find(r.sChar, static_cast<size_t>(s));
   if (q == std::u32string_view::npos) return -1;
   const int at = static_cast<int>(q);
@@ -348,7 +424,7 @@ int CharSetControl::dStrpos(std::u32string_view text, int row, int s, int n) con
 
 CharSetControl::FirstChar CharSetControl::checkFirstChar(std::u32string_view text, int n, int s) const {
   FirstChar best;
-  for (int r = 0; r < static_cast<int>(mCharSet_.size()); ++r) {
+  for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
     const int q = dStrpos(text, r, s, n);
     if (q >= 0 && q < n && (best.row < 0 || q < best.pos)) {
       best.row = r;
@@ -362,9 +438,9 @@ int32_t CharSetControl::checkNextChar(std::u32string_view text, int n, int s, in
   while (s <= n) {
     const int r = getChar(text, s);
     if (r < 0) return 0;
-    const int32_t cls = mCharSet_[r].cls();
+    const int32_t cls = rows_[r].cls();
     if ((cls & ignoreType) != ignoreType) return cls;
-    s += mCharSet_[r].charSize;
+    s += rows_[r].charSize;
   }
   return 0;
 }
@@ -373,9 +449,9 @@ int CharSetControl::checknoDirectionLen(std::u32string_view text, int p) const {
   int total = 0;
   for (;;) {
     const int r = getChar(text, p);
-    if (r < 0 || !(mCharSet_[r].cls() & kNeutral)) return total;
-    total += mCharSet_[r].charSize;
-    p += mCharSet_[r].charSize;
+    if (r < 0 || !(rows_[r].cls() & kNeutral)) return total;
+    total += rows_[r].charSize;
+    p += rows_[r].charSize;
   }
 }
 
@@ -493,8 +569,8 @@ Seg CharSeg(char32_t ch, bool leftToRight, int orginalSize, int strPos) {
 // behind the left-to-right block being built at the front of the list. `offset` is the
 // line's position in the whole text; segment positions are in whole-text indexes.
 template <class Finder>
-void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f, std::u32string_view line,
-               int offset, bool rightToLeft, LineBuilder& b) {
+void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const LamRows& lam, const Finder& f,
+               std::u32string_view line, int offset, bool rightToLeft, LineBuilder& b) {
   const int len = static_cast<int>(line.size());
   if (EnglishOnly(rows, f)) {
     b.insert(0, SliceSeg(true, len, len, offset));
@@ -505,13 +581,26 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
   for (;;) {
     const CharSetControl::FirstChar fc = f.first(P);
     if (fc.row < 0) break;
-    const CharSetControl::FastRow& R = rows[fc.row];
     const int Q = fc.pos;
+    // A lam carrying its vowel marks still forms the ligature with the alef behind them;
+    // the marks come out after the ligature, which is where they are drawn.
+    int row = fc.row, span = rows[row].size, marksInside = 0;
+    if (row == lam.lamRow) {
+      int q = Q + 1;
+      for (CharSetControl::FirstChar m; q < len && (m = f.first(q)).pos == q && rows[m.row].cls == kMark;) ++q;
+      const int alef = q > Q + 1 && q < len ? LamAlefFor(lam, line[q]) : -1;
+      if (alef >= 0) {
+        row = alef;
+        span = q + 1 - Q;
+        marksInside = q - Q - 1;
+      }
+    }
+    const CharSetControl::FastRow& R = rows[row];
     const int32_t rc = R.cls;
     if (Q > P) J = 0;  // foreign text breaks joining
 
     // Marks are transparent when a letter looks ahead; a neutral looks at its neighbour.
-    const int32_t next = f.nextClass(Q + R.size, (rc & kNeutral) | kMark);
+    const int32_t next = f.nextClass(Q + span, (rc & kNeutral) | kMark);
     const bool nextJoinsBack = (next & kRight) != 0;
     int32_t F;
     if (rc == kMark)
@@ -541,8 +630,11 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const Finder& f
       P = Q + R.size;
     } else if (!(F & kNeutral)) {
       // F is 0, 2, 4 or 6: isolated, final, initial or medial
-      b.insert(I, CharSeg(R.form[(F >> 1) & 3], false, R.size, offset + Q));
-      P = Q + R.size;
+      b.insert(I, CharSeg(R.form[(F >> 1) & 3], false, span, offset + Q));
+      P = Q + span;
+      // The lam's marks, as they would come out standing after the ligature.
+      for (int m = 1; m <= marksInside; ++m) b.insert(0, SliceSeg(false, 1, 1, offset + Q + m));
+      if (marksInside > 0) Bn = 0;
     } else {
       // A neutral run: characters left to right unless they stand in Arabic context, in
       // which case they are reversed like letters and take their Arabic form; digits
@@ -587,10 +679,10 @@ void ShapeLineWith(const CharSetControl& c, std::u32string_view line, int offset
   s.builder.reset(line.size() + 1);
   if constexpr (std::is_same_v<Finder, IndexedFinder>) {
     IndexedFinder f(c, line, s);
-    ParseLine(CharSetIndex::rows(c), f, line, offset, rightToLeft, s.builder);
+    ParseLine(CharSetIndex::rows(c), CharSetIndex::lamRows(c), f, line, offset, rightToLeft, s.builder);
   } else {
     ScanFinder f(c, line);
-    ParseLine(CharSetIndex::rows(c), f, line, offset, rightToLeft, s.builder);
+    ParseLine(CharSetIndex::rows(c), CharSetIndex::lamRows(c), f, line, offset, rightToLeft, s.builder);
   }
   s.builder.resolveInto(out);
   // One very long line should not pin its working memory for the rest of the run.

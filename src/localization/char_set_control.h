@@ -81,6 +81,13 @@ class CharSetControl {
   static constexpr size_t kCacheCapacity = 16384;
   static constexpr size_t kCacheBudgetBytes = 8u << 20;
   static constexpr size_t kCacheMaxTextBytes = 4096;
+  // Rows matched behind the table's own (see mCharSet): one for the combining marks the
+  // table does not list, and one for each of « » [ ] { } < >, mirrored in Arabic context.
+  static constexpr int kSupplementRows = 9;
+
+  // Combining marks outside the table's harakat (Quranic signs, superscript alef, hamza
+  // above and below, ...): transparent for joining like them.
+  static bool IsOtherMark(char32_t c);
 
   // The single instance; built with its table on first use.
   static CharSetControl& control();
@@ -118,7 +125,10 @@ class CharSetControl {
   void getCharsPoss(csRes& res) const;
 
   // Table ------------------------------------------------------------------------------
+  // The table itself; matching goes through matchRows(), the table followed by the
+  // supplementary rows. Row indexes of the primitives count in matchRows().
   const std::vector<arCharSet>& mCharSet() const { return mCharSet_; }
+  const std::vector<arCharSet>& matchRows() const { return rows_; }
   void ADD_CHAR(std::u32string_view text, charLinkAndDirection cls);
   // Returns the new row's index, or -1 (logged) for an empty text, one that starts outside
   // the BMP, or a full table. Rows added after construction take effect at once and empty
@@ -177,7 +187,13 @@ class CharSetControl {
   std::shared_ptr<const csRes> shapeAndCache(const std::string& text, bool rightToLeft);
   void shapeInto(std::u32string_view text, bool rightToLeft, csRes& res) const;
 
+  bool rowText(std::u32string_view text, int row, int p) const;
+
   std::vector<arCharSet> mCharSet_;
+  std::vector<arCharSet> rows_;  // mCharSet_ and the supplementary rows
+  int markRow_ = -1;             // the row of the marks the table does not list
+  int lamRow_ = -1;
+  int lamAlefRow_[4] = {-1, -1, -1, -1};  // by alef: U+0622, U+0623, U+0625, U+0627
   char32_t uniindex = 0;  // running code point while the table is built
   bool built_ = false;    // rows added after construction rebuild the index
 

@@ -113,6 +113,41 @@ TEST_F(ShapingTest, DiacriticsAreTransparentAndStayLeftOfTheirLetter) {
   for (const Case& c : cases) EXPECT_EQ(Hex(Shape(c.in)), Hex(c.out)) << c.name;
 }
 
+// Vocalised text as children's books print it: the lam keeps its ligature with the alef
+// when marks stand between them, marks outside the table's harakat do not break a word,
+// and paired punctuation is mirrored in Arabic context as the brackets are.
+TEST_F(ShapingTest, VocalisedWordsKeepTheirLigaturesJoinsAndMirroredPairs) {
+  const std::vector<Case> cases = {
+      // lam, marks, alef: the ligature, the lam's marks after it (so left of it when drawn)
+      {"fatha on lam-alef", U"\u0644\u064E\u0627", U"\u064E\uFEFB"},
+      {"shadda and fatha on lam-alef", U"\u0644\u0651\u064E\u0627", U"\u064E\u0651\uFEFB"},
+      {"madda alef", U"\u0644\u064E\u0622", U"\u064E\uFEF5"},
+      {"hamza-above alef", U"\u0644\u064E\u0623", U"\u064E\uFEF7"},
+      {"hamza-below alef", U"\u0644\u0650\u0625", U"\u0650\uFEF9"},
+      {"final lam-alef in salamun", U"\u0633\u064E\u0644\u064E\u0627\u0645\u064C",
+       U"\u064C\uFEE1\u064E\uFEFC\u064E\uFEB3"},
+      {"al-ardu: the alef's own mark follows the lam's", U"\u0627\u0644\u0652\u0623\u064E\u0631\u0652\u0636\u064F",
+       U"\u064F\uFEBD\u0652\uFEAD\u064E\u0652\uFEF7\uFE8D"},
+      {"lam with a mark before another letter", U"\u0644\u064E\u0628", U"\uFE90\u064E\uFEDF"},
+      {"lam with a mark at the end", U"\u0644\u064E", U"\u064E\uFEDD"},
+      {"lam, mark, then latin", U"\u0644\u064Ea", U"a\u064E\uFEDD"},
+      // marks the table does not list are transparent like its harakat
+      {"superscript alef between joining letters", U"\u0628\u0670\u0628", U"\uFE90\u0670\uFE91"},
+      {"hamza above on a medial letter", U"\u0628\u0654\u0628\u0628", U"\uFE90\uFE92\u0654\uFE91"},
+      {"hamza below and a quranic sign", U"\u0628\u0655\u06E2\u0628", U"\uFE90\u06E2\u0655\uFE91"},
+      {"superscript alef on lam-alef", U"\u0644\u0670\u0627", U"\u0670\uFEFB"},
+      {"other marks alone are unchanged", U"\u0670\u0654", U"\u0670\u0654"},
+      // paired punctuation mirrored like ( )
+      {"guillemets around a word", kSalam + U" \u00AB\u0639\u0644\u064A\u0643\u0645\u00BB",
+       U"\u00AB\uFEE2\uFEDC\uFEF4\uFEE0\uFECB\u00BB \uFEE1\uFEFC\uFEB3"},
+      {"square brackets", U"\u0628 [\u0628]", U"[\uFE8F] \uFE8F"},
+      {"braces", U"\u0628 {\u0628}", U"{\uFE8F} \uFE8F"},
+      {"angle brackets", U"\u0628 <\u0628>", U"<\uFE8F> \uFE8F"},
+      {"guillemets in latin text are left alone", U"\u00ABabc\u00BB [d]", U"\u00ABabc\u00BB [d]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Shape(c.in)), Hex(c.out)) << c.name;
+}
+
 TEST_F(ShapingTest, MixedLatinDigitsAndPunctuation) {
   const std::vector<Case> cases = {
       {"question mark after a letter", U"\u0628?", U"\u061F\uFE8F"},
@@ -369,7 +404,7 @@ TEST(CharSetTable, IndexedShapingEqualsTheScanOnRandomLines) {
   const CharSetControl& c = CharSetControl::control();
   const CP alphabet =
       U"\u0627\u0644\u0647\u0622\u0623\u0625\u0628\u062F\u0621\u0629\u0645"
-      U"\u064E\u0651\u0640\u06CC\uFB50 ab19()?;,.\u061F\u060C\U0001F600";
+      U"\u064E\u0651\u0670\u0654\u0640\u06CC\uFB50 ab19()?;,.\u061F\u060C\u00AB\u00BB[\U0001F600";
   std::mt19937 rng(20240601);
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> length(0, 24);
@@ -395,9 +430,9 @@ TEST(CharSetTable, IndexedShapingEqualsTheScanOnRandomLines) {
         for (int p = 0;;) {
           auto f = c.checkFirstChar(line, static_cast<int>(line.size()), p);
           if (f.row < 0) return true;
-          const int cls = c.mCharSet()[f.row].cls();
+          const int cls = c.matchRows()[f.row].cls();
           if (cls != 8 && !(cls & 16)) return false;
-          p = f.pos + c.mCharSet()[f.row].charSize;
+          p = f.pos + c.matchRows()[f.row].charSize;
         }
       }()) << Hex(line);
     }
