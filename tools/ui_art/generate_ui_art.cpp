@@ -602,13 +602,14 @@ void DrawBackground(const Canvas& c) {
 
   const double sunX = c.w * 0.84, sunY = c.h * (portrait ? 0.09 : 0.15);
   Pattern glow(cairo_pattern_create_radial(sunX, sunY, 0, sunX, sunY, 420 * s));
-  AddStop(glow.get(), 0, WithAlpha(Lighter(t.sun, 0.55), 0.6));
-  AddStop(glow.get(), 1, WithAlpha(Lighter(t.sun, 0.55), 0));
+  // A yellow glow over blue sky turns green; a nearly white one just brightens it.
+  AddStop(glow.get(), 0, WithAlpha(Lighter(t.sun, 0.85), 0.7));
+  AddStop(glow.get(), 1, WithAlpha(Lighter(t.sun, 0.85), 0));
   cairo_rectangle(cr, sunX - 420 * s, sunY - 420 * s, 840 * s, 840 * s);
   cairo_set_source(cr, glow.get());
   cairo_fill(cr);
   Circle(cr, sunX, sunY, 95 * s);
-  SetColour(cr, WithAlpha(Lighter(t.sun, 0.3), 0.75));
+  SetColour(cr, Lighter(t.sun, 0.45));
   cairo_fill(cr);
 
   struct Spot {
