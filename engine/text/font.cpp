@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/platform/log.h"
 #include "engine/platform/paths.h"
@@ -52,6 +55,29 @@ struct Font::Face {
   ~Face() {
     if (ttf) TTF_CloseFont(ttf);
     if (fallback) TTF_CloseFont(fallback);
+  }
+};
+
+// The font file read by HarfBuzz, only to find where its marks attach; drawing stays with
+// SDL_ttf. Positions come in font units and are scaled to the pixel size asked for.
+struct Font::Shaper {
+  hb_blob_t* blob = nullptr;
+  hb_face_t* face = nullptr;
+  hb_font_t* font = nullptr;
+  float unitsPerEm = 1000;
+  bool hasMarkPositioning = false;
+  hb_buffer_t* buffer = nullptr;
+  struct Answer {
+    bool placed = false;
+    std::vector<glm::vec2> offsets;  // font units
+  };
+  std::unordered_map<std::u32string, Answer> answers;  // key: base then marks
+
+  ~Shaper() {
+    if (buffer) hb_buffer_destroy(buffer);
+    if (font) hb_font_destroy(font);
+    if (face) hb_face_destroy(face);
+    if (blob) hb_blob_destroy(blob);
   }
 };
 
@@ -174,6 +200,87 @@ float Font::kerning(char32_t left, char32_t right, int pixelSize) {
   Face* f = face(pixelSize);
   if (!f) return 0;
   return float(TTF_GetFontKerningSizeGlyphs32(f->ttf, Uint32(left), Uint32(right)));
+}
+
+Font::Shaper* Font::shaper() {
+  if (shaperTried_) return shaper_.get();
+  shaperTried_ = true;
+  auto sh = std::make_unique<Shaper>();
+  sh->blob = hb_blob_create_from_file_or_fail(path_.c_str());
+  if (!sh->blob) return nullptr;
+  sh->face = hb_face_create(sh->blob, 0);
+  sh->font = hb_font_create(sh->face);
+  sh->buffer = hb_buffer_create();
+  sh->unitsPerEm = float(std::max(1u, hb_face_get_upem(sh->face)));
+  sh->hasMarkPositioning = hb_ot_layout_has_positioning(sh->face) != 0;
+  shaper_ = std::move(sh);
+  return shaper_.get();
+}
+
+bool Font::MarkOffsets(char32_t base, std::u32string_view marks, int pixelSize,
+                       std::vector<glm::vec2>& offsets) {
+  constexpr float kUnplaced = std::numeric_limits<float>::quiet_NaN();
+  offsets.assign(marks.size(), glm::vec2(kUnplaced));
+  Shaper* sh = shaper();
+  if (!sh || !sh->hasMarkPositioning || marks.empty()) return false;
+  std::u32string key(1, base);
+  key.append(marks);
+  auto it = sh->answers.find(key);
+  if (it == sh->answers.end()) {
+    Shaper::Answer answer;
+    hb_buffer_t* buf = sh->buffer;
+    hb_buffer_clear_contents(buf);
+    hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+    for (size_t i = 0; i < key.size(); ++i) hb_buffer_add(buf, hb_codepoint_t(key[i]), unsigned(i));
+    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    hb_buffer_guess_segment_properties(buf);
+    // Only positioning: the letter arrives in its presentation form already, and a
+    // substituted glyph could not be drawn from the glyph of its character.
+    static const hb_feature_t kOff[] = {
+        {HB_TAG('c', 'c', 'm', 'p'), 0, 0, ~0u}, {HB_TAG('l', 'o', 'c', 'l'), 0, 0, ~0u},
+        {HB_TAG('r', 'l', 'i', 'g'), 0, 0, ~0u}, {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u}, {HB_TAG('c', 'a', 'l', 't'), 0, 0, ~0u},
+        {HB_TAG('i', 'n', 'i', 't'), 0, 0, ~0u}, {HB_TAG('m', 'e', 'd', 'i'), 0, 0, ~0u},
+        {HB_TAG('f', 'i', 'n', 'a'), 0, 0, ~0u}, {HB_TAG('i', 's', 'o', 'l'), 0, 0, ~0u},
+        {HB_TAG('m', 'e', 'd', '2'), 0, 0, ~0u}, {HB_TAG('f', 'i', 'n', '2'), 0, 0, ~0u},
+        {HB_TAG('f', 'i', 'n', '3'), 0, 0, ~0u}, {HB_TAG('m', 's', 'e', 't'), 0, 0, ~0u},
+        {HB_TAG('c', 'u', 'r', 's'), 0, 0, ~0u}, {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u},
+        {HB_TAG('d', 'l', 'i', 'g'), 0, 0, ~0u},
+    };
+    hb_shape(sh->font, buf, kOff, sizeof kOff / sizeof kOff[0]);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    bool sameGlyphs = count == key.size();
+    std::vector<glm::vec2> pen(key.size(), glm::vec2(0));
+    std::vector<bool> moved(key.size(), false);
+    float x = 0;
+    for (unsigned g = 0; sameGlyphs && g < count; ++g) {
+      const unsigned c = info[g].cluster;
+      hb_codepoint_t nominal = 0;
+      if (c >= key.size() || !hb_font_get_nominal_glyph(sh->font, hb_codepoint_t(key[c]), &nominal) ||
+          nominal != info[g].codepoint) {
+        sameGlyphs = false;
+        break;
+      }
+      pen[c] = {x + float(pos[g].x_offset), float(pos[g].y_offset)};
+      moved[c] = pos[g].x_offset != 0 || pos[g].y_offset != 0;
+      x += float(pos[g].x_advance);
+    }
+    answer.offsets.assign(marks.size(), glm::vec2(kUnplaced));
+    if (sameGlyphs) {
+      for (size_t m = 0; m < marks.size(); ++m) {
+        if (!moved[m + 1]) continue;  // left where it was: the font has no anchor for it here
+        answer.offsets[m] = pen[m + 1] - pen[0];
+        answer.placed = true;
+      }
+    }
+    it = sh->answers.emplace(std::move(key), std::move(answer)).first;
+  }
+  if (!it->second.placed) return false;
+  const float scale = float(std::clamp(pixelSize, 1, 512)) / sh->unitsPerEm;
+  for (size_t m = 0; m < marks.size(); ++m) offsets[m] = it->second.offsets[m] * scale;
+  return true;
 }
 
 void Font::RequestCharacters(const std::u32string& text, int pixelSize) {

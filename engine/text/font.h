@@ -14,8 +14,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -60,6 +63,13 @@ class Font : public Object {
   const GlyphInfo& glyph(char32_t codepoint, int pixelSize);
   bool HasCharacter(char32_t codepoint);
   float kerning(char32_t left, char32_t right, int pixelSize);
+  // Where combining marks sit on a letter, from the font's own mark anchors (mark-to-base
+  // and mark-to-mark positioning): for each mark, in logical order, the offset of its pen
+  // from the letter's pen, pixels, y up, written into `offsets`. A mark the font does not
+  // place gets NaN, which tells the caller to place it itself; false when the font places
+  // none of them (no anchors, a character drawn from the fallback font, a glyph the font
+  // would substitute). Answers are cached per size.
+  bool MarkOffsets(char32_t base, std::u32string_view marks, int pixelSize, std::vector<glm::vec2>& offsets);
   // The atlas of a size (none before the size was used), its new glyphs uploaded.
   Texture* atlas(int pixelSize);
   // Changes whenever an atlas grows (glyph UVs move).
@@ -76,7 +86,11 @@ class Font : public Object {
 
  private:
   Face* face(int pixelSize);
+  struct Shaper;
+  Shaper* shaper();
   std::string path_;
+  std::unique_ptr<Shaper> shaper_;
+  bool shaperTried_ = false;
   std::map<int, std::unique_ptr<Face>> faces_;
   uint64_t revision_ = 0;
 };

@@ -9,6 +9,13 @@
 // bottom-left. Positions are pixels relative to the rectangle's pivot, y up; UVs are in the
 // font's atlas of the rendered size.
 //
+// Combining marks (vowel marks, accents) take no room of their own: they are drawn on their
+// letter, placed by the font's mark anchors or, for a font without them, centred over the
+// letter's glyph box, several on one letter stacking outwards. A mark's letter is the one
+// after it when that is a right-to-left letter (shaped Arabic puts a letter's marks in front
+// of it, in reverse order), otherwise the one before it. Widths, line breaks and alignment
+// are those of the text without its marks.
+//
 // Wrapping breaks lines at spaces (the space stays at the end of the line it ends), a word
 // wider than the rectangle is broken between characters, '\n' always breaks. Vertical
 // truncation drops the lines whose bottom falls below the rectangle (the first line is
@@ -94,9 +101,16 @@ class TextGenerator {
   float GetPreferredHeight(std::string_view text, const TextGenerationSettings& settings);
 
   static std::u32string DecodeUtf8(std::string_view text);
+  // Combining marks as the layout treats them; below marks hang under their letter when the
+  // font does not place them.
+  static bool IsCombiningMark(char32_t c);
+  static bool IsBelowMark(char32_t c);
 
  private:
   bool populate(const std::u32string& text, const TextGenerationSettings& settings, bool forPreferred);
+  // Pen offsets of the marks of one line from where the layout put them; zero for the rest.
+  void placeMarks(const std::u32string& text, size_t begin, size_t end, const std::vector<float>& penX,
+                  Font& font, int pixelSize, std::vector<glm::vec2>& shift);
 
   std::vector<DrawVertex> verts_;
   std::vector<UILineInfo> lines_;

@@ -201,6 +201,100 @@ TEST_F(TextTest, LettersTheFontLacksComeFromTheDefaultFont) {
   EXPECT_NEAR(k.maxY, Font::Find("DejaVuSans")->glyph(U'K', 24).maxY, 1.0f);
 }
 
+// Combining marks. Display strings put an Arabic letter's marks in front of it; a Latin
+// letter's follow it.
+
+struct Quad {
+  float minX, minY, maxX, maxY;
+  float centreX() const { return (minX + maxX) * 0.5f; }
+};
+Quad QuadOf(const TextGenerator& g, int i) {
+  const auto& tl = g.verts()[size_t(4 * i)];
+  const auto& br = g.verts()[size_t(4 * i + 2)];
+  return {tl.position.x, br.position.y, br.position.x, tl.position.y};
+}
+
+TEST_F(TextTest, CombiningMarksTakeNoRoomOfTheirOwn) {
+  Font* arabic = Font::Find("NotoNaskhArabic-Regular");
+  ASSERT_NE(arabic, nullptr);
+  struct Case {
+    Font* font;
+    std::u32string marked, bare;
+  };
+  const Case cases[] = {
+      {font, U"e\u0301xe\u0323\u0301y", U"exey"},
+      {arabic, U"\uFE90\u064E\uFE92\u0651\u064E\uFE91", U"\uFE90\uFE92\uFE91"},
+      {arabic, U"\u064B\uFE8E\uFE91 \u064E\uFEFB", U"\uFE8E\uFE91 \uFEFB"},
+  };
+  for (const Case& c : cases) {
+    settings.font = c.font;
+    settings.textAnchor = TextAnchor::UpperRight;  // right alignment sees any extra width
+    TextGenerator marked, bare;
+    ASSERT_TRUE(marked.Populate(c.marked, settings));
+    ASSERT_TRUE(bare.Populate(c.bare, settings));
+    std::vector<float> letters;
+    for (size_t i = 0; i < c.marked.size(); ++i)
+      if (!TextGenerator::IsCombiningMark(c.marked[i])) letters.push_back(PenX(marked, int(i)));
+    std::vector<float> expected;
+    for (size_t i = 0; i < c.bare.size(); ++i) expected.push_back(PenX(bare, int(i)));
+    EXPECT_EQ(letters, expected);
+    EXPECT_EQ(marked.extentsSize(), bare.extentsSize());
+  }
+}
+
+TEST_F(TextTest, MarksSitWhereTheFontsAnchorsPutThem) {
+  Font* arabic = Font::Find("NotoNaskhArabic-Regular");
+  ASSERT_NE(arabic, nullptr);
+  settings.font = arabic;
+  settings.fontSize = 40;
+  std::vector<glm::vec2> offsets;
+  ASSERT_TRUE(arabic->MarkOffsets(0xFE91, U"\u064E\u0650", 40, offsets));  // initial beh, fatha, kasra
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_GT(offsets[0].y, 0.0f);
+  EXPECT_LT(offsets[1].y, 0.0f);
+
+  // Drawn: each mark's quad is its glyph at the letter's pen plus the anchor offset.
+  TextGenerator g;
+  ASSERT_TRUE(g.Populate(std::u32string(U"\u0650\u064E\uFE91"), settings));
+  const float letterPen = PenX(g, 2), baseline = g.characters()[2].cursorPos.y;
+  const GlyphInfo& fatha = arabic->glyph(0x064E, 40);
+  const GlyphInfo& kasra = arabic->glyph(0x0650, 40);
+  EXPECT_NEAR(QuadOf(g, 1).minX, letterPen + std::round(offsets[0].x) + fatha.minX, 0.01f);
+  EXPECT_NEAR(QuadOf(g, 1).minY, baseline + std::round(offsets[0].y) + fatha.minY, 0.01f);
+  EXPECT_NEAR(QuadOf(g, 0).minX, letterPen + std::round(offsets[1].x) + kasra.minX, 0.01f);
+  EXPECT_NEAR(QuadOf(g, 0).maxY, baseline + std::round(offsets[1].y) + kasra.maxY, 0.01f);
+
+  // Letters the font does not carry have no anchors in it.
+  EXPECT_FALSE(arabic->MarkOffsets(U'x', U"\u064E", 40, offsets));
+}
+
+TEST_F(TextTest, MarksWithoutAnchorsAreCentredOverTheirLetterAndStack) {
+  // The Arabic font has no Latin letters: x comes from the default font and its marks are
+  // placed by the layout itself.
+  Font* arabic = Font::Find("NotoNaskhArabic-Regular");
+  ASSERT_NE(arabic, nullptr);
+  settings.font = arabic;
+  settings.fontSize = 40;
+  TextGenerator g;
+  ASSERT_TRUE(g.Populate(std::u32string(U"x\u064E\u0650\u064F"), settings));  // fatha, kasra, damma
+  const Quad x = QuadOf(g, 0), fatha = QuadOf(g, 1), kasra = QuadOf(g, 2), damma = QuadOf(g, 3);
+  for (const Quad& mark : {fatha, kasra, damma}) EXPECT_NEAR(mark.centreX(), x.centreX(), 1.0f);
+  EXPECT_GT(fatha.minY, x.maxY);
+  EXPECT_LT(kasra.maxY, x.minY);
+  EXPECT_GT(damma.minY, fatha.maxY);  // on top of the fatha, not through it
+}
+
+TEST_F(TextTest, ALineBreakNeverSeparatesALetterFromItsMarks) {
+  Font* arabic = Font::Find("NotoNaskhArabic-Regular");
+  ASSERT_NE(arabic, nullptr);
+  settings.font = arabic;
+  settings.generationExtents.x = 1;  // every letter on a line of its own
+  const std::u32string word = U"\uFE90\u064E\uFE92\u0651\u064E\uFE91";
+  TextGenerator g;
+  ASSERT_TRUE(g.Populate(word, settings));
+  EXPECT_EQ(LineStarts(g), (std::vector<int>{0, 1, 3}));
+}
+
 TEST_F(TextTest, AtlasGrowthIsReportedAndGlyphsStayWhereTheyWere) {
   const uint64_t before = font->textureRevision();
   int rebuilt = 0;
