@@ -925,7 +925,7 @@ void StarPath(cairo_t* cr, double cx, double cy, double r) {
   cairo_close_path(cr);
 }
 
-void DrawBalloon(cairo_t* cr, uint32_t colour, Mood mood, const Look& look) {
+void DrawBalloon(cairo_t* cr, uint32_t colour) {
   // a hot-air balloon: the envelope with stripes, ropes and a basket
   const Rgb a = Hex(Or(colour, 0xE63946));
   for (int x : {-30, 30}) Line(cr, Hex(0x7F5539), 2.5, x * 1.4, -120, x, -40);
@@ -949,8 +949,6 @@ void DrawBalloon(cairo_t* cr, uint32_t colour, Mood mood, const Look& look) {
     Flat(cr, Hex(0xFFD166), 0.9);
   }
   cairo_restore(cr);
-  (void)mood;
-  (void)look;
 }
 
 void DrawCake(cairo_t* cr) {
@@ -1028,16 +1026,6 @@ void DrawBasket(cairo_t* cr, uint32_t fruit) {
   Poly(cr, {-55, -60, 55, -60, 40, 0, -40, 0});
   InkHex(cr, 0xD4A373);
   for (int y : {-45, -25}) Line(cr, Hex(0x9C6644), 2.5, -48, y, 48, y);
-}
-
-void DrawUmbrella(cairo_t* cr, uint32_t colour) {
-  Line(cr, Hex(0x5E503F), 5, 0, -150, 0, -20);
-  Curve(cr, Hex(0x5E503F), 5, 0, -20, 0, 0, 20, 0, 20, -12);
-  cairo_new_path(cr);
-  cairo_arc(cr, 0, -150, 90, kPi, 2 * kPi);
-  for (int i = 3; i >= 0; --i) cairo_arc_negative(cr, -67.5 + i * 45, -150, 22.5, 0, kPi);
-  cairo_close_path(cr);
-  InkHex(cr, Or(colour, 0x4EA8DE));
 }
 
 void DrawMountain(cairo_t* cr, uint32_t colour) {
@@ -1183,18 +1171,6 @@ void DrawCup(cairo_t* cr) {
   Curve(cr, Hex(0xFFFFFF), 3, 10, -70, 4, -85, 18, -90, 12, -105);
 }
 
-void DrawWell(cairo_t* cr) {
-  RoundRect(cr, -70, -70, 140, 70, 8);
-  InkHex(cr, 0xB7B7A4);
-  for (int i = 0; i < 3; ++i) Line(cr, Hex(0x8A8A78), 2.5, -70, -50 + i * 20, 70, -50 + i * 20);
-  Line(cr, Hex(0x7F5539), 8, -60, -70, -60, -170);
-  Line(cr, Hex(0x7F5539), 8, 60, -70, 60, -170);
-  Poly(cr, {-90, -160, 0, -215, 90, -160});
-  InkHex(cr, 0xBC4749);
-  Ellipse(cr, 0, -70, 62, 10);
-  InkHex(cr, 0x3D5A80, 2.5);
-}
-
 void DrawCastle(cairo_t* cr) {
   // a sand castle on the beach
   RoundRect(cr, -70, -60, 140, 60, 6);
@@ -1214,18 +1190,6 @@ void DrawBlanket(cairo_t* cr) {
   Poly(cr, {-150, 0, -110, -50, 150, -50, 170, 0});
   InkHex(cr, 0xE63946, 3);
   for (int i = 0; i < 5; ++i) Line(cr, Hex(0xFFFFFF), 5, -120 + i * 65, -48, -135 + i * 70, -2);
-}
-
-void DrawPot(cairo_t* cr) {
-  Poly(cr, {-45, -70, 45, -70, 32, 0, -32, 0});
-  InkHex(cr, 0xC8553D);
-  RoundRect(cr, -50, -80, 100, 16, 4);
-  InkHex(cr, 0xC8553D);
-  cairo_save(cr);
-  cairo_translate(cr, 0, -75);
-  cairo_scale(cr, 0.8, 0.8);
-  DrawFlower(cr, 0xFFD23F);
-  cairo_restore(cr);
 }
 
 void DrawWave(cairo_t* cr) {
@@ -1328,7 +1292,7 @@ void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, flo
       Circle(cr, -10, -45, 8);
       Flat(cr, kWhite, 0.7);
       break;
-    case Shape::Balloon: DrawBalloon(cr, colour, mood, look); break;
+    case Shape::Balloon: DrawBalloon(cr, colour); break;
     case Shape::Apple:
       Circle(cr, 0, -25, 25);
       InkHex(cr, Or(colour, 0xE63946));
@@ -1354,7 +1318,6 @@ void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, flo
       InkHex(cr, Or(colour, 0x70C1B3));
       Line(cr, Hex(0x2D6A4F), 3, 0, 0, 0, -170);
       break;
-    case Shape::Umbrella: DrawUmbrella(cr, colour); break;
     case Shape::Shell:
       cairo_new_path(cr);
       cairo_move_to(cr, -30, 0);
@@ -1421,9 +1384,7 @@ void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, flo
       cairo_stroke(cr);
       break;
     case Shape::Castle: DrawCastle(cr); break;
-    case Shape::Well: DrawWell(cr); break;
     case Shape::Blanket: DrawBlanket(cr); break;
-    case Shape::Pot: DrawPot(cr); break;
   }
   cairo_restore(cr);
 }
@@ -1640,7 +1601,7 @@ void DrawPicture(cairo_t* cr, const Book& book, int page) {
     double x0, y0, w, h;
     cairo_recording_surface_ink_extents(probe, &x0, &y0, &w, &h);
     cairo_surface_destroy(probe);
-    const double boxLeft = 60, boxTop = 310, boxWidth = 660, boxHeight = 470;
+    const double boxLeft = 60, boxTop = 310, boxWidth = 660, boxHeight = 600;
     const double scale = std::min({2.8, boxWidth / w, boxHeight / h});
     const double x = boxLeft + (boxWidth - w * scale) / 2 - x0 * scale;
     const double y = boxTop + (boxHeight - h * scale) - y0 * scale;

@@ -8,7 +8,6 @@
 // drawn by a few workers at once. Prints nothing unless something is wrong.
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -16,13 +15,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "catalogue.h"
 #include "drawing.h"
 #include "library.h"
 #include "text.h"
@@ -31,55 +29,6 @@ namespace fs = std::filesystem;
 using namespace content;
 
 namespace {
-
-std::string PageName(const Book& book, int page) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, book.pagesCount() < 100 ? "1_Page_%02d" : "1_Page_%03d", page);
-  return buf;
-}
-
-fs::path BookFolder(const fs::path& out, const Book& book) {
-  return out / (book.arabic ? "arabic" : "english") / ("series" + std::to_string(book.seriesIndex)) /
-         book.resourceName;
-}
-
-std::string JsonEscape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out;
-}
-
-// The shelf, the progress records and the page paths all lean on these; a slip in the story
-// tables should stop the build rather than ship a shelf with a gap or two books sharing
-// their progress.
-std::vector<std::string> CheckLibrary(const std::vector<Book>& books) {
-  std::vector<std::string> errors;
-  std::set<std::string> names, folders;
-  std::map<std::tuple<bool, int>, std::set<int>> numbers;
-  for (const Book& book : books) {
-    if (!names.insert(book.name).second) errors.push_back("two books are called \"" + book.name + "\"");
-    if (!folders.insert(std::string(book.arabic ? "a/" : "e/") + std::to_string(book.seriesIndex) + "/" + book.resourceName).second)
-      errors.push_back("two books share the folder " + book.resourceName);
-    if (book.resourceName.empty() ||
-        book.resourceName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
-            std::string::npos)
-      errors.push_back("\"" + book.name + "\": the folder name must be letters and digits");
-    if (book.pagesCount() < 10 || book.pagesCount() > 30)
-      errors.push_back("\"" + book.name + "\" has " + std::to_string(book.pagesCount()) + " pages; a book has 10 to 30");
-    if (!numbers[{book.arabic, book.seriesIndex}].insert(book.bookIndex).second)
-      errors.push_back("\"" + book.name + "\" repeats book number " + std::to_string(book.bookIndex));
-    for (size_t i = 0; i < book.pages.size(); ++i)
-      if (book.pages[i].text.empty()) errors.push_back("\"" + book.name + "\" page " + std::to_string(i + 1) + " has no text");
-  }
-  for (const auto& [key, indices] : numbers)
-    if (*indices.rbegin() != int(indices.size()))
-      errors.push_back(std::string(std::get<0>(key) ? "Arabic" : "English") + " series " + std::to_string(std::get<1>(key)) +
-                       " skips a book number");
-  return errors;
-}
 
 struct Job {
   const Book* book;
@@ -140,17 +89,12 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const fs::path fontDir = argv[2];
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  if (SDL_Init(0) != 0 || TTF_Init() != 0) {
+  if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "generate_books: SDL start-up failed: %s\n", SDL_GetError());
     return 1;
   }
 
-  std::vector<Book> books = EnglishBooks();
-  for (Book& book : ArabicBooks()) books.push_back(std::move(book));
-  // shelf order: English before Arabic, then series, then book number
-  std::stable_sort(books.begin(), books.end(), [](const Book& a, const Book& b) {
-    return std::tuple(a.arabic, a.seriesIndex, a.bookIndex) < std::tuple(b.arabic, b.seriesIndex, b.bookIndex);
-  });
+  const std::vector<Book> books = Library();
   const std::vector<std::string> problems = CheckLibrary(books);
   for (const std::string& p : problems) std::fprintf(stderr, "generate_books: %s\n", p.c_str());
   if (!problems.empty()) return 1;
@@ -158,9 +102,9 @@ int main(int argc, char** argv) {
   std::vector<Job> jobs;
   for (const Book& book : books) {
     std::error_code ec;
-    fs::create_directories(BookFolder(out, book), ec);
+    fs::create_directories((out / BookFolder(book)), ec);
     if (ec) {
-      std::fprintf(stderr, "generate_books: cannot create %s: %s\n", BookFolder(out, book).string().c_str(),
+      std::fprintf(stderr, "generate_books: cannot create %s: %s\n", (out / BookFolder(book)).string().c_str(),
                    ec.message().c_str());
       return 1;
     }
@@ -180,7 +124,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> errors;
     auto work = [&] {
       for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-        const fs::path file = BookFolder(out, *jobs[i].book) / (PageName(*jobs[i].book, jobs[i].page) + ".png");
+        const fs::path file = (out / BookFolder(*jobs[i].book)) / (PageName(*jobs[i].book, jobs[i].page) + ".png");
         std::string e = RenderPage(jobs[i], type, file);
         if (!e.empty()) {
           std::lock_guard<std::mutex> lock(errorsMutex);
@@ -200,25 +144,14 @@ int main(int argc, char** argv) {
     if (!errors.empty()) result = 1;
   }
 
-  std::string catalogue = "{\n  \"kind\": \"BooksCollection\",\n  \"fields\": {\"books\": [\n";
-  for (size_t i = 0; i < books.size(); ++i) {
-    const Book& book = books[i];
-    catalogue += i ? ",\n" : "";
-    catalogue += "    {\"Name\": \"" + JsonEscape(book.name) + "\", \"pagesCount\": " + std::to_string(book.pagesCount()) +
-                 ", \"seriesIndex\": " + std::to_string(book.seriesIndex) +
-                 ", \"bookIndex\": " + std::to_string(book.bookIndex) + ", \"ResourceName\": \"" +
-                 book.resourceName + "\", \"Language\": \"" + (book.arabic ? "Arabic" : "English") + "\"}";
-  }
-  catalogue += "\n  ]}\n}\n";
   if (result == 0) {
     std::ofstream file(out / "Books.json");
-    file << catalogue;
+    file << CatalogueJson(books);
     if (!file.flush()) {
       std::fprintf(stderr, "generate_books: cannot write %s\n", (out / "Books.json").string().c_str());
       result = 1;
     }
   }
-  TTF_Quit();
   SDL_Quit();
   return result;
 }

@@ -16,9 +16,9 @@ enum class Shape {
   Mum, Dad, Dog, Fish, Snail, Bee, Butterfly, Bird, Mouse, Squirrel, Sheep,
   // things
   Tree, AppleTree, PalmTree, Bush, Flower, Mushroom, Rock, Cloud, Rainbow, Star, House, Fence, Boat, Ball,
-  Balloon, Apple, Carrot, Cake, Gift, Tent, Campfire, Basket, Leaf, Umbrella, Shell, Puddle, Mountain, Pond,
+  Balloon, Apple, Carrot, Cake, Gift, Tent, Campfire, Basket, Leaf, Shell, Puddle, Mountain, Pond,
   Island, Lantern, Yarn, Nest, Egg, Sprout, Tomato, Watering, Bridge, Map, Card, Cup, Dune, Wave, Moon, Sun,
-  Reeds, Well, Bucket, Castle, Blanket, Pot
+  Reeds, Bucket, Castle, Blanket
 };
 
 enum class Sky { Day, Morning, Evening, Night, Rain, Cloudy };

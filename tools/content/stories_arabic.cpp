@@ -85,7 +85,7 @@ Book BraveChick() {
   const Thing hen{S::Chick, 230, 760, 1.7f, 0xF5F0E6};
   b.pages = {
       P("خرج الكتكوت صوصو من بيضته، ونظر حوله بعينين صغيرتين.", Sky::Morning, H(470, M::Surprised, 720, 1.3f),
-        {{S::Nest, 470, 760, 1.6f}}),
+        {{S::Egg, 470, 760, 1.6f}}),
       P("قالت له أمه الدجاجة: «ابق قريبا مني يا صوصو.»", Sky::Morning, H(520, M::Happy, 750, 1.3f), {hen}),
       P("لكن صوصو رأى فراشة صفراء، فمشى خلفها بعيدا.", Sky::Day, H(520, M::Happy, 750, 1.3f),
         {{S::Butterfly, 250, 560, 1, 0xFFD60A}}),

@@ -9,6 +9,13 @@
 namespace content {
 
 bool Typesetter::Open(const std::filesystem::path& fontDir, std::string& error) {
+  if (!ttfStarted_) {
+    if (TTF_Init() != 0) {
+      error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+      return false;
+    }
+    ttfStarted_ = true;
+  }
   const char* files[2][2] = {{"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf"},
                              {"noto/NotoNaskhArabic-Regular.ttf", "noto/NotoNaskhArabic-Bold.ttf"}};
   for (int arabic = 0; arabic < 2; ++arabic)
@@ -32,6 +39,7 @@ Typesetter::~Typesetter() {
   for (auto& pair : fonts_)
     for (TTF_Font* font : pair)
       if (font) TTF_CloseFont(font);
+  if (ttfStarted_) TTF_Quit();
 }
 
 TTF_Font* Typesetter::Font(bool arabic, bool bold, int size) {

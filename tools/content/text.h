@@ -21,7 +21,8 @@ struct Box {
 class Typesetter {
  public:
   // Opens the bundled DejaVu and Noto Naskh Arabic faces under `fontDir`; `error` says which
-  // one failed.
+  // one failed. The typesetter holds SDL_ttf started (its start-up counts) until it is gone,
+  // so its fonts are always closed first.
   bool Open(const std::filesystem::path& fontDir, std::string& error);
   ~Typesetter();
 
@@ -40,6 +41,7 @@ class Typesetter {
   // SDL_ttf shares one FreeType library between fonts, so the page workers take turns.
   std::mutex mutex_;
   _TTF_Font* fonts_[2][2] = {};  // [arabic][bold]
+  bool ttfStarted_ = false;
 };
 
 // Page numbers in the digits of the book's language.
