@@ -16,6 +16,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/data_file.h"
 #include "engine/render/display.h"
 #include "main/wiring.h"
 
@@ -77,6 +78,7 @@ int RunHikaya(const CommandLine& cmd) {
 
   std::signal(SIGINT, OnTerminationSignal);
   std::signal(SIGTERM, OnTerminationSignal);
+  std::signal(SIGHUP, OnTerminationSignal);  // the terminal closed: save like any other ending
 
   // Headless runs are frame-exact: a manual clock at 60 frames per second.
   if (cmd.headless) Time::SetClock(std::make_unique<ManualClock>());
@@ -105,14 +107,26 @@ int RunHikaya(const CommandLine& cmd) {
   if (script) player = std::make_unique<ScriptPlayer>(std::move(*script), target);
 
   long frame = 0;
+  std::string sceneFailure;
   while (!Application::quitRequested() && Engine::IsRunning()) {
     if (cmd.frames && frame >= *cmd.frames) break;
     if (player && !player->BeginFrame()) break;
     Engine::Get().Step(1.0 / 60.0);
     ++frame;
+    // The first scene, or the main scene it asks for, could not be built: an empty window
+    // would look like a program that hangs.
+    if (!Engine::IsRunning()) break;
+    const std::string& shown = Engine::Get().activeScene().name();
+    if ((shown.empty() || shown == kFirstScene) && !(sceneFailure = LastSceneLoadError()).empty()) break;
   }
 
   int exitCode = 0;
+  if (!sceneFailure.empty()) {
+    const std::string message = "Hikaya cannot start: " + sceneFailure;
+    std::fprintf(stderr, "hikaya: %s\n", message.c_str());
+    Application::ShowFatalMessage("Hikaya", message);
+    exitCode = 1;
+  }
   if (!cmd.screenshot.empty() && !Display::Get().Screenshot(cmd.screenshot)) exitCode = 1;
   if (player && player->failures() > 0) exitCode = 1;
 

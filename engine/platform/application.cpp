@@ -50,6 +50,11 @@ RuntimePlatform Application::platform() {
 
 std::string Application::platformName() { return SDL_GetPlatform(); }
 
+bool Application::ShowFatalMessage(const std::string& title, const std::string& message) {
+  if (isHeadless()) return false;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
 std::string Application::ReadMachineId(const std::vector<std::string>& candidates) {
   for (const auto& path : candidates) {
     auto text = FileIO::ReadFile(path);

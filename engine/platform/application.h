@@ -35,6 +35,11 @@ class Application {
   static int targetFrameRate();  // frames per second; default 60
   static void setTargetFrameRate(int framesPerSecond);
 
+  // Tells the person at the screen about a fault the program cannot go on from: a message
+  // box over the window when there is a display, nothing headless (where standard error
+  // says it). Returns once the box is closed; false when no box could be shown.
+  static bool ShowFatalMessage(const std::string& title, const std::string& message);
+
   // Quitting: anything may ask; the main loop finishes the frame, saves and exits.
   static void Quit();
   static bool quitRequested();

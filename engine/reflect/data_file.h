@@ -108,5 +108,8 @@ class DataFile {
 // cache's unloading into the running engine. Call after every Engine::Init (the executable
 // and tests that load scenes do).
 void InstallDataFileLoading();
+// Why the last scene asked for could not be built from its file (the message that was
+// logged), or empty when the last one loaded.
+std::string LastSceneLoadError();
 
 }  // namespace engine

@@ -64,30 +64,50 @@ void InvokeWired(const PersistentListener& listener, const void* eventArgument,
 
 [[maybe_unused]] const bool g_invokerInstalled = (SetPersistentInvoker(&InvokeWired), true);
 
-bool BuildScene(const std::string& name, Scene& scene) {
+std::string& LastSceneError() {
+  static std::string error;
+  return error;
+}
+
+void SceneFailed(const std::string& message) {
+  LastSceneError() = message;
+  Debug::LogError(message);
+}
+
+bool BuildSceneFromFile(const std::string& name, Scene& scene) {
   const std::string path = "Scenes/" + name;
   const std::string file = Resources::FilePath(path, ".json");
   if (file.empty()) {
-    Debug::LogError("Scene \"" + name + "\": the name must stay inside the resource folder");
+    SceneFailed("Scene \"" + name + "\": the name must stay inside the resource folder");
     return false;
   }
   if (&Engine::Get().activeScene() != &scene) {
-    Debug::LogError("Scene \"" + name + "\": can only be built into the scene being loaded");
+    SceneFailed("Scene \"" + name + "\": can only be built into the scene being loaded");
     return false;
   }
   std::string error;
   auto text = FileIO::ReadFile(file, &error);
   if (!text) {
-    Debug::LogError("Scene \"" + name + "\": no " + path + ".json in the resource folder");
+    SceneFailed("Scene \"" + name + "\": no " + path + ".json in the resource folder");
     return false;
   }
   // The roots land in the scene being loaded; it wakes them once the load completes.
   DataFile::LoadObjects(*text, path + ".json", nullptr, &error);
   if (!error.empty()) {
-    Debug::LogError(error);
+    SceneFailed(error);
     return false;
   }
   return true;
+}
+
+// Remembers why the last scene could not be built, so the executable can tell a program
+// whose first scene never came apart from one that is running.
+bool BuildScene(const std::string& name, Scene& scene) {
+  if (BuildSceneFromFile(name, scene)) {
+    LastSceneError().clear();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -98,8 +118,11 @@ void InstallDataFileLoading() {
     return;
   }
   Resources::ClearCache();
+  LastSceneError().clear();
   Engine::Get().setSceneBuilder(&BuildScene);
   Engine::Get().setUnloadUnusedAssetsHook([] { Resources::UnloadUnusedAssets(); });
 }
+
+std::string LastSceneLoadError() { return LastSceneError(); }
 
 }  // namespace engine

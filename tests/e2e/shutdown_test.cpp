@@ -1,5 +1,5 @@
-// A running hikaya stopped by SIGINT or SIGTERM shuts down cleanly: exit code 0 and the
-// settings saved, as after a normal quit.
+// A running hikaya stopped by SIGINT, SIGTERM or SIGHUP (its terminal closed) shuts down
+// cleanly: exit code 0 and the settings saved, as after a normal quit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,7 +37,7 @@ pid_t StartRunning(const std::string& dataDir, const std::string& scriptPath, in
 }
 
 TEST(HikayaShutdown, ATerminationSignalSavesTheSettingsAndExitsCleanly) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     testing_support::ScratchDir dir;
     const std::string data = dir.path().string() + "/data";
     const std::string script = dir.path().string() + "/run.script";
