@@ -512,11 +512,18 @@ void Api::Register(httplib::Server& server) {
                }
                const std::string path = JoinPath(segments);
                pool_.With([&](Connection& c) {
-                 // Serializable, so two instances writing a node and a leaf below it at once
-                 // cannot both win; the loser is tried again on the tree the winner left.
+                 // Writers lock the path they replace and share the locks of its ancestors:
+                 // a node and a leaf below it are never written at once (by any instance),
+                 // while writes to different places, the common case of many readers'
+                 // ratings, go side by side. Locks are taken root first, so two writers
+                 // wait for each other in one order.
                  for (int attempt = 0;; ++attempt) {
                    try {
-                     c.Exec("BEGIN ISOLATION LEVEL SERIALIZABLE");
+                     c.Exec("BEGIN");
+                     for (size_t n = 1; n < segments.size(); ++n)
+                       c.Exec("SELECT pg_advisory_xact_lock_shared(7, hashtext($1))",
+                              {JoinPath(std::vector<std::string>(segments.begin(), segments.begin() + long(n)))});
+                     c.Exec("SELECT pg_advisory_xact_lock(7, hashtext($1))", {path});
                      c.Exec(std::string("DELETE FROM tree WHERE ") + kSubtree, {path});
                      // A value below a leaf replaces the leaf.
                      for (size_t n = 1; n < segments.size(); ++n)
@@ -533,8 +540,8 @@ void Api::Register(httplib::Server& server) {
                        c.Exec("ROLLBACK");
                      } catch (const DbError&) {
                      }
-                     const bool conflict = e.sqlState == "40001" || e.sqlState == "40P01" || e.sqlState == "23505";
-                     if (!conflict || attempt >= 8) throw;
+                     // Two paths whose lock keys collide can deadlock; PostgreSQL ends one.
+                     if (e.sqlState != "40P01" || attempt >= 8) throw;
                    }
                  }
                });

@@ -2,6 +2,7 @@
 // an HTTP JSON service over PostgreSQL.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <cstdio>
@@ -69,10 +70,20 @@ int serve(ServerConfig config) {
   Api api(pool, config);
   api.Register(server);
 
+  // The HTTP library listens with a backlog of five: two hundred tablets connecting at once
+  // would wait out TCP's retransmission (a second and more) or be refused. Listening again
+  // on the bound socket raises the backlog.
+  int listening = -1;
+  server.set_socket_options([&listening](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
+  });
   if (!server.bind_to_port(config.host, config.port)) {
     ServerLog::Error("cannot listen on " + config.host + ":" + std::to_string(config.port));
     return 1;
   }
+  if (listening >= 0) listen(listening, 1024);
   // Termination signals are taken by a thread of their own, which stops the server: the
   // request threads finish what they are doing and the connections close cleanly.
   sigset_t signals;

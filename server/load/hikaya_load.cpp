@@ -111,44 +111,54 @@ int main(int argc, char** argv) {
 
   std::mutex mutex;
   std::vector<double> latencies;  // milliseconds, every request
+  const char* kKinds[] = {"sign-in", "token", "upload", "rating"};
+  std::vector<double> byKind[4];
   std::atomic<int> failures{0};
   const std::string profile =
       R"({"contentType":"application/json","customMetadata":{"Platform":"Linux"},"contentBase64":")"
       R"(W3sibmFtZSI6IlRoZSBQYXJrIiwicGFnZUNvdW50IjoyNCwiY3VycmVudFBhZ2UiOjEwLCJyZWFkUGFnZUNvdW50IjoxMiwibGFuZ3VhZ2UiOiJFbmdsaXNoIiwicmV2aWV3U3RhcnMiOjR9XQ=="})";
   auto run = [&](const Reader& r, int index) {
+    // A new connection per request, as the app makes them: a kept-alive connection would
+    // hold one of the server's threads for each idle reader.
     httplib::Client c(r.server);
-    c.set_keep_alive(true);
     c.set_connection_timeout(10);
     c.set_read_timeout(30);
-    std::vector<double> mine;
-    auto timed = [&](auto call) {
+    std::vector<double> mine, mineByKind[4];
+    auto timed = [&](int kind, auto call) {
       auto start = Clock::now();
       auto res = call();
-      mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      if (!res || res->status >= 300) ++failures;
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      mine.push_back(ms);
+      mineByKind[kind].push_back(ms);
+      if (!res || res->status >= 300) {
+        if (failures++ < 5)
+          std::fprintf(stderr, "hikaya-load: %s\n", res ? (std::to_string(res->status) + " " + res->body).c_str()
+                                                         : httplib::to_string(res.error()).c_str());
+      }
       return res;
     };
-    auto signin = timed([&] {
+    auto signin = timed(0, [&] {
       return c.Post("/v1/signin", R"({"account":")" + r.name + R"(","pairingCode":")" + r.pairingCode + R"("})",
                     "application/json");
     });
     if (!signin) return;
-    auto token = timed([&] {
+    auto token = timed(1, [&] {
       return c.Post("/v1/token", R"({"serverAuthCode":")" + member(signin->body, "serverAuthCode") + R"("})",
                     "application/json");
     });
     if (!token) return;
     c.set_bearer_token_auth(member(token->body, "token"));
     for (int round = 0; round < rounds; ++round) {
-      timed([&] { return c.Put("/v1/storage/" + r.userId + ".json", profile, "application/json"); });
+      timed(2, [&] { return c.Put("/v1/storage/" + r.userId + ".json", profile, "application/json"); });
       const std::string book = "Book " + std::to_string((index + round) % 12);
-      timed([&] {
+      timed(3, [&] {
         return c.Put("/v1/tree/ratings/" + escape(book) + "/" + r.userId + "/rating",
                      R"({"value":)" + std::to_string(1 + round % 5) + "}", "application/json");
       });
     }
     std::lock_guard lock(mutex);
     latencies.insert(latencies.end(), mine.begin(), mine.end());
+    for (int k = 0; k < 4; ++k) byKind[k].insert(byKind[k].end(), mineByKind[k].begin(), mineByKind[k].end());
   };
 
   const auto start = Clock::now();
@@ -157,14 +167,19 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-  std::sort(latencies.begin(), latencies.end());
-  auto pct = [&](double p) {
-    if (latencies.empty()) return 0.0;
-    return latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))];
+  auto pctOf = [](std::vector<double>& v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
   };
+  auto pct = [&](double p) { return pctOf(latencies, p); };
   std::printf("readers %d, servers %zu, requests %zu, failures %d, %.2f s\n", readers, servers.size(),
               latencies.size(), failures.load(), seconds);
+  const double p50 = pct(0.50), p99 = pct(0.99), worst = latencies.empty() ? 0.0 : latencies.back();
   std::printf("throughput %.0f requests/s, latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-              double(latencies.size()) / seconds, pct(0.50), pct(0.99), latencies.empty() ? 0.0 : latencies.back());
+              double(latencies.size()) / seconds, p50, p99, worst);
+  for (int k = 0; k < 4; ++k)
+    std::printf("  %-8s %5zu requests, p50 %.1f ms, p99 %.1f ms\n", kKinds[k], byKind[k].size(), pctOf(byKind[k], 0.5),
+                pctOf(byKind[k], 0.99));
   return failures.load() == 0 ? 0 : 1;
 }

@@ -2,7 +2,10 @@
 // a fresh database per test, spoken to over HTTP.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "engine/platform/crypto.h"
@@ -261,6 +264,41 @@ TEST_F(HikayaServer, TheTreeReplacesLeavesAndNodesLikeAJsonTree) {
     ASSERT_EQ(Call("PUT", base + step.path, s.token, R"({"value":)" + step.value + "}").status, 200) << step.path;
     EXPECT_EQ(Call("GET", base, s.token).body, step.expected) << "after " << step.path << " = " << step.value;
   }
+}
+
+TEST_F(HikayaServer, ConcurrentWritesAllLandAndNeverLeaveANodeWithALeafBelowIt) {
+  auto second = StartServer("second.log");
+  std::vector<Session> readers;
+  for (int i = 0; i < 6; ++i) readers.push_back(SignIn("Reader " + std::to_string(i)));
+  // Many readers rating one book at once, through both instances: every rating lands.
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < readers.size(); ++i)
+    threads.emplace_back([&, i] {
+      const ServerProcess* via = i % 2 ? second.get() : server_.get();
+      for (int n = 1; n <= 10; ++n) {
+        HttpResponse r = Call("PUT", "/v1/tree/ratings/The%20Park/" + readers[i].account.userId + "/rating",
+                              readers[i].token, R"({"value":)" + std::to_string(n) + "}", via);
+        if (r.status != 200) ++refused;
+      }
+    });
+  // Meanwhile one reader writes a node and a leaf below it, over and over.
+  const std::string base = "/v1/tree/users/" + readers[0].account.userId;
+  threads.emplace_back([&] {
+    for (int n = 0; n < 20; ++n)
+      if (Call("PUT", base + "/a", readers[0].token, R"({"value":1})", second.get()).status != 200) ++refused;
+  });
+  threads.emplace_back([&] {
+    for (int n = 0; n < 20; ++n)
+      if (Call("PUT", base + "/a/x", readers[0].token, R"({"value":2})").status != 200) ++refused;
+  });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(Sql("SELECT count(*) FROM tree WHERE path LIKE 'ratings/The Park/%' AND value = '10'"), "6");
+  const std::string shape = Call("GET", base, readers[0].token).body;
+  EXPECT_TRUE(shape == R"({"leaves":[{"path":["a"],"value":1}]})" ||
+              shape == R"({"leaves":[{"path":["a","x"],"value":2}]})")
+      << shape;
 }
 
 TEST_F(HikayaServer, TwoInstancesOnOneDatabaseServeOneSession) {
