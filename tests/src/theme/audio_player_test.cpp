@@ -17,6 +17,9 @@
 #include "src/app/app_controller.h"
 #include "src/localization/localization.h"
 #include "src/theme/audio_directory.h"
+#include "src/theme/interface_sounds.h"
+#include "engine/ui/selectable.h"
+#include "src/reader/book_controller.h"
 #include "tests/src/theme/theme_fixture.h"
 
 namespace {
@@ -142,6 +145,7 @@ class SoundEntryTest : public theme_test::ThemeTest {
     WriteLocalization();
     WriteFile("Templates/SFXPlayer.json", SourceResource("Templates/SFXPlayer.json"));
     WriteFile("AudioDirectory.json", SourceResource("AudioDirectory.json"));
+    for (const char* sound : {"Tap", "Star", "PageTurn"}) WriteWav(std::string("Boy/English/Sounds/") + sound, 800);
     for (const char* language : {"English", "Arabic"}) {
       WriteWav(std::string("Boy/") + language + "/Sounds/LanguageArabic", 800);
       WriteWav(std::string("Boy/") + language + "/Sounds/LanguageEnglish", 800);
@@ -238,6 +242,35 @@ TEST_F(SoundEntryTest, WithoutTheDirectoryNothingPlays) {
   AudioDirectory::PlayLanguageChange();
   AudioDirectory::PlaySalamAlikom();
   EXPECT_FALSE(app->audioPlayer);
+}
+
+TEST_F(SoundEntryTest, InterfaceButtonsTapStarsChimeAndTurnedPagesRustle) {
+  SceneObject* ui = SceneObject::CreateUI("Canvas");
+  ui->SetActive(false);
+  auto* button = SceneObject::CreateUI("Button", ui->transform())->AddComponent<engine::Button>();
+  SceneObject* hidden = SceneObject::CreateUI("Hidden", ui->transform());
+  hidden->SetActive(false);
+  auto* star = SceneObject::CreateUI("Star", hidden->transform())->AddComponent<engine::Button>();
+  SceneObject* bookObject = SceneObject::CreateUI("Book");
+  bookObject->SetActive(false);  // the controller's own start-up plays no part here
+  auto* book = bookObject->AddComponent<hikaya::BookController>();
+  auto* sounds = ui->AddComponent<hikaya::InterfaceSounds>();
+  sounds->book = book;
+  sounds->starButtons = {star};
+  ui->SetActive(true);
+
+  button->onClick().Invoke();
+  EXPECT_EQ(Playing(), "Boy/English/Sounds/Tap");
+  star->onClick().Invoke();
+  EXPECT_EQ(Playing(), "Boy/English/Sounds/Star") << "a star chimes, and only chimes";
+  book->OnFlip.Invoke(3, 10);
+  EXPECT_EQ(Playing(), "Boy/English/Sounds/PageTurn");
+
+  ui->SetActive(false);
+  AppController::StopSounds();
+  button->onClick().Invoke();
+  book->OnFlip.Invoke(5, 10);
+  EXPECT_EQ(Playing(), "") << "let go when disabled";
 }
 
 }  // namespace
