@@ -22,6 +22,7 @@ struct GpuTexture {
   uint64_t revision = 0;  // the texture's appliedRevision() last uploaded
   // Headless: the uploaded pixels (RGBA, top row first) for the software rasteriser.
   std::vector<uint8_t> soft;
+  bool softOpaque = false;  // every alpha of `soft` is 255: drawn without blending
 };
 }  // namespace detail
 
@@ -131,7 +132,12 @@ SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8
     }
     if (SDL_UpdateTexture(gpu->texture, nullptr, upload.data(), w * 4) != 0)
       Debug::LogError(std::string("Renderer: texture upload failed: ") + SDL_GetError(), &t);
-    if (instance() && instance()->headless()) gpu->soft = upload;
+    if (instance() && instance()->headless()) {
+      gpu->soft = upload;
+      uint8_t all = 255;
+      for (size_t i = 3; i < gpu->soft.size(); i += 4) all &= gpu->soft[i];
+      gpu->softOpaque = all == 255;
+    }
     gpu->revision = t.appliedRevision();
   }
   return gpu->texture;
@@ -375,7 +381,9 @@ void Display::Draw(const DrawList& list) {
         SoftTarget screen{static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h,
                           b.surface->pitch / 4};
         SoftTexture source;
-        if (gpu) source = {gpu->soft.data(), command.texture->width(), command.texture->height()};
+        if (gpu)
+          source = {gpu->soft.data(), command.texture->width(), command.texture->height(),
+                    command.texture->filterMode() != FilterMode::Point, gpu->softOpaque};
         RasterizeTriangles(screen, gpu ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.vertices.data()),
                            indices, int(command.indexCount));
         continue;

@@ -7,8 +7,14 @@
 // rotated under rotated masks) several times dearer than a frame at rest. This rasteriser
 // walks edge functions in fixed point (8 sub-pixel bits) with attribute planes stepped per
 // pixel; shared edges belong to exactly one of their triangles, so the two halves of a
-// translucent quad never blend twice along their diagonal. Sampling is nearest-texel, as
-// SDL's software path does, so both headless paths draw the same pictures.
+// translucent quad never blend twice along their diagonal, while the outline of a shape
+// (every edge not shared with the triangle before or after it) is antialiased by the share
+// of each pixel it covers, so a page turned at any angle has smooth edges. Textures are
+// sampled bilinearly unless they ask for point sampling, like the windowed renderer.
+//
+// Spans are filled by plain loops without branches inside (opaque colours as fills,
+// translucent ones premultiplied once, textures clamped once per span); only the pixels an
+// antialiased edge crosses take the general per-pixel path.
 
 #include <cstdint>
 
@@ -33,7 +39,18 @@ struct SoftTexture {
   const uint8_t* rgba = nullptr;  // R, G, B, A bytes, top row first
   int width = 0;
   int height = 0;
+  bool bilinear = true;  // false: nearest texel
+  bool opaque = false;   // every alpha is 255: an untinted draw is a copy, not a blend
 };
+
+// What the rasteriser has done since these were last set to zero, for the benchmarks
+// that set a frame against the same pixel work done by plain loops. Main thread only.
+struct SoftRasterCounts {
+  uint64_t filled = 0;      // pixels written opaque, the target not read
+  uint64_t blended = 0;     // pixels blended over the target
+  uint64_t texelsRead = 0;  // texels fetched: four per filtered sample, one per nearest
+};
+SoftRasterCounts& SoftRasterCounters();
 
 // Draws `indexCount / 3` triangles; `texture` may be null for untextured geometry.
 // Indices must be valid for `vertices` (the caller checks).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -32,17 +33,83 @@ SoftVertex Rotated(float cx, float cy, float hx, float hy, float degrees, float 
   return V(cx + hx * std::cos(r) - hy * std::sin(r), cy + hx * std::sin(r) + hy * std::cos(r), u, v, a);
 }
 
+// How far the pixel centre (x, y) lies inside the rectangle of half sizes hx, hy about
+// (cx, cy) turned by `degrees`: negative outside.
+float DepthInside(float cx, float cy, float hx, float hy, float degrees, int x, int y) {
+  const float r = degrees * 3.14159265f / 180.0f;
+  const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+  const float lx = dx * std::cos(r) + dy * std::sin(r), ly = -dx * std::sin(r) + dy * std::cos(r);
+  return std::min(hx - std::abs(lx), hy - std::abs(ly));
+}
+
 TEST(SoftRaster, TranslucentQuadsBlendOncePerPixelEvenAlongTheirDiagonal) {
   for (float degrees : {0.0f, 17.0f, 45.0f, 90.0f, 133.0f}) {
     Canvas c(64, 64);
     const SoftVertex q[4] = {Rotated(32, 32, -20, -12, degrees, 0, 0, 128), Rotated(32, 32, 20, -12, degrees, 0, 0, 128),
                              Rotated(32, 32, 20, 12, degrees, 0, 0, 128), Rotated(32, 32, -20, 12, degrees, 0, 0, 128)};
     DrawQuad(c, nullptr, q);
-    std::set<uint32_t> colours(c.px.begin(), c.px.end());
-    // Only the background and one blend of white at half alpha: a pixel blended twice
-    // (or a gap) would add a third value.
-    EXPECT_EQ(colours.size(), 2u) << degrees;
-    EXPECT_EQ(c.at(32, 32), 0xFF808080u) << degrees;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint32_t p = c.at(x, y);
+        const float depth = DepthInside(32, 32, 20, 12, degrees, x, y);
+        // One blend of white at half alpha inside, the background well outside; a pixel
+        // blended twice along the diagonal would be brighter than the one blend.
+        if (depth >= 0.75f) {
+          EXPECT_EQ(p, 0xFF808080u) << degrees << " at " << x << "," << y;
+        } else if (depth <= -0.75f) {
+          EXPECT_EQ(p, kBackground) << degrees << " at " << x << "," << y;
+        } else {
+          EXPECT_LE(p & 0xFF, 0x80u) << degrees << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST(SoftRaster, TheOutlineOfATurnedShapeIsAntialiasedByTheShareOfEachPixelCovered) {
+  for (float degrees : {7.0f, 30.0f, 61.0f}) {
+    SCOPED_TRACE(degrees);
+    Canvas c(64, 64);
+    const SoftVertex q[4] = {Rotated(32, 32, -20, -12, degrees, 0, 0, 255), Rotated(32, 32, 20, -12, degrees, 0, 0, 255),
+                             Rotated(32, 32, 20, 12, degrees, 0, 0, 255), Rotated(32, 32, -20, 12, degrees, 0, 0, 255)};
+    DrawQuad(c, nullptr, q);
+    double covered = 0;
+    int partial = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint32_t level = c.at(x, y) & 0xFF;
+        covered += level / 255.0;
+        if (level > 0 && level < 255) ++partial;
+        // A pixel half inside is about half white: no staircase of all or nothing.
+        const float depth = DepthInside(32, 32, 20, 12, degrees, x, y);
+        if (std::abs(depth) < 0.1f) {
+          EXPECT_NEAR(double(level), 128.0, 60.0) << x << "," << y;
+        }
+      }
+    EXPECT_NEAR(covered, 40.0 * 24.0, 40.0 * 24.0 * 0.01);  // the area, within 1 %
+    EXPECT_GT(partial, 60);  // every edge pixel, not a few
+  }
+}
+
+TEST(SoftRaster, StretchedTexturesAreFilteredUnlessTheyAskForPointSampling) {
+  // 2x2, each row black then white, drawn 16 pixels wide.
+  const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+  const SoftVertex q[4] = {V(0, 0, 0, 0), V(16, 0, 1, 0), V(16, 2, 1, 1), V(0, 2, 0, 1)};
+  struct Case {
+    bool bilinear;
+    std::vector<uint32_t> row;  // blue channel of row 0
+  };
+  const Case cases[] = {
+      // Flat at either end (clamped to the border), a ramp between the two texel centres.
+      {true, {0, 0, 0, 0, 15, 47, 79, 111, 143, 175, 207, 239, 255, 255, 255, 255}},
+      {false, {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255}},
+  };
+  for (const Case& k : cases) {
+    SoftTexture tex{texels, 2, 2, k.bilinear};
+    Canvas c(16, 2);
+    DrawQuad(c, &tex, q);
+    std::vector<uint32_t> row;
+    for (int x = 0; x < 16; ++x) row.push_back(c.at(x, 0) & 0xFF);
+    EXPECT_EQ(row, k.row) << (k.bilinear ? "bilinear" : "nearest");
   }
 }
 
