@@ -34,21 +34,6 @@ std::string member(const std::string& body, const char* key) {
   return doc[key].GetString();
 }
 
-std::string escape(const std::string& s) {
-  std::string out;
-  static const char hex[] = "0123456789ABCDEF";
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(char(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
-
 bool local(const std::string& url) {
   return url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("http://localhost:", 0) == 0;
 }
@@ -150,9 +135,9 @@ int main(int argc, char** argv) {
     c.set_bearer_token_auth(member(token->body, "token"));
     for (int round = 0; round < rounds; ++round) {
       timed(2, [&] { return c.Put("/v1/storage/" + r.userId + ".json", profile, "application/json"); });
-      const std::string book = "Book " + std::to_string((index + round) % 12);
+      const std::string book = "Book-" + std::to_string((index + round) % 12);
       timed(3, [&] {
-        return c.Put("/v1/tree/ratings/" + escape(book) + "/" + r.userId + "/rating",
+        return c.Put("/v1/tree/ratings/" + book + "/" + r.userId + "/rating",
                      R"({"value":)" + std::to_string(1 + round % 5) + "}", "application/json");
       });
     }
