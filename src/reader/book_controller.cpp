@@ -1,5 +1,6 @@
 #include "src/reader/book_controller.h"
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <utility>
 
@@ -263,6 +264,7 @@ void BookController::DragRightPageToPoint(const glm::vec3& point) {
   // At the ends of the book there is nothing to turn to: a sheet lifted there would land on
   // the endpapers, past the last page or before the first.
   if (!HasPageTowards(TurnGoesForward(BookPageDirection::RightToLeft))) return;
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;  // nowhere to lift the corner to
   const PageCurlRig r = rig();
   if (!r.complete() || !_LeftPage.root || !_RightPage.root || !_RightPage.nextRoot) {
     engine::Debug::LogError("BookController: the book is missing a piece; the page cannot turn", this);
@@ -298,6 +300,7 @@ void BookController::DragLeftPageToPoint(const glm::vec3& point) {
   if (!book) return;
   const bool english = !RightToLeftDirection();
   if (!HasPageTowards(TurnGoesForward(BookPageDirection::LeftToRight))) return;
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;  // nowhere to lift the corner to
   const PageCurlRig r = rig();
   if (!r.complete() || !_LeftPage.root || !_RightPage.root || !_LeftPage.nextRoot) {
     engine::Debug::LogError("BookController: the book is missing a piece; the page cannot turn", this);

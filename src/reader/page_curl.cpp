@@ -104,8 +104,14 @@ float PageCurl::normalizeT1X(float t1, const glm::vec3& corner, const glm::vec3&
   return t1;
 }
 
+namespace {
+// A point that can place a page: an infinite or NaN one (a script's "inf", a broken
+// layout) would leave every piece of the book NaN for good, a blank page from then on.
+bool Finite(const glm::vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+}  // namespace
+
 void PageCurl::UpdateBookRTLToPoint(const PageCurlRig& rig, const glm::vec3& followLocation) {
-  if (!checkRig(rig)) return;
+  if (!checkRig(rig) || !Finite(followLocation)) return;
   mode = BookPageDirection::RightToLeft;
   f = followLocation;
   rig.rightShadow->SetParent(rig.ClippingPlane, true);
@@ -138,7 +144,7 @@ void PageCurl::UpdateBookRTLToPoint(const PageCurlRig& rig, const glm::vec3& fol
 }
 
 void PageCurl::UpdateBookLTRToPoint(const PageCurlRig& rig, const glm::vec3& followLocation) {
-  if (!checkRig(rig)) return;
+  if (!checkRig(rig) || !Finite(followLocation)) return;
   mode = BookPageDirection::LeftToRight;
   f = followLocation;
   rig.leftShadow->SetParent(rig.ClippingPlane, true);
@@ -170,6 +176,7 @@ void PageCurl::UpdateBookLTRToPoint(const PageCurlRig& rig, const glm::vec3& fol
 void PageCurl::FollowPointer(const PageCurlRig& rig, const glm::vec3& pointerWorld, float frameSeconds) {
   if (!checkRig(rig)) return;
   const glm::vec3 target = transformPoint(rig.BookPanel, pointerWorld);
+  if (!Finite(target)) return;  // the corner stays where it is
   // A fraction of the remaining distance each frame; a frame of 0.1 s or more lands on it.
   const float t = std::min(1.0f, 10.0f * frameSeconds);
   f = f + (target - f) * t;

@@ -1,6 +1,7 @@
 #include "src/reader/page_curl.h"
 
 #include <cmath>
+#include <limits>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/platform/log.h"
@@ -200,6 +201,22 @@ TEST_F(PageCurlTest, FollowingCoversAShareOfTheDistancePerFrame) {
     const glm::vec3 target{100, -150, 0};
     curl.FollowPointer(rig, scene.panel->TransformPoint(target), k.frameSeconds);
     ExpectNear(curl.f, glm::vec3(400, -250, 0) + (target - glm::vec3(400, -250, 0)) * k.share, 1e-2f);
+  }
+}
+
+TEST_F(PageCurlTest, PointsThatAreNotFiniteLeaveTheBookWhereItWas) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const glm::vec3 bad[] = {{inf, -inf, 0}, {nan, 0, 0}, {0, inf, 0}};
+  curl.UpdateBookRTLToPoint(rig, {-100, -200, 0});
+  const glm::vec3 corner = curl.c, clip = rig.ClippingPlane->position();
+  for (const glm::vec3& p : bad) {
+    curl.UpdateBookRTLToPoint(rig, p);
+    curl.UpdateBookLTRToPoint(rig, p);
+    curl.FollowPointer(rig, p, 1.0f / 60);
+    ExpectNear(curl.c, corner);
+    ExpectNear(rig.ClippingPlane->position(), clip);
+    EXPECT_TRUE(std::isfinite(curl.f.x) && std::isfinite(curl.f.y));
+    EXPECT_TRUE(std::isfinite(rig.rightTransform->position().x));
   }
 }
 
