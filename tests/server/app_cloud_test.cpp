@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "engine/platform/file_io.h"
+#include "engine/platform/settings_store.h"
+#include "engine/services/remote/remote_services.h"
 #include "engine/services/remote/remote_request.h"
 #include "server/secrets.h"
 #include "tests/server/support/server_process.h"
@@ -164,6 +166,62 @@ TEST_F(HikayaOnServer, AProfileBackedUpAtHomeIsRestoredOnTheSchoolTablet) {
   std::string count, error;
   ASSERT_TRUE(cluster_->Exec(db_, "SELECT count(*) FROM tokens", &error, &count)) << error;
   EXPECT_EQ(count, "2") << "each tablet holds a token the check above looked for";
+}
+
+}  // namespace
+
+namespace {
+
+std::string Hikaya(const std::vector<std::string>& options, const std::string& data, int* code) {
+  std::vector<std::string> args = {std::string(HIKAYA_BINARY_DIR) + "/main/hikaya", "--headless", "--frames", "1",
+                                   "--resources", std::string(HIKAYA_BINARY_DIR) + "/resources", "--data-dir", data};
+  args.insert(args.end(), options.begin(), options.end());
+  std::string out;
+  *code = RunProgram(args, "", 120, &out);
+  return out;
+}
+
+TEST(HikayaServerOption, AnAddressThatCannotServeIsAUsageError) {
+  if (!fs::exists(std::string(HIKAYA_BINARY_DIR) + "/main/hikaya")) GTEST_SKIP() << "hikaya is not built";
+  testing_support::ScratchDir dir("hikaya-server-option");
+  struct Case {
+    std::string url, message;
+  };
+  const Case cases[] = {
+      {"ftp://example.org", "hikaya: --server: the server address must start with http:// or https://"},
+      {"http://", "hikaya: --server: the server address names no host"},
+      {"https://family:secret@example.org", "hikaya: --server: the server address may not carry a user name or password"},
+      {"http://example.org/?next=evil", "hikaya: --server: the server address may not hold a query or a fragment"},
+      {"http://example.org/a b", "hikaya: --server: the server address holds a space or a control character"},
+  };
+  for (const Case& c : cases) {
+    int code = 0;
+    const std::string out = Hikaya({"--server", c.url}, dir.str(), &code);
+    EXPECT_EQ(code, 2) << c.url;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+}
+
+TEST(HikayaServerOption, TheAddressIsStoredOnceGivenAndLocalForgetsIt) {
+  if (!fs::exists(std::string(HIKAYA_BINARY_DIR) + "/main/hikaya")) GTEST_SKIP() << "hikaya is not built";
+  testing_support::ScratchDir dir("hikaya-server-option");
+  const std::string settings = dir.str() + "/" + engine::SettingsStore::kFileName;
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(testing_support::FreePort());
+  auto stored = [&] {
+    engine::SettingsStore store;
+    EXPECT_TRUE(store.Open(settings));
+    return store.GetString(engine::RemoteServices::kServerUrlKey, "<none>");
+  };
+  int code = 0;
+  std::string out = Hikaya({"--server", nowhere}, dir.str(), &code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(stored(), nowhere);
+  out = Hikaya({}, dir.str(), &code);  // later starts use it without being told
+  EXPECT_NE(out.find("SERVICES: using hikaya-server at " + nowhere), std::string::npos) << out;
+  out = Hikaya({"--server", "local"}, dir.str(), &code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(out.find("SERVICES: using hikaya-server"), std::string::npos) << out;
+  EXPECT_EQ(stored(), "<none>");
 }
 
 }  // namespace
