@@ -54,7 +54,8 @@ std::string json(F&& write) {
 
 rapidjson::Document parseBody(const httplib::Request& req) {
   rapidjson::Document doc;
-  doc.Parse(req.body.c_str(), req.body.size());
+  // Iterative: a body nested a million levels deep is refused, not a stack overflow.
+  doc.Parse<rapidjson::kParseIterativeFlag>(req.body.c_str(), req.body.size());
   if (doc.HasParseError() || !doc.IsObject()) throw Refusal{400, "the request body is not a JSON object"};
   return doc;
 }

@@ -169,6 +169,8 @@ TEST_F(HikayaServer, EveryRefusalHasItsStatusAndAClearMessage) {
       {"GET", "/v1/storage/a%zz", layla.token, "", 400, "the object name holds a malformed %-escape"},
       {"GET", own, layla.token, "", 404, "object \"" + layla.account.userId + ".json\" does not exist"},
       {"PUT", own, layla.token, "{not json", 400, "the request body is not a JSON object"},
+      {"PUT", own, layla.token, R"({"contentBase64":)" + std::string(1u << 20, '['), 400,
+       "the request body is not a JSON object"},
       {"PUT", own, layla.token, R"({"contentBase64":"@@@@"})", 400, "\"contentBase64\" is not base64"},
       {"PUT", own, layla.token, R"({"contentBase64":"W10=","customMetadata":{"a":1}})", 400,
        "custom metadata values must be text"},
