@@ -37,6 +37,34 @@ std::string PathOf(const SceneObject* o) {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
+// Names and texts come from data files and downloads: a byte that is not UTF-8 would make
+// the line unreadable to a strict JSON reader, so each such byte becomes U+FFFD.
+std::string Utf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size();
+    uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+    for (size_t k = 1; ok && k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+    ok = ok && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (ok) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
 void WireList(Writer& w, const std::string& event, const std::vector<PersistentListener>& listeners,
               bool& open) {
   for (const PersistentListener& l : listeners) {
@@ -54,7 +82,7 @@ void WireList(Writer& w, const std::string& event, const std::vector<PersistentL
       else
         target = t->name();
     }
-    w.String(event + " -> " + target + "." + l.method);
+    w.String(Utf8(event + " -> " + target + "." + l.method));
   }
 }
 
@@ -97,14 +125,14 @@ std::string DumpSceneJson(int screenHeight) {
   Writer w(buffer);
   w.StartObject();
   w.Key("scene");
-  w.String(Engine::Get().activeScene().name());
+  w.String(Utf8(Engine::Get().activeScene().name()));
   w.Key("objects");
   w.StartArray();
   for (SceneObject* o : Engine::Get().AllSceneObjects()) {
     if (!alive(o) || HiddenFromHierarchy(o)) continue;
     w.StartObject();
     w.Key("path");
-    w.String(PathOf(o));
+    w.String(Utf8(PathOf(o)));
     w.Key("active");
     w.Bool(o->activeInHierarchy());
     if (auto* rt = dynamic_cast<RectTransform*>(o->transform())) {
@@ -130,15 +158,15 @@ std::string DumpSceneJson(int screenHeight) {
     w.EndArray();
     if (auto* text = o->GetComponent<Text>()) {
       w.Key("text");
-      w.String(text->text());
+      w.String(Utf8(text->text()));
     }
     if (auto* image = o->GetComponent<Image>(); image && image->sprite()) {
       w.Key("sprite");
-      w.String(image->sprite()->name());
+      w.String(Utf8(image->sprite()->name()));
     }
     if (auto* raw = o->GetComponent<RawImage>(); raw && raw->texture()) {
       w.Key("texture");
-      w.String(raw->texture()->name());
+      w.String(Utf8(raw->texture()->name()));
     }
     bool open = false;
     if (auto* button = o->GetComponent<Button>()) WireList(w, "onClick", button->onClick().persistentListeners(), open);

@@ -29,23 +29,23 @@ class SceneDumpTest : public ::testing::Test {
   SceneObject* canvas = nullptr;
 };
 
-// Scripts read the dump as data: one object whose rectangle cannot be computed must not
-// make the whole line unreadable.
+// Scripts read the dump as data: one object whose rectangle cannot be computed, or whose
+// text is not UTF-8, must not make the whole line unreadable.
 TEST_F(SceneDumpTest, StaysValidJsonWhenARectangleIsNotFinite) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   for (glm::vec3 scale : {glm::vec3(nan, 1, 1), glm::vec3(inf, -inf, 1)}) {
     SceneObject* odd = SceneObject::CreateUI("Odd", canvas->transform());
-    odd->AddComponent<Text>()->setText("a \"quoted\"\ttab");
+    odd->AddComponent<Text>()->setText("a \"quoted\"\ttab \xFF\xC3");  // ending in bytes that are not UTF-8
     odd->transform()->setLocalScale(scale);
     rapidjson::Document dump;
     const std::string json = DumpSceneJson(600);
-    ASSERT_FALSE(dump.Parse(json.c_str()).HasParseError()) << json;
+    ASSERT_FALSE(dump.Parse<rapidjson::kParseValidateEncodingFlag>(json.c_str()).HasParseError()) << json;
     const rapidjson::Value* entry = nullptr;
     for (const auto& o : dump["objects"].GetArray())
       if (std::string(o["path"].GetString()) == "Canvas/Odd") entry = &o;
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(std::string((*entry)["text"].GetString()), "a \"quoted\"\ttab");
+    EXPECT_EQ(std::string((*entry)["text"].GetString()), "a \"quoted\"\ttab \xEF\xBF\xBD\xEF\xBF\xBD");
     ASSERT_TRUE((*entry)["rect"].IsArray());
     EXPECT_EQ((*entry)["rect"].Size(), 4u);
     Object::DestroyImmediate(odd);
