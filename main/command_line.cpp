@@ -16,6 +16,12 @@ bool ParseSize(const std::string& text, int& w, int& h) {
   return parse(text.data(), text.data() + x, w) && parse(text.data() + x + 1, text.data() + text.size(), h);
 }
 
+CommandLine Help() {
+  CommandLine c;
+  c.action = CommandLine::Action::Help;
+  return c;
+}
+
 CommandLine Fail(std::string message) {
   CommandLine c;
   c.action = CommandLine::Action::Error;
@@ -29,7 +35,9 @@ const char* Usage() {
   return "usage: hikaya [--landscape|--portrait] [--size WxH] [--lang en|ar] [--data-dir DIR] [--resources DIR]\n"
          "              [--account NAME] [--reader BOOK] [--headless] [--frames N] [--script FILE]\n"
          "              [--screenshot FILE] [--server URL|local]\n"
-         "       hikaya shape [--codepoints]   display strings of stdin lines, one per line\n"
+         "       hikaya shape [--label] [--codepoints]\n"
+         "                     how stdin lines are drawn, one per line: the whole-line display\n"
+         "                     string, or with --label what a label shows (word by word)\n"
          "       hikaya --help | --version\n";
 }
 
@@ -50,6 +58,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     c.action = CommandLine::Action::Shape;
     for (i = 1; i < args.size(); ++i) {
       if (args[i] == "--codepoints") c.codepoints = true;
+      else if (args[i] == "--label") c.label = true;
+      else if (args[i] == "--help" || args[i] == "-h") return Help();
       else return Fail("unknown option for shape: " + args[i]);
     }
     return c;

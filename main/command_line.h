@@ -4,7 +4,7 @@
 //   hikaya [--landscape|--portrait] [--size WxH] [--lang en|ar] [--data-dir DIR] [--resources DIR]
 //          [--account NAME] [--reader BOOK] [--headless] [--frames N] [--script FILE] [--screenshot FILE]
 //          [--server URL|local]
-//   hikaya shape [--codepoints]
+//   hikaya shape [--label] [--codepoints]
 //   hikaya --help | --version
 
 #include <optional>
@@ -33,6 +33,7 @@ struct CommandLine {
   std::string script;
   std::string screenshot;         // written after the last frame
   bool codepoints = false;        // shape: U+XXXX output
+  bool label = false;             // shape: what a label shows instead of the whole-line display string
 
   // Screen size after defaults: 1280x800 landscape, 800x1280 portrait.
   int screenWidth() const;

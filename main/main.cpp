@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hikaya: %s\n%s", cmd.error.c_str(), hikaya::Usage());
       return 2;
     case CommandLine::Action::Shape:
-      return hikaya::RunShapeCommand(std::cin, std::cout, cmd.codepoints);
+      return hikaya::RunShapeCommand(std::cin, std::cout, hikaya::ShapeOptions{cmd.codepoints, cmd.label});
     case CommandLine::Action::Run:
       break;
   }

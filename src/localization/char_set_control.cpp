@@ -790,17 +790,21 @@ csRes CharSetControl::shape(std::string_view text, bool rightToLeft) const {
 }
 
 std::u32string CharSetControl::displayString(std::u32string_view text, bool rightToLeft) const {
+  std::u32string out;
+  displayString(text, out, rightToLeft);
+  return out;
+}
+
+void CharSetControl::displayString(std::u32string_view text, std::u32string& out, bool rightToLeft) const {
   std::vector<Seg>& segs = scratch().segs;
   ShapeText(*this, text, rightToLeft, segs);
-  std::u32string out;
-  out.reserve(text.size());
+  out.reserve(out.size() + text.size());
   for (const Seg& s : segs) {
     if (s.slice())
       out.append(text.substr(s.strPos, s.orginalSize));
     else
       out.push_back(s.ch());
   }
-  return out;
 }
 
 std::string CharSetControl::displayString(std::string_view text, bool rightToLeft) const {
@@ -814,29 +818,11 @@ std::string CharSetControl::displayString(std::string_view text, bool rightToLef
   // bytes per input character always suffice.
   std::string out(decoded.size() * 4, '\0');
   char* w = out.data();
-  auto put = [&w](char32_t c) {
-    if (c < 0x80) {
-      *w++ = static_cast<char>(c);
-      return;
-    }
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = utf8::kReplacement;
-    if (c < 0x800) {
-      *w++ = static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-      *w++ = static_cast<char>(0xE0 | (c >> 12));
-      *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    } else {
-      *w++ = static_cast<char>(0xF0 | (c >> 18));
-      *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    *w++ = static_cast<char>(0x80 | (c & 0x3F));
-  };
   for (const Seg& seg : segs) {
     if (seg.slice()) {
-      for (int i = 0; i < seg.orginalSize; ++i) put(decoded[seg.strPos + i]);
+      for (int i = 0; i < seg.orginalSize; ++i) w = utf8::Put(decoded[seg.strPos + i], w);
     } else {
-      put(seg.ch());
+      w = utf8::Put(seg.ch(), w);
     }
   }
   out.resize(static_cast<size_t>(w - out.data()));

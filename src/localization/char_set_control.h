@@ -111,6 +111,8 @@ class CharSetControl {
   // Only the display string, without the segment list and caret places.
   std::string displayString(std::string_view text, bool rightToLeft = true) const;
   std::u32string displayString(std::u32string_view text, bool rightToLeft = true) const;
+  // Appends it to `out`, for callers that shape many texts through one buffer.
+  void displayString(std::u32string_view text, std::u32string& out, bool rightToLeft = true) const;
 
   // Instance entries -------------------------------------------------------------------
   void iFixArabicSymbols(const std::string& in_String, std::string& out_String, bool charsIndexs,

@@ -74,8 +74,13 @@ std::u32string Decode(std::string_view text) {
 }
 
 void Encode(std::u32string_view text, std::string& out) {
-  out.reserve(out.size() + text.size() * 3);
-  for (char32_t c : text) Append(c, out);
+  // Written through a pointer into room for the longest encoding, then cut to size: an
+  // append per character costs more than the shaping of a line.
+  const size_t start = out.size();
+  out.resize(start + text.size() * 4);
+  char* w = out.data() + start;
+  for (char32_t c : text) w = Put(c, w);
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 std::string Encode(std::u32string_view text) {

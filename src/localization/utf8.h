@@ -15,6 +15,27 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 bool Decode(std::string_view text, std::u32string& out);
 std::u32string Decode(std::string_view text);
 
+// Writes one code point at w, which has room for four bytes; returns the byte after it.
+inline char* Put(char32_t c, char* w) {
+  if (c < 0x80) {
+    *w++ = static_cast<char>(c);
+    return w;
+  }
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+  if (c < 0x800) {
+    *w++ = static_cast<char>(0xC0 | (c >> 6));
+  } else if (c < 0x10000) {
+    *w++ = static_cast<char>(0xE0 | (c >> 12));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  } else {
+    *w++ = static_cast<char>(0xF0 | (c >> 18));
+    *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  return w;
+}
+
 // Code points that cannot be encoded (surrogates, above U+10FFFF) are written as U+FFFD.
 // Inline: the shaper appends every output character through it.
 inline void Append(char32_t c, std::string& out) {
@@ -22,26 +43,8 @@ inline void Append(char32_t c, std::string& out) {
     out.push_back(static_cast<char>(c));
     return;
   }
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
   char buf[4];
-  int n;
-  if (c < 0x800) {
-    buf[0] = static_cast<char>(0xC0 | (c >> 6));
-    buf[1] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 2;
-  } else if (c < 0x10000) {
-    buf[0] = static_cast<char>(0xE0 | (c >> 12));
-    buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    buf[2] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 3;
-  } else {
-    buf[0] = static_cast<char>(0xF0 | (c >> 18));
-    buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    buf[3] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 4;
-  }
-  out.append(buf, n);
+  out.append(buf, static_cast<size_t>(Put(c, buf) - buf));
 }
 void Encode(std::u32string_view text, std::string& out);
 std::string Encode(std::u32string_view text);

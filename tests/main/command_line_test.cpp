@@ -40,6 +40,7 @@ TEST(CommandLine, HelpVersionAndShape) {
   EXPECT_EQ(shape.action, Action::Shape);
   EXPECT_TRUE(shape.codepoints);
   EXPECT_FALSE(ParseCommandLine({"shape"}).codepoints);
+  EXPECT_TRUE(ParseCommandLine({"shape", "--label"}).label);
 }
 
 TEST(CommandLine, RefusesBadInput) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "src/localization/char_set_control.h"
 #include "src/localization/utf8.h"
 
 namespace hikaya {
@@ -42,6 +43,54 @@ TEST(ShapeCommand, WritesCodePoints) {
             "\n"
             "U+0061 U+0062 U+0063 U+0020 U+0031 U+0032\n"
             "U+061F U+0028 U+FEE2 U+FEDC U+FEF4 U+FEE0 U+FECB U+0029 U+0020 U+FEE1 U+FEFC U+FEB3\n");
+}
+
+// The whole-line display string and what a label shows part where Latin words or
+// punctuation stand beside Arabic: a label shapes word by word and reverses the words.
+TEST(ShapeCommand, LabelShowsWhatALabelDraws) {
+  const std::string kitab = "\u0643\u062A\u0627\u0628", marhaba = "\u0645\u0631\u062D\u0628\u0627";
+  const std::string kitabShaped = "\uFE8F\uFE8E\uFE98\uFEDB", marhabaShaped = "\uFE8E\uFE92\uFEA3\uFEAE\uFEE3";
+  struct Case {
+    std::string in, line, label;
+  };
+  const Case cases[] = {
+      {marhaba, marhabaShaped, marhabaShaped},
+      {kitab + " Hello World", "Hello World " + kitabShaped, "World Hello " + kitabShaped},
+      {"abc, " + marhaba, marhabaShaped + "abc, ", marhabaShaped + " abc,"},
+      {"  " + marhaba + " " + kitab + " ", " " + kitabShaped + " " + marhabaShaped + "  ",
+       kitabShaped + " " + marhabaShaped},
+      {"Hello  world ", "Hello  world ", "Hello  world "},  // no Arabic letter: as written
+  };
+  for (const Case& c : cases) {
+    for (bool label : {false, true}) {
+      std::istringstream in(c.in + "\n");
+      std::ostringstream out;
+      ShapeOptions options;
+      options.label = label;
+      EXPECT_EQ(RunShapeCommand(in, out, options), 0);
+      EXPECT_EQ(out.str(), (label ? c.label : c.line) + "\n") << c.in << (label ? " as a label" : "");
+    }
+  }
+}
+
+// Input read in chunks: lines that straddle a chunk boundary, and one longer than a chunk,
+// come out whole and in order.
+TEST(ShapeCommand, LongInputsComeOutLineForLine) {
+  const CharSetControl& shaper = CharSetControl::control();
+  std::vector<std::string> lines;
+  for (int n = 0; n < 6000; ++n)
+    lines.push_back(std::to_string(n) + " \u0645\u0631\u062D\u0628\u0627 abc " + std::string(size_t(n % 13), 'x'));
+  lines.insert(lines.begin() + 3000, std::string(200000, 'y') + "\u0628");
+  std::string input, expected;
+  for (const std::string& l : lines) {
+    input += l + "\n";
+    expected += shaper.displayString(l) + "\n";
+  }
+  input.pop_back();  // the last line without its break
+  std::istringstream in(input);
+  std::ostringstream out;
+  EXPECT_EQ(RunShapeCommand(in, out, false), 0);
+  EXPECT_TRUE(out.str() == expected);
 }
 
 TEST(ShapeCommand, InvalidUtf8IsReplacedAndReported) {
@@ -99,6 +148,9 @@ TEST(ShapeCommand, CommandLineGlue) {
   char* unknown[] = {prog, shape, bad, nullptr};
   EXPECT_TRUE(RunShapeCommandLine(3, unknown, code));
   EXPECT_EQ(code, 2);
+  char* help[] = {prog, shape, other, nullptr};
+  EXPECT_TRUE(RunShapeCommandLine(3, help, code));
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
