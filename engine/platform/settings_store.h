@@ -6,9 +6,10 @@
 // a clean exit, and so does Close()). Each save is one transaction, so a crash between
 // saves loses the unsaved changes and never the store. A save writes only the keys this
 // store set or deleted since its last save: two copies of the program on one data folder
-// keep each other's changes, and the later save of the same key wins. A file that SQLite cannot read or
-// that fails its integrity check, or whose tables are not a settings store's, is moved aside as "<name>.corrupt-<timestamp>", an error
-// is logged, and a fresh store takes its place.
+// keep each other's changes, and the later save of the same key wins. A file that SQLite
+// cannot read, that fails its integrity check, or whose tables are not a settings store's
+// is moved aside as "<name>.corrupt-<timestamp>", an error is logged, and a fresh store
+// takes its place.
 //
 // Before Open() the store works from memory only, which is what tests of other parts want.
 // A key holds one value: an integer or a text. Asking for the other kind gives the default.
