@@ -57,8 +57,8 @@ std::string RenderPage(const Job& job, Typesetter& type, const fs::path& file) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
-    if (!type.Draw(cr, book.name, book.arabic, true, {x + 30, y + 14, w - 60, h - 28}, book.arabic ? 84 : 74, 40, 2,
-                   1, 1, 1))
+    if (!type.Draw(cr, book.name, book.arabic, true, {x + 30, y + 14, w - 60, h - 28}, book.arabic ? 104 : 74, 40, 2,
+                   1, 1, 1, book.arabic ? 0.78 : 1.0))
       error = "the title of \"" + book.name + "\" does not fit on its cover";
   } else {
     DrawCaptionBand(cr);

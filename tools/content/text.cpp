@@ -100,14 +100,14 @@ cairo_surface_t* ToCairo(SDL_Surface* line) {
 }  // namespace
 
 bool Typesetter::Draw(cairo_t* cr, const std::string& text, bool arabic, bool bold, Box box, int size, int minSize,
-                      int maxLines, double r, double g, double b) {
+                      int maxLines, double r, double g, double b, double leading) {
   for (int s = size; s >= minSize; s -= 2) {
     const std::vector<std::string> lines = Wrap(text, arabic, bold, s, box.w);
     if (lines.empty() || int(lines.size()) > maxLines) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     TTF_Font* font = Font(arabic, bold, s);
     // Naskh has tall ascenders and deep descenders: its lines sit closer than its box says.
-    const double lineHeight = TTF_FontLineSkip(font) * (arabic ? 0.86 : 1.0);
+    const double lineHeight = TTF_FontLineSkip(font) * (arabic ? 0.86 : 1.0) * leading;
     if (lineHeight * double(lines.size()) > box.h) continue;
     double y = box.y + (box.h - lineHeight * double(lines.size())) / 2;
     const SDL_Color colour{Uint8(std::lround(r * 255)), Uint8(std::lround(g * 255)), Uint8(std::lround(b * 255)), 255};

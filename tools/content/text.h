@@ -28,8 +28,9 @@ class Typesetter {
 
   // Sets `text` centred in `box` on at most `maxLines` lines, from `size` px down to
   // `minSize` until it fits. False, drawing nothing, when even the smallest size does not.
+  // `leading` scales the font's line distance (titles without vowel marks sit closer).
   bool Draw(cairo_t* cr, const std::string& text, bool arabic, bool bold, Box box, int size, int minSize,
-            int maxLines, double r, double g, double b);
+            int maxLines, double r, double g, double b, double leading = 1.0);
 
   // The lines `text` breaks into at `size` px within `width`; empty when a single word is
   // wider than that.
