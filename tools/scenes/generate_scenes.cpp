@@ -50,6 +50,102 @@ Node Slotted(const std::string& name, const Rect& slot, const std::string& id, N
   return holder;
 }
 
+// Themes, sounds, sliding panels and gestures ------------------------------------------------------
+// What the themes, the sound player and the HUD panels add to the scenes, one function per
+// feature; the pages above call them at the points they concern.
+
+// The theme buttons and the sound switch beside the about button, each in a slot of its
+// own so the row mirrors for Arabic. A theme button wears that theme's round face whatever
+// the current theme, so a child sees what it will get.
+const char* const kThemeSlots[] = {"themeBoySlot", "themeMeadowSlot"};
+constexpr const char* kSoundSlot = "soundSlot";
+
+Node ThemeButton(const std::string& theme) {
+  const std::string id = "theme" + theme;
+  Node n(theme, At(0.5f, 0.5f, 0, 0, 96, 96), id);
+  n.add(Component("Image", Json::object({{"sprite", Asset(theme + "/English/UI/ButtonRound")},
+                                         {"color", "#FFFFFF"},
+                                         {"raycastTarget", true}}),
+                  id + "Face"));
+  n.add(ButtonComponent(id + "Face", {Listener("themes", "changeTheme", theme)}, id + "Button"));
+  n.child(Picture("Icon", Fill(15, 15, 15, 15), "IconTheme"));
+  return n;
+}
+
+Node SoundSwitchButton() {
+  Node n("Sound", At(0.5f, 0.5f, 0, 0, 96, 96), "sound");
+  n.add(ImageComponent("ButtonRound", "#FFFFFF", true, false, "soundFace"));
+  n.themed("ButtonRound");
+  n.add(ButtonComponent("soundFace", {Listener("soundSwitch", "Toggle")}, "soundButton"));
+  n.add(Component("SoundSwitch",
+                  Json::object({{"onMark", Ref("soundOnObject")}, {"offMark", Ref("soundOffObject")}}),
+                  "soundSwitch"));
+  n.child(Picture("On", Fill(15, 15, 15, 15), "IconSoundOn", true, "soundOn"));
+  n.child(Picture("Off", Fill(15, 15, 15, 15), "IconSoundOff", true, "soundOff").inactive());
+  return n;
+}
+
+void AddThemeAndSoundButtons(Node& page, const Layout& l) {
+  const char* themes[] = {"Boy", "Meadow"};
+  for (int i = 0; i < 2; ++i)
+    page.child(Slotted(std::string("Theme") + themes[i] + "Slot", Slot(l.width, 190.0f + 110.0f * i, 110, 1, -60, 110),
+                       kThemeSlots[i], ThemeButton(themes[i])));
+  page.child(Slotted("SoundSlot", Slot(l.width, 410, 110, 1, -60, 110), kSoundSlot, SoundSwitchButton()));
+}
+
+// The theme controller: theme buttons call it, and it turns the page over a change.
+Json ThemeControllerComponent() { return Component("ThemeController", Json::object(), "themes"); }
+
+// Sounds: a tap for every button, a chime for the stars, a rustle for every turned page,
+// the greeting with the logo and the prompt of the new language after a change.
+Json InterfaceSoundsComponent() {
+  Json stars = Json::array();
+  for (int i = 1; i <= 5; ++i)
+    stars.push(Ref("Canvas/ReaderPage/Chrome/StarsSlot/Stars/Star" + std::to_string(i), "Button"));
+  return Component("InterfaceSounds", Json::object({{"book", Ref("book")}, {"starButtons", stars}}));
+}
+Json GreetingSound() {
+  return Component("DirectorySound", Json::object({{"sound", "SALAM_ALAIKOM"}, {"playOnEnable", true}}));
+}
+Json LanguagePromptSound() { return Component("DirectorySound", Json::object({{"playAfterLanguageChange", true}})); }
+
+// Sliding panels: the about page's box cascades its parts in from the top while it fades
+// in; the profile panel slides in from the side as one tile. The buttons that open and
+// close them also tell the panels.
+Json ShowPanel(const std::string& panelId, bool visible) { return Listener(panelId, "setVisible", visible); }
+
+void MakeCascade(Node& box) {
+  box.id = "aboutBoxObject";
+  box.add(Component("CanvasGroup", Json::object({{"alpha", 0}})));
+  Json parts = Json::array();
+  for (const char* part : {"Logo", "Title", "Body", "Close"})
+    parts.push(Ref(std::string("Canvas/AboutPage/Box/") + part, "RectTransform"));
+  box.add(Component("AnimatedPanelHUD", Json::object({{"children", parts},
+                                                      {"animStepDuration", 0.3f},
+                                                      {"fadeSpeed", 3},
+                                                      {"entryMethod", "EaseOut"},
+                                                      {"exitMethod", "EaseIn"},
+                                                      {"entryPosition", "Up"}}),
+                    "aboutBox"));
+}
+
+Json SlidingTile() {
+  return Component("MetroPanelHUD", Json::object({{"animStepDuration", 0.25f},
+                                                  {"entryMethod", "EaseOut"},
+                                                  {"exitMethod", "EaseIn"},
+                                                  {"entryPosition", "Right"}}),
+                   "profileSlide");
+}
+
+// The gesture recogniser comes from the initializer, once per process.
+Json GesturesObject() {
+  return Node("GesturesInitializer", Fill())
+      .add(Component("GesturesInitializer", Json::object({{"editorGestures", Asset("Templates/Gestures")},
+                                                          {"desktopGestures", Asset("Templates/Gestures")},
+                                                          {"iosGestures", Asset("Templates/Gestures")},
+                                                          {"androidGestures", Asset("Templates/Gestures")}})));
+}
+
 // Pages ------------------------------------------------------------------------------------------
 
 Node Page(const std::string& name, const std::string& id, bool active = false) {
@@ -61,6 +157,7 @@ Node Page(const std::string& name, const std::string& id, bool active = false) {
 
 Json LogoPage(const Layout& l) {
   Node page = Page("LogoPage", "logoPage", true);
+  page.add(GreetingSound());
   float logoW = l.portrait ? 600 : 640, logoH = logoW * 405 / 720;
   page.child(Picture("Logo", At(0.5f, 0.5f, 0, l.portrait ? 120 : 70, logoW, logoH), "Logo"));
   page.child(Label("Welcome", At(0.5f, 0.5f, 0, l.portrait ? -240 : -250, 700, 90), "Welcome", 56, true,
@@ -131,8 +228,9 @@ Json CategoriesPage(const Layout& l) {
   page.child(Picture("Logo", l.portrait ? At(0.5f, 1, 0, -190, 360, 202) : At(0.5f, 1, 0, -86, 260, 146), "Logo"));
   page.child(Slotted("AboutSlot", Slot(l.width, 70, 120, 1, -60, 110), "aboutSlot",
                      IconButton("About", At(0.5f, 0.5f, 0, 0, 96, 96), "IconInfo",
-                                {Listener("menu", "ShowAbout", true)}, "aboutButton")));
+                                {Listener("menu", "ShowAbout", true), ShowPanel("aboutBox", true)}, "aboutButton")));
   page.child(LanguageTabs(l));
+  AddThemeAndSoundButtons(page, l);
   const char* keys[] = {"Animal friends", "Adventures", "Home and family"};
   if (l.portrait) {
     // Two cards side by side and the third below them, centred.
@@ -177,7 +275,8 @@ Json ProfileArea(const Layout& l) {
   area.child(bar);
   const float button = l.portrait ? 120 : 96;
   Node profileButton = IconButton("ProfileButton", Slot(sw, sw - button / 2 - 16, button, 0.5f, 0, button),
-                                  "IconProfile", {Listener("profile", "OnProfileClick")}, "profileButton");
+                                  "IconProfile", {Listener("profile", "OnProfileClick"), ShowPanel("profileSlide", true)},
+                                  "profileButton");
   // Anchors that span the button's width: its own size comes from them.
   area.child(profileButton);
   return area;
@@ -188,16 +287,17 @@ Json ProfilePanel(const Layout& l) {
   panel.inactive();
   panel.add(RawComponent(Colors::Dim, true));
   panel.add(GroupComponent());
+  panel.add(SlidingTile());
   Node box("Box", At(0.5f, 0.5f, 0, 0, l.portrait ? 680 : 720, 440));
   box.add(ImageComponent("Panel", "#FFFFFF", true, false));
   box.themed("Panel");
   box.child(Label("Title", At(0.5f, 1, 0, -60, 500, 70), "Profile", 44, true, Align::Center, Colors::Heading));
   box.child(PillButton("SignIn", At(0.5f, 0.5f, 0, -10, 420, 110), "IconSignIn", "Sign in",
-                       {Listener("profile", "SignIn")}, "signInButton"));
+                       {ShowPanel("profileSlide", false), Listener("profile", "SignIn")}, "signInButton"));
   box.child(PillButton("SignOut", At(0.5f, 0.5f, 0, -10, 420, 110), "IconSignOut", "Sign out",
-                       {Listener("profile", "SignOut")}, "signOutButton"));
+                       {ShowPanel("profileSlide", false), Listener("profile", "SignOut")}, "signOutButton"));
   box.child(IconButton("Close", At(1, 1, -56, -56, 84, 84), "IconClose",
-                       {Listener("profilePanel", "SetActive", false)}, "profileClose"));
+                       {ShowPanel("profileSlide", false)}, "profileClose"));
   panel.child(box);
   return panel;
 }
@@ -215,8 +315,9 @@ Json AboutPage(const Layout& l) {
   box.child(Label("Title", At(0.5f, 1, 0, -225, w - 120, 60), "About Hikaya", 40, true, Align::Center,
                   Colors::Heading));
   box.child(Label("Body", Fill(60, 60, 60, 270), "AboutBody", l.portrait ? 28 : 26, false, Align::UpperCenter));
-  box.child(IconButton("Close", At(1, 1, -56, -56, 84, 84), "IconClose", {Listener("menu", "ShowAbout", false)},
-                       "aboutClose"));
+  box.child(IconButton("Close", At(1, 1, -56, -56, 84, 84), "IconClose",
+                       {Listener("menu", "ShowAbout", false), ShowPanel("aboutBox", false)}, "aboutClose"));
+  MakeCascade(box);
   page.child(box);
   return page;
 }
@@ -405,7 +506,8 @@ std::string ReadFragment(const fs::path& path, std::string* error) {
 
 Json Scene(const Layout& l, const std::string& readerFragment) {
   Json objects = Json::array();
-  objects.push(Node("EventSystem", Fill()).add(Component("EventSystem")).add(Component("SwipeRecognizer")));
+  objects.push(Node("EventSystem", Fill()).add(Component("EventSystem")));
+  objects.push(GesturesObject());
   objects.push(Node("App", Fill()).add(Component("AppController")));
 
   Node canvas("Canvas", Fill(), "canvasObject");
@@ -432,7 +534,8 @@ Json Scene(const Layout& l, const std::string& readerFragment) {
   // The menu's state and the profile live on one object.
   Json align = Json::array();
   for (const char* id : {"category1Slot", "category2Slot", "category3Slot", "aboutSlot", "languageTabs", "shelfBack", "readerBack", "readerTitles", "starRow",
-                         "avatarObject", "playerNameObject", "booksReadObject", "profileButton", "overall"})
+                         "avatarObject", "playerNameObject", "booksReadObject", "profileButton", "overall",
+                         kThemeSlots[0], kThemeSlots[1], kSoundSlot})
     align.push(Ref(id));
   Node menu("Menu", Fill());
   menu.add(Component("MainMenuController",
@@ -457,6 +560,9 @@ Json Scene(const Layout& l, const std::string& readerFragment) {
                                                     {"signOutBtn", Ref("signOutButton")},
                                                     {"defaultAvatar", Asset(Art("Avatar"))}}),
                      "profile"));
+  menu.add(ThemeControllerComponent());
+  menu.add(LanguagePromptSound());
+  canvas.add(InterfaceSoundsComponent());
   canvas.child(menu);
   canvas.child(Node("InputLocker", Fill(), "inputLocker").inactive().add(RawComponent(Colors::Clear, true)));
   objects.push(canvas);
