@@ -22,6 +22,7 @@
 
 #include "catalogue.h"
 #include "drawing.h"
+#include "png_file.h"
 #include "library.h"
 #include "text.h"
 
@@ -73,8 +74,7 @@ std::string RenderPage(const Job& job, Typesetter& type, const fs::path& file) {
     type.Draw(cr, PageNumber(job.page, book.arabic), book.arabic, true, corner, 26, 18, 1, 0.6, 0.45, 0.35);
   }
   cairo_destroy(cr);
-  if (error.empty() && cairo_surface_write_to_png(surface, file.string().c_str()) != CAIRO_STATUS_SUCCESS)
-    error = "cannot write " + file.string();
+  if (error.empty()) WritePng(surface, file, error);
   cairo_surface_destroy(surface);
   return error;
 }

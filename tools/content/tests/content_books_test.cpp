@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "catalogue.h"
+#include "png_file.h"
 #include "text.h"
 
 namespace content {
@@ -156,6 +159,44 @@ TEST_F(Captions, RefuseTextThatCannotFit) {
                           false, {0, 0, 200, 100}, 30, 20, 2, 0, 0, 0));
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+}
+
+// cairo keeps pixels as native-endian words; the file must hold them as red, green, blue.
+TEST(WritePng, KeepsEveryChannelInItsPlace) {
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456};
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 2);
+  cairo_t* cr = cairo_create(image);
+  for (int x = 0; x < 4; ++x) {
+    const uint32_t c = colours[x];
+    cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+    cairo_rectangle(cr, x, 0, 1, 2);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "content_books_write_png_test.png";
+  std::string error;
+  ASSERT_TRUE(WritePng(image, file, error)) << error;
+  cairo_surface_destroy(image);
+  cairo_surface_t* back = cairo_image_surface_create_from_png(file.string().c_str());
+  ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(back), 4);
+  ASSERT_EQ(cairo_image_surface_get_height(back), 2);
+  const unsigned char* data = cairo_image_surface_get_data(back);
+  const int stride = cairo_image_surface_get_stride(back);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF, colours[x]) << x << "," << y;
+  cairo_surface_destroy(back);
+  std::filesystem::remove(file);
+
+}
+
+TEST(WritePng, NamesTheFileItCannotWrite) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+  std::string error;
+  EXPECT_FALSE(WritePng(image, "/nonexistent/folder/x.png", error));
+  EXPECT_NE(error.find("/nonexistent/folder/x.png"), std::string::npos) << error;
+  cairo_surface_destroy(image);
 }
 
 }  // namespace
