@@ -54,8 +54,8 @@ Task<> RemoteCloudDatabase::Set(const std::vector<std::string>& path, DatabaseVa
   r.timeout = session_.timeout();
   r.body = RemoteJson::TreeWrite(value);
   const char* operation = std::holds_alternative<std::monostate>(value) ? "database.remove" : "database.set";
-  return RunOnWorker<std::monostate>(worker_, faults_, operation, [r](std::monostate&, std::string& error) {
-    HttpResponse response = r.Send();
+  return RunOnWorker<std::monostate>(worker_, faults_, operation, [this, r](std::monostate&, std::string& error) {
+    HttpResponse response = session_.Send(r);
     error = response.error;
     return response.ok();
   });
@@ -69,8 +69,8 @@ Task<DataSnapshot> RemoteCloudDatabase::Get(const std::vector<std::string>& path
   r.bearer = token;
   r.timeout = session_.timeout();
   const std::string key = path.empty() ? std::string() : path.back();
-  return RunOnWorker<DataSnapshot>(worker_, faults_, "database.get", [r, key](DataSnapshot& out, std::string& error) {
-    HttpResponse response = r.Send();
+  return RunOnWorker<DataSnapshot>(worker_, faults_, "database.get", [this, r, key](DataSnapshot& out, std::string& error) {
+    HttpResponse response = session_.Send(r);
     if (!response.ok()) {
       error = response.error;
       return false;

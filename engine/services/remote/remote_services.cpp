@@ -34,7 +34,68 @@ void RemoteSession::signOut() {
   std::lock_guard lock(mutex_);
   token_.clear();
   user_.reset();
+  renewAccount_.clear();
+  renewCode_.clear();
   ++signOuts_;
+}
+
+void RemoteSession::setRenewal(std::string account, std::string pairingCode) {
+  std::lock_guard lock(mutex_);
+  renewAccount_ = std::move(account);
+  renewCode_ = std::move(pairingCode);
+}
+
+HttpResponse RemoteSession::Send(RemoteRequest request) {
+  HttpResponse response = request.Send();
+  std::string fresh;
+  if (response.status != 401 || request.bearer.empty() || !renew(request.bearer, fresh)) return response;
+  request.bearer = fresh;
+  return request.Send();
+}
+
+bool RemoteSession::renew(const std::string& refused, std::string& fresh) {
+  std::lock_guard one(renewing_);
+  std::string account, code;
+  uint64_t signOutsAtStart;
+  {
+    std::lock_guard lock(mutex_);
+    if (token_.empty() || renewAccount_.empty()) return false;
+    if (token_ != refused) {  // renewed by another request meanwhile
+      fresh = token_;
+      return true;
+    }
+    account = renewAccount_;
+    code = renewCode_;
+    signOutsAtStart = signOuts_;
+  }
+  RemoteRequest signIn;
+  signIn.method = "POST";
+  signIn.url = baseUrl_ + "/v1/signin";
+  signIn.timeout = timeout_;
+  signIn.body = RemoteJson::Object({{"account", account}, {"pairingCode", code}});
+  HttpResponse granted = signIn.Send();
+  rapidjson::Document doc;
+  std::string serverCode, token;
+  if (!granted.ok() || !RemoteJson::Parse(granted.body, doc) || !Json::Get(doc, "serverAuthCode", serverCode)) {
+    Debug::LogWarning("SERVICES: the server's token ran out and signing in again failed: " +
+                      (granted.ok() ? std::string("the answer is not understood") : granted.error));
+    return false;
+  }
+  RemoteRequest redeem = signIn;
+  redeem.url = baseUrl_ + "/v1/token";
+  redeem.body = RemoteJson::Object({{"serverAuthCode", serverCode}});
+  HttpResponse issued = redeem.Send();
+  if (!issued.ok() || !RemoteJson::Parse(issued.body, doc) || !Json::Get(doc, "token", token) || token.empty()) {
+    Debug::LogWarning("SERVICES: the server's token ran out and a new one was refused: " +
+                      (issued.ok() ? std::string("the answer is not understood") : issued.error));
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  if (signOuts_ != signOutsAtStart) return false;  // signed out meanwhile: the new token is not kept
+  token_ = std::move(token);
+  fresh = token_;
+  Debug::Log("SERVICES: the server's token ran out; signed in again");
+  return true;
 }
 
 std::string RemoteSession::token() const {
@@ -57,7 +118,7 @@ uint64_t RemoteSession::signOuts() const {
 namespace {
 struct Grant {
   bool granted = false;
-  std::string userId, userName, serverCode, avatar;
+  std::string account, userId, userName, serverCode, avatar;
 };
 }  // namespace
 
@@ -158,12 +219,13 @@ Task<bool> RemoteSignInClient::Authenticate(std::function<void(bool success)> on
           return true;
         }
         out.avatar = AvatarPngFor(account);
+        out.account = account;
         out.granted = true;
         return true;
       });
 
   grant.ContinueWithOnMainThread(
-      [this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn, debug](const Task<Grant>& done) {
+      [this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn, debug, pairingCode](const Task<Grant>& done) {
         if (alive.expired()) return;
         bool success = false;
         if (done.isFaulted()) Debug::LogError("SIGNIN: sign-in failed: " + done.error());
@@ -176,6 +238,7 @@ Task<bool> RemoteSignInClient::Authenticate(std::function<void(bool success)> on
             userName_ = g.userName;
             avatar_ = g.avatar;
             if (configuration_.requestServerAuthCode) serverCode_ = g.serverCode;
+            session_.setRenewal(g.account, pairingCode);
             ++generation_;
             success = true;
           } else if (authenticated_) {

@@ -23,6 +23,7 @@
 
 #include "engine/services/local/local_services.h"
 #include "engine/services/local/worker_queue.h"
+#include "engine/services/remote/remote_request.h"
 #include "engine/services/services.h"
 
 namespace engine {
@@ -41,13 +42,23 @@ class RemoteSession {
   // Counts sign-outs, so a sign-in under way during one is not kept.
   uint64_t signOuts() const;
 
+  // The account and pairing code of the last sign-in, in memory only: tokens are short-lived,
+  // and a child reading for longer than one lasts must not lose the backups after it.
+  void setRenewal(std::string account, std::string pairingCode);
+  // Sends a request with the bearer token; a 401 (the token ran out or was revoked) signs in
+  // again with the account and code above, once, and sends it again with the new token.
+  HttpResponse Send(RemoteRequest request);
+
  private:
+  bool renew(const std::string& refused, std::string& fresh);
   std::string baseUrl_;
   const std::chrono::milliseconds timeout_;
   mutable std::mutex mutex_;
   std::string token_;
   std::optional<CloudUser> user_;
   uint64_t signOuts_ = 0;
+  std::string renewAccount_, renewCode_;
+  std::mutex renewing_;  // one renewal at a time; the requests refused meanwhile take its token
 };
 
 class RemoteSignInClient final : public SignInClient {

@@ -26,11 +26,11 @@ RemoteRequest request(const RemoteSession& session, const std::string& token, co
   return r;
 }
 
-bool upload(const RemoteRequest& base, const std::string& bytes, const StorageMetadata& given, StorageMetadata& out,
+bool upload(RemoteSession& session, const RemoteRequest& base, const std::string& bytes, const StorageMetadata& given, StorageMetadata& out,
             std::string& error) {
   RemoteRequest r = base;
   r.body = RemoteJson::Upload(given, bytes);
-  HttpResponse response = r.Send();
+  HttpResponse response = session.Send(r);
   rapidjson::Document doc;
   if (!response.ok()) {
     error = response.error;
@@ -44,11 +44,11 @@ bool upload(const RemoteRequest& base, const std::string& bytes, const StorageMe
 }
 
 // Downloads one object whole: its metadata and its bytes.
-bool download(const RemoteRequest& base, size_t maxBytes, StorageMetadata& metadata, std::string& bytes,
+bool download(RemoteSession& session, const RemoteRequest& base, size_t maxBytes, StorageMetadata& metadata, std::string& bytes,
               std::string& error) {
   RemoteRequest r = base;
   r.maxAnswerBytes = answerCap(maxBytes);
-  HttpResponse response = r.Send();
+  HttpResponse response = session.Send(r);
   rapidjson::Document doc;
   if (!response.ok()) {
     error = response.error;
@@ -92,9 +92,9 @@ Task<StorageMetadata> RemoteCloudStorage::PutBytesAsync(const std::string& name,
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "PUT", "/v1/storage/", name);
   return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.put",
-                                      [r, bytes = std::move(bytes), metadata](StorageMetadata& out,
-                                                                             std::string& error) {
-                                        return upload(r, bytes, metadata, out, error);
+                                      [this, r, bytes = std::move(bytes), metadata](StorageMetadata& out,
+                                                                                   std::string& error) {
+                                        return upload(session_, r, bytes, metadata, out, error);
                                       });
 }
 
@@ -105,9 +105,9 @@ Task<StorageMetadata> RemoteCloudStorage::PutFileAsync(const std::string& name, 
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "PUT", "/v1/storage/", name);
   return RunOnWorker<StorageMetadata>(
-      worker_, faults_, "storage.put", [r, localPath, metadata](StorageMetadata& out, std::string& error) {
+      worker_, faults_, "storage.put", [this, r, localPath, metadata](StorageMetadata& out, std::string& error) {
         std::optional<std::string> bytes = FileIO::ReadFile(localPath, &error);
-        return bytes && upload(r, *bytes, metadata, out, error);
+        return bytes && upload(session_, r, *bytes, metadata, out, error);
       });
 }
 
@@ -117,9 +117,9 @@ Task<std::string> RemoteCloudStorage::GetBytesAsync(const std::string& name, siz
   if (name.empty()) return Task<std::string>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "GET", "/v1/storage/", name);
   return RunOnWorker<std::string>(worker_, faults_, "storage.get",
-                                  [r, maxBytes](std::string& out, std::string& error) {
+                                  [this, r, maxBytes](std::string& out, std::string& error) {
                                     StorageMetadata metadata;
-                                    return download(r, maxBytes, metadata, out, error);
+                                    return download(session_, r, maxBytes, metadata, out, error);
                                   });
 }
 
@@ -129,9 +129,9 @@ Task<StorageMetadata> RemoteCloudStorage::GetFileAsync(const std::string& name, 
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "GET", "/v1/storage/", name);
   return RunOnWorker<StorageMetadata>(
-      worker_, faults_, "storage.get", [r, localPath](StorageMetadata& out, std::string& error) {
+      worker_, faults_, "storage.get", [this, r, localPath](StorageMetadata& out, std::string& error) {
         std::string bytes;
-        return download(r, kDefaultMaxDownloadBytes, out, bytes, error) &&
+        return download(session_, r, kDefaultMaxDownloadBytes, out, bytes, error) &&
                FileIO::WriteFileAtomically(localPath, bytes, &error);
       });
 }
@@ -142,8 +142,8 @@ Task<StorageMetadata> RemoteCloudStorage::GetMetadataAsync(const std::string& na
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "GET", "/v1/metadata/", name);
   return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.metadata",
-                                      [r](StorageMetadata& out, std::string& error) {
-                                        HttpResponse response = r.Send();
+                                      [this, r](StorageMetadata& out, std::string& error) {
+                                        HttpResponse response = session_.Send(r);
                                         rapidjson::Document doc;
                                         if (!response.ok()) {
                                           error = response.error;
@@ -163,8 +163,8 @@ Task<> RemoteCloudStorage::DeleteAsync(const std::string& name) {
   if (token.empty()) return Task<>::FromError(kNotSignedIn);
   if (name.empty()) return Task<>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "DELETE", "/v1/storage/", name);
-  return RunOnWorker<std::monostate>(worker_, faults_, "storage.delete", [r](std::monostate&, std::string& error) {
-    HttpResponse response = r.Send();
+  return RunOnWorker<std::monostate>(worker_, faults_, "storage.delete", [this, r](std::monostate&, std::string& error) {
+    HttpResponse response = session_.Send(r);
     error = response.error;
     return response.ok();
   });

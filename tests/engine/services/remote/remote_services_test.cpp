@@ -187,6 +187,29 @@ TEST_F(RemoteServicesTest, ARefusedOrImpossibleSignInAnswersFalseWithItsReason) 
   }
 }
 
+TEST_F(RemoteServicesTest, ATokenThatRunsOutIsRenewedWithoutThePlayerButNotForARemovedAccount) {
+  tablet_ = Connect(Data("home"));
+  ASSERT_TRUE(SignIn(*tablet_));
+  std::string error;
+  ASSERT_TRUE(cluster_->Exec(db_, "UPDATE tokens SET expires = now() - interval '1 second'", &error)) << error;
+  LogCapture log;
+  Task<StorageMetadata> put = tablet_->storage().PutBytesAsync(account_.userId + ".json", "[]", {});
+  ASSERT_TRUE(put.Wait(kWait));
+  EXPECT_TRUE(put.isSucceeded()) << put.error();
+  EXPECT_TRUE(log.contains("SERVICES: the server's token ran out; signed in again"));
+  std::string live;
+  ASSERT_TRUE(cluster_->Exec(db_, "SELECT count(*) FROM tokens WHERE expires > now()", &error, &live)) << error;
+  EXPECT_EQ(live, "1");
+
+  // An account the school removed: the refusal comes through as it is, nothing is retried forever.
+  ASSERT_TRUE(cluster_->Exec(db_, "DELETE FROM accounts", &error)) << error;
+  Task<> set = tablet_->database().RootReference().ChildPath("users/" + account_.userId + "/n").SetValueAsync(int64_t(1));
+  ASSERT_TRUE(set.Wait(kWait));
+  EXPECT_EQ(set.error(), "401: the token is not valid; sign in again");
+  EXPECT_TRUE(log.contains("SERVICES: the server's token ran out and signing in again failed: 401: the account name "
+                           "or the pairing code is not right"));
+}
+
 TEST_F(RemoteServicesTest, WithoutASignInEveryCallFailsAtOnce) {
   tablet_ = Connect(Data("home"));
   Task<StorageMetadata> put = tablet_->storage().PutBytesAsync("x.json", "[]", {});
