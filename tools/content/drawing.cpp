@@ -1216,9 +1216,11 @@ void DrawDune(cairo_t* cr) {
 // ---------------------------------------------------------------------------------------------
 // Shapes
 
-void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, float size, bool flip, Mood mood) {
+void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, float size, bool flip, Mood mood,
+               float tilt) {
   cairo_save(cr);
   cairo_translate(cr, x, y);
+  cairo_rotate(cr, tilt);
   cairo_scale(cr, flip ? -size : size, size);
   const uint32_t colour = look.main;
   switch (shape) {
@@ -1631,7 +1633,7 @@ void DrawPicture(cairo_t* cr, const Book& book, int page) {
   const bool flies = book.hero == Shape::Kite;
   const bool facing = p.hero.flip != book.arabic;
   auto hero = [&] {
-    DrawShape(cr, book.hero, book.look, p.hero.x, p.hero.y, p.hero.size, facing, p.hero.mood);
+    DrawShape(cr, book.hero, book.look, p.hero.x, p.hero.y, p.hero.size, facing, p.hero.mood, p.hero.tilt);
   };
   bool heroDrawn = false;
   for (const Thing* t : order) {

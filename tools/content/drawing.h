@@ -16,7 +16,8 @@ constexpr float kBandTop = 792;  // the caption band covers the page from here d
 void DrawPicture(cairo_t* cr, const Book& book, int page);
 
 // One character or thing standing at (x, y), about 200 px tall at size 1.
-void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, float size, bool flip, Mood mood);
+void DrawShape(cairo_t* cr, Shape shape, const Look& look, float x, float y, float size, bool flip, Mood mood,
+               float tilt = 0);
 
 // The cream band at the bottom of a story page that holds the caption.
 void DrawCaptionBand(cairo_t* cr);

@@ -39,6 +39,7 @@ struct HeroPlace {
   float x = 390, y = 730, size = 1.1f;
   bool flip = false;  // turned against the book's reading direction
   Mood mood = Mood::Happy;
+  float tilt = 0;  // radians, clockwise, about the foot point (a kite tumbling)
 };
 
 struct Page {
@@ -71,6 +72,10 @@ struct Book {
 // Shorthands for the story tables.
 inline HeroPlace H(float x, Mood mood = Mood::Happy, float y = 730, float size = 1.1f, bool flip = false) {
   return {x, y, size, flip, mood};
+}
+inline HeroPlace Tilted(HeroPlace place, float tilt) {
+  place.tilt = tilt;
+  return place;
 }
 inline Page P(std::string text, Sky sky, HeroPlace hero, std::vector<Thing> things = {}, int land = -1) {
   return {std::move(text), sky, hero, std::move(things), land};
