@@ -1,6 +1,7 @@
 // What a language change costs per label. `ArabicText` layout: a three-line Arabic
 // paragraph rebuilt from scratch (each word through the shaping cache, two layouts and the
-// glyph quads), reported in microseconds per layout. The cached shaping entry point
+// glyph quads), reported in microseconds per layout; a story page with and without its
+// vowel marks. The cached shaping entry point
 // (`CharSetControl::fixArabicSymbols`) that every word takes, reported in lookups per
 // second, over the words of a small screen and over a cache holding thousands of words.
 
@@ -29,6 +30,15 @@ namespace {
 const char* const kParagraph =
     "حكاية مكتبة صغيرة من الكتب المصورة للأطفال باللغتين العربية والإنجليزية. افتح كتابا، ثم "
     "اسحب زاوية الصفحة أو مرر إصبعك لتقلبها. نحفظ لك مكانك في كل كتاب.";
+
+// A page of a children's story, with its vowel marks and without them: what placing the
+// marks on their letters adds to a layout.
+const char* const kStoryVocalised =
+    "قَالَتِ القِطَّةُ الصَّغِيرَةُ لِأُمِّهَا: «أُرِيدُ أَنْ أَلْعَبَ فِي الحَدِيقَةِ». فَقَالَتِ الأُمُّ: "
+    "«اِذْهَبِي يَا صَغِيرَتِي، وَلَا تَبْتَعِدِي عَنِ البَيْتِ».";
+const char* const kStoryBare =
+    "قالت القطة الصغيرة لأمها: «أريد أن ألعب في الحديقة». فقالت الأم: "
+    "«اذهبي يا صغيرتي، ولا تبتعدي عن البيت».";
 
 // The words of a typical screen: headings, buttons and a paragraph.
 std::vector<std::string> ScreenWords() {
@@ -63,7 +73,7 @@ std::vector<std::string> ManyWords(size_t count) {
   return out;
 }
 
-void ArabicTextLayout(benchmark::State& state) {
+void ArabicTextLayout(benchmark::State& state, const char* paragraph) {
   engine::Engine::Init();
   engine::Time::SetClock(std::make_unique<engine::ManualClock>());
   engine::Font* font = engine::Font::Find("NotoNaskhArabic-Regular");
@@ -81,7 +91,7 @@ void ArabicTextLayout(benchmark::State& state) {
   label->setFont(font);
   label->setFontSize(30);
   label->setAlignment(engine::TextAnchor::UpperRight);
-  label->setText(kParagraph);
+  label->setText(paragraph);
   // The first build shapes the words into the cache and rasterises the glyphs; a language
   // change on a screen that was shown before pays the rest, which is what is measured.
   const size_t quads = label->quads().size();
@@ -94,7 +104,9 @@ void ArabicTextLayout(benchmark::State& state) {
   state.counters["lines"] = double(std::count(shown.begin(), shown.end(), '\n') + 1);
   engine::Engine::Shutdown();
 }
-BENCHMARK(ArabicTextLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ArabicTextLayout, about_page, kParagraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ArabicTextLayout, story_bare, kStoryBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ArabicTextLayout, story_vocalised, kStoryVocalised)->Unit(benchmark::kMicrosecond);
 
 // Lookups of words already in the cache, cycling through the set.
 void CachedShaping(benchmark::State& state, const std::vector<std::string>& words) {
