@@ -146,7 +146,8 @@ std::string treeJson(const Rows& rows, const std::vector<std::string>& base) {
     w.StartArray();
     for (int r = 0; r < rows.size(); ++r) {
       const std::string path = rows.text(r, 0);
-      std::string rest = path.size() > prefix.size() ? path.substr(prefix.empty() ? 0 : prefix.size() + 1) : "";
+      std::string rest =
+          path.size() > prefix.size() ? path.substr(prefix.empty() ? 0 : prefix.size() + 1) : "";
       w.StartObject();
       w.Key("path");
       w.StartArray();
@@ -177,7 +178,8 @@ bool base64Shaped(const std::string& text) {
   if (text.size() % 4 != 0) return false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    bool alpha =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
     if (alpha) continue;
     if (c == '=' && i + 2 >= text.size()) continue;
     return false;
@@ -187,14 +189,16 @@ bool base64Shaped(const std::string& text) {
 
 }  // namespace
 
-std::optional<NewAccount> Api::CreateAccount(PgPool& pool, const std::string& name, const std::string& displayName,
-                                             std::string& error, int& status) {
+std::optional<NewAccount> Api::CreateAccount(PgPool& pool, const std::string& name,
+                                             const std::string& displayName, std::string& error,
+                                             int& status) {
   if (std::string problem = CheckAccountName(name); !problem.empty()) {
     error = problem;
     status = 400;
     return std::nullopt;
   }
-  NewAccount account{name, displayName.empty() ? name : displayName, Secrets::NewUserId(), Secrets::NewPairingCode()};
+  NewAccount account{name, displayName.empty() ? name : displayName, Secrets::NewUserId(),
+                     Secrets::NewPairingCode()};
   if (std::string problem = CheckAccountName(account.displayName); !problem.empty()) {
     error = "display name: " + problem;
     status = 400;
@@ -251,7 +255,8 @@ void Api::Register(httplib::Server& server) {
     bool expired = false, found = false;
     pool_.With([&](Connection& c) {
       Rows rows = c.Exec(
-          "SELECT a.user_id, a.display_name, t.expires <= now() FROM tokens t JOIN accounts a USING (user_id) "
+          "SELECT a.user_id, a.display_name, t.expires <= now() FROM tokens t JOIN accounts a USING "
+          "(user_id) "
           "WHERE t.token_digest = $1",
           {Param::Bytes(Secrets::TokenDigest(token))});
       found = !rows.empty();
@@ -266,8 +271,10 @@ void Api::Register(httplib::Server& server) {
   };
 
   auto requireAdmin = [this](const httplib::Request& req) {
-    if (config_.adminToken.empty()) throw Refusal{403, "administration is off: the server has no admin token set"};
-    if (!Secrets::SameSecret(bearer(req), config_.adminToken)) throw Refusal{401, "the admin token is not right"};
+    if (config_.adminToken.empty())
+      throw Refusal{403, "administration is off: the server has no admin token set"};
+    if (!Secrets::SameSecret(bearer(req), config_.adminToken))
+      throw Refusal{401, "the admin token is not right"};
   };
 
   server.Get("/health", guarded([this](const httplib::Request&, httplib::Response& res) {
@@ -279,12 +286,13 @@ void Api::Register(httplib::Server& server) {
                 rapidjson::Document body = parseBody(req);
                 const std::string name = textMember(body, "account");
                 const std::string code = textMember(body, "pairingCode");
-                if (std::string problem = CheckAccountName(name); !problem.empty()) throw Refusal{400, problem};
+                if (std::string problem = CheckAccountName(name); !problem.empty())
+                  throw Refusal{400, problem};
                 std::optional<User> user;
                 std::string hash;
                 pool_.With([&](Connection& c) {
-                  Rows rows =
-                      c.Exec("SELECT user_id, display_name, pairing_hash FROM accounts WHERE name = $1", {name});
+                  Rows rows = c.Exec(
+                      "SELECT user_id, display_name, pairing_hash FROM accounts WHERE name = $1", {name});
                   if (!rows.empty()) {
                     user = User{rows.text(0, 0), rows.text(0, 1)};
                     hash = rows.text(0, 2);
@@ -292,14 +300,16 @@ void Api::Register(httplib::Server& server) {
                 });
                 // One answer and about one duration for a wrong code and an unknown name:
                 // the sign-in tells nobody which accounts exist.
-                const bool ok = user ? Secrets::VerifyPairingCode(hash, code) : (Secrets::VerifyAgainstNothing(code), false);
+                const bool ok = user ? Secrets::VerifyPairingCode(hash, code)
+                                     : (Secrets::VerifyAgainstNothing(code), false);
                 if (!ok) throw Refusal{401, "the account name or the pairing code is not right"};
                 const std::string serverCode = Secrets::NewToken();
                 pool_.With([&](Connection& c) {
-                  c.Exec("INSERT INTO auth_codes (code_digest, user_id, expires) VALUES ($1, $2, now() + $3 * "
-                         "interval '1 second')",
-                         {Param::Bytes(Secrets::TokenDigest(serverCode)), user->userId,
-                          std::to_string(config_.codeLifetime.count())});
+                  c.Exec(
+                      "INSERT INTO auth_codes (code_digest, user_id, expires) VALUES ($1, $2, now() + $3 * "
+                      "interval '1 second')",
+                      {Param::Bytes(Secrets::TokenDigest(serverCode)), user->userId,
+                       std::to_string(config_.codeLifetime.count())});
                 });
                 reply(res, 200, json([&](Json& w) {
                         w.StartObject();
@@ -328,20 +338,22 @@ void Api::Register(httplib::Server& server) {
                   if (!rows.empty()) {
                     expired = rows.text(0, 1) == "t";
                     if (!expired) {
-                      Rows account =
-                          c.Exec("SELECT user_id, display_name FROM accounts WHERE user_id = $1", {rows.text(0, 0)});
+                      Rows account = c.Exec("SELECT user_id, display_name FROM accounts WHERE user_id = $1",
+                                            {rows.text(0, 0)});
                       user = User{account.text(0, 0), account.text(0, 1)};
                       c.Exec("DELETE FROM tokens WHERE user_id = $1 AND expires < now()", {user->userId});
-                      c.Exec("INSERT INTO tokens (token_digest, user_id, expires) VALUES ($1, $2, now() + $3 * "
-                             "interval '1 second')",
-                             {Param::Bytes(Secrets::TokenDigest(token)), user->userId,
-                              std::to_string(config_.tokenLifetime.count())});
+                      c.Exec(
+                          "INSERT INTO tokens (token_digest, user_id, expires) VALUES ($1, $2, now() + $3 * "
+                          "interval '1 second')",
+                          {Param::Bytes(Secrets::TokenDigest(token)), user->userId,
+                           std::to_string(config_.tokenLifetime.count())});
                     }
                   }
                   c.Exec("COMMIT");
                 });
                 if (expired) throw Refusal{401, "the server authorisation code has expired; sign in again"};
-                if (!user) throw Refusal{401, "the server authorisation code is not valid or was already used"};
+                if (!user)
+                  throw Refusal{401, "the server authorisation code is not valid or was already used"};
                 reply(res, 200, json([&](Json& w) {
                         w.StartObject();
                         w.Key("token");
@@ -359,10 +371,12 @@ void Api::Register(httplib::Server& server) {
                       }));
               }));
 
-  server.Post("/v1/signout", guarded([this, authenticate](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/v1/signout",
+              guarded([this, authenticate](const httplib::Request& req, httplib::Response& res) {
                 authenticate(req);
                 pool_.With([&](Connection& c) {
-                  c.Exec("DELETE FROM tokens WHERE token_digest = $1", {Param::Bytes(Secrets::TokenDigest(bearer(req)))});
+                  c.Exec("DELETE FROM tokens WHERE token_digest = $1",
+                         {Param::Bytes(Secrets::TokenDigest(bearer(req)))});
                 });
                 reply(res, 200, "{}");
               }));
@@ -388,60 +402,62 @@ void Api::Register(httplib::Server& server) {
     return std::make_pair(user, name);
   };
 
-  server.Put(R"(/v1/storage/[\s\S]+)", guarded([this, ownObject](const httplib::Request& req,
-                                                                  httplib::Response& res) {
-               auto [user, name] = ownObject(req, "/v1/storage/");
-               rapidjson::Document body = parseBody(req);
-               std::string contentType = textMember(body, "contentType", false);
-               if (contentType.empty()) contentType = "application/octet-stream";
-               if (contentType.size() > 255 || !IsValidUtf8(contentType))
-                 throw Refusal{400, "the content type is not a short UTF-8 text"};
-               const std::string content = textMember(body, "contentBase64");
-               if (!base64Shaped(content)) throw Refusal{400, "\"contentBase64\" is not base64"};
-               if (content.size() / 4 * 3 > config_.maxObjectBytes + 2)
-                 throw Refusal{413, "objects are at most " + std::to_string(config_.maxObjectBytes) + " bytes"};
-               std::map<std::string, std::string> custom;
-               if (auto it = body.FindMember("customMetadata"); it != body.MemberEnd() && !it->value.IsNull()) {
-                 if (!it->value.IsObject()) throw Refusal{400, "\"customMetadata\" must be an object of texts"};
-                 if (it->value.MemberCount() > 64) throw Refusal{400, "at most 64 custom metadata items"};
-                 for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m) {
-                   if (!m->value.IsString()) throw Refusal{400, "custom metadata values must be text"};
-                   std::string key(m->name.GetString(), m->name.GetStringLength());
-                   std::string value(m->value.GetString(), m->value.GetStringLength());
-                   if (key.empty() || key.size() > 128 || value.size() > 4096 || !IsValidUtf8(key) ||
-                       !IsValidUtf8(value))
-                     throw Refusal{400, "custom metadata keys are 1 to 128 bytes, values at most 4096"};
-                   custom[key] = value;
-                 }
-               }
-               const std::string customJson = json([&](Json& w) {
-                 w.StartObject();
-                 for (const auto& [k, v] : custom) {
-                   w.Key(k.c_str(), rapidjson::SizeType(k.size()));
-                   w.String(v.c_str(), rapidjson::SizeType(v.size()));
-                 }
-                 w.EndObject();
-               });
-               std::string answer;
-               pool_.With([&](Connection& c) {
-                 Rows rows = c.Exec(
-                     "WITH c AS (SELECT decode($5, 'base64') AS b) "
-                     "INSERT INTO objects (name, owner, content_type, custom_metadata, content, size_bytes, md5, "
-                     "updated) SELECT $1, $2, $3, $4::jsonb, c.b, length(c.b), md5(c.b), now() FROM c "
-                     "ON CONFLICT (name) DO UPDATE SET content_type = EXCLUDED.content_type, custom_metadata = "
-                     "EXCLUDED.custom_metadata, content = EXCLUDED.content, size_bytes = EXCLUDED.size_bytes, md5 = "
-                     "EXCLUDED.md5, updated = EXCLUDED.updated WHERE objects.owner = EXCLUDED.owner RETURNING " +
-                         kMetadataColumns,
-                     {name, user.userId, contentType, customJson, content});
-                 if (rows.empty()) throw Refusal{403, "the object " + inQuotes(name) + " belongs to another account"};
-                 answer = json([&](Json& w) {
-                   w.StartObject();
-                   writeMetadata(w, rows);
-                   w.EndObject();
-                 });
-               });
-               reply(res, 200, answer);
-             }));
+  server.Put(
+      R"(/v1/storage/[\s\S]+)",
+      guarded([this, ownObject](const httplib::Request& req, httplib::Response& res) {
+        auto [user, name] = ownObject(req, "/v1/storage/");
+        rapidjson::Document body = parseBody(req);
+        std::string contentType = textMember(body, "contentType", false);
+        if (contentType.empty()) contentType = "application/octet-stream";
+        if (contentType.size() > 255 || !IsValidUtf8(contentType))
+          throw Refusal{400, "the content type is not a short UTF-8 text"};
+        const std::string content = textMember(body, "contentBase64");
+        if (!base64Shaped(content)) throw Refusal{400, "\"contentBase64\" is not base64"};
+        if (content.size() / 4 * 3 > config_.maxObjectBytes + 2)
+          throw Refusal{413, "objects are at most " + std::to_string(config_.maxObjectBytes) + " bytes"};
+        std::map<std::string, std::string> custom;
+        if (auto it = body.FindMember("customMetadata"); it != body.MemberEnd() && !it->value.IsNull()) {
+          if (!it->value.IsObject()) throw Refusal{400, "\"customMetadata\" must be an object of texts"};
+          if (it->value.MemberCount() > 64) throw Refusal{400, "at most 64 custom metadata items"};
+          for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m) {
+            if (!m->value.IsString()) throw Refusal{400, "custom metadata values must be text"};
+            std::string key(m->name.GetString(), m->name.GetStringLength());
+            std::string value(m->value.GetString(), m->value.GetStringLength());
+            if (key.empty() || key.size() > 128 || value.size() > 4096 || !IsValidUtf8(key) ||
+                !IsValidUtf8(value))
+              throw Refusal{400, "custom metadata keys are 1 to 128 bytes, values at most 4096"};
+            custom[key] = value;
+          }
+        }
+        const std::string customJson = json([&](Json& w) {
+          w.StartObject();
+          for (const auto& [k, v] : custom) {
+            w.Key(k.c_str(), rapidjson::SizeType(k.size()));
+            w.String(v.c_str(), rapidjson::SizeType(v.size()));
+          }
+          w.EndObject();
+        });
+        std::string answer;
+        pool_.With([&](Connection& c) {
+          Rows rows = c.Exec(
+              "WITH c AS (SELECT decode($5, 'base64') AS b) "
+              "INSERT INTO objects (name, owner, content_type, custom_metadata, content, size_bytes, md5, "
+              "updated) SELECT $1, $2, $3, $4::jsonb, c.b, length(c.b), md5(c.b), now() FROM c "
+              "ON CONFLICT (name) DO UPDATE SET content_type = EXCLUDED.content_type, custom_metadata = "
+              "EXCLUDED.custom_metadata, content = EXCLUDED.content, size_bytes = EXCLUDED.size_bytes, md5 = "
+              "EXCLUDED.md5, updated = EXCLUDED.updated WHERE objects.owner = EXCLUDED.owner RETURNING " +
+                  kMetadataColumns,
+              {name, user.userId, contentType, customJson, content});
+          if (rows.empty())
+            throw Refusal{403, "the object " + inQuotes(name) + " belongs to another account"};
+          answer = json([&](Json& w) {
+            w.StartObject();
+            writeMetadata(w, rows);
+            w.EndObject();
+          });
+        });
+        reply(res, 200, answer);
+      }));
 
   auto getObject = [this, ownObject](const std::string& prefix, bool withContent) {
     return [this, ownObject, prefix, withContent](const httplib::Request& req, httplib::Response& res) {
@@ -469,88 +485,91 @@ void Api::Register(httplib::Server& server) {
   server.Get(R"(/v1/storage/[\s\S]+)", guarded(getObject("/v1/storage/", true)));
   server.Get(R"(/v1/metadata/[\s\S]+)", guarded(getObject("/v1/metadata/", false)));
 
-  server.Delete(R"(/v1/storage/[\s\S]+)", guarded([this, ownObject](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-                  auto [user, name] = ownObject(req, "/v1/storage/");
-                  long long removed = 0;
-                  pool_.With([&](Connection& c) {
-                    removed = c.Exec("DELETE FROM objects WHERE name = $1 AND owner = $2", {name, user.userId})
-                                  .affected();
-                  });
-                  if (removed == 0) throw Refusal{404, "object " + inQuotes(name) + " does not exist"};
-                  reply(res, 200, "{}");
-                }));
+  server.Delete(
+      R"(/v1/storage/[\s\S]+)",
+      guarded([this, ownObject](const httplib::Request& req, httplib::Response& res) {
+        auto [user, name] = ownObject(req, "/v1/storage/");
+        long long removed = 0;
+        pool_.With([&](Connection& c) {
+          removed =
+              c.Exec("DELETE FROM objects WHERE name = $1 AND owner = $2", {name, user.userId}).affected();
+        });
+        if (removed == 0) throw Refusal{404, "object " + inQuotes(name) + " does not exist"};
+        reply(res, 200, "{}");
+      }));
 
   // The value tree ---------------------------------------------------------------------------------
-  server.Put(R"(/v1/tree/[\s\S]*)", guarded([this, authenticate](const httplib::Request& req,
-                                                                  httplib::Response& res) {
-               User user = authenticate(req);
-               std::vector<std::string> segments = treePath(req, "/v1/tree/");
-               if (!OwnsTreePath(user.userId, segments))
-                 throw Refusal{403, "this account may not write at " + inQuotes(JoinPath(segments))};
-               rapidjson::Document body = parseBody(req);
-               auto it = body.FindMember("value");
-               if (it == body.MemberEnd()) throw Refusal{400, "the request needs \"value\""};
-               const rapidjson::Value& v = it->value;
-               std::string kind, text;
-               if (v.IsBool()) {
-                 kind = "b";
-                 text = v.GetBool() ? "true" : "false";
-               } else if (v.IsInt64()) {
-                 kind = "i";
-                 text = std::to_string(v.GetInt64());
-               } else if (v.IsNumber()) {
-                 kind = "d";
-                 char buf[32];
-                 std::snprintf(buf, sizeof buf, "%.17g", v.GetDouble());
-                 text = buf;
-               } else if (v.IsString()) {
-                 kind = "s";
-                 text.assign(v.GetString(), v.GetStringLength());
-                 if (text.size() > 65536 || !IsValidUtf8(text)) throw Refusal{400, "text values are UTF-8, at most 64 KiB"};
-               } else if (!v.IsNull()) {
-                 throw Refusal{400, "a value is null, true, false, a number or a text"};
-               }
-               const std::string path = JoinPath(segments);
-               pool_.With([&](Connection& c) {
-                 // Writers lock the path they replace and share the locks of its ancestors:
-                 // a node and a leaf below it are never written at once (by any instance),
-                 // while writes to different places, the common case of many readers'
-                 // ratings, go side by side. Locks are taken root first, so two writers
-                 // wait for each other in one order.
-                 for (int attempt = 0;; ++attempt) {
-                   try {
-                     c.Exec("BEGIN");
-                     for (size_t n = 1; n < segments.size(); ++n)
-                       c.Exec("SELECT pg_advisory_xact_lock_shared(7, hashtext($1))",
-                              {JoinPath(std::vector<std::string>(segments.begin(), segments.begin() + long(n)))});
-                     c.Exec("SELECT pg_advisory_xact_lock(7, hashtext($1))", {path});
-                     c.Exec(std::string("DELETE FROM tree WHERE ") + kSubtree, {path});
-                     // A value below a leaf replaces the leaf.
-                     for (size_t n = 1; n < segments.size(); ++n)
-                       c.Exec("DELETE FROM tree WHERE path = $1",
-                              {JoinPath(std::vector<std::string>(segments.begin(), segments.begin() + long(n)))});
-                     if (!kind.empty())
-                       c.Exec("INSERT INTO tree (path, kind, value, writer) VALUES ($1, $2, $3, $4)",
-                              {path, kind, text, user.userId});
-                     c.Exec("COMMIT");
-                     return;
-                   } catch (const DbError& e) {
-                     if (e.connectionLost) throw;
-                     try {
-                       c.Exec("ROLLBACK");
-                     } catch (const DbError&) {
-                     }
-                     // Two paths whose lock keys collide can deadlock; PostgreSQL ends one.
-                     if (e.sqlState != "40P01" || attempt >= 8) throw;
-                   }
-                 }
-               });
-               reply(res, 200, "{}");
-             }));
+  server.Put(
+      R"(/v1/tree/[\s\S]*)",
+      guarded([this, authenticate](const httplib::Request& req, httplib::Response& res) {
+        User user = authenticate(req);
+        std::vector<std::string> segments = treePath(req, "/v1/tree/");
+        if (!OwnsTreePath(user.userId, segments))
+          throw Refusal{403, "this account may not write at " + inQuotes(JoinPath(segments))};
+        rapidjson::Document body = parseBody(req);
+        auto it = body.FindMember("value");
+        if (it == body.MemberEnd()) throw Refusal{400, "the request needs \"value\""};
+        const rapidjson::Value& v = it->value;
+        std::string kind, text;
+        if (v.IsBool()) {
+          kind = "b";
+          text = v.GetBool() ? "true" : "false";
+        } else if (v.IsInt64()) {
+          kind = "i";
+          text = std::to_string(v.GetInt64());
+        } else if (v.IsNumber()) {
+          kind = "d";
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%.17g", v.GetDouble());
+          text = buf;
+        } else if (v.IsString()) {
+          kind = "s";
+          text.assign(v.GetString(), v.GetStringLength());
+          if (text.size() > 65536 || !IsValidUtf8(text))
+            throw Refusal{400, "text values are UTF-8, at most 64 KiB"};
+        } else if (!v.IsNull()) {
+          throw Refusal{400, "a value is null, true, false, a number or a text"};
+        }
+        const std::string path = JoinPath(segments);
+        pool_.With([&](Connection& c) {
+          // Writers lock the path they replace and share the locks of its ancestors:
+          // a node and a leaf below it are never written at once (by any instance),
+          // while writes to different places, the common case of many readers'
+          // ratings, go side by side. Locks are taken root first, so two writers
+          // wait for each other in one order.
+          for (int attempt = 0;; ++attempt) {
+            try {
+              c.Exec("BEGIN");
+              for (size_t n = 1; n < segments.size(); ++n)
+                c.Exec("SELECT pg_advisory_xact_lock_shared(7, hashtext($1))",
+                       {JoinPath(std::vector<std::string>(segments.begin(), segments.begin() + long(n)))});
+              c.Exec("SELECT pg_advisory_xact_lock(7, hashtext($1))", {path});
+              c.Exec(std::string("DELETE FROM tree WHERE ") + kSubtree, {path});
+              // A value below a leaf replaces the leaf.
+              for (size_t n = 1; n < segments.size(); ++n)
+                c.Exec("DELETE FROM tree WHERE path = $1",
+                       {JoinPath(std::vector<std::string>(segments.begin(), segments.begin() + long(n)))});
+              if (!kind.empty())
+                c.Exec("INSERT INTO tree (path, kind, value, writer) VALUES ($1, $2, $3, $4)",
+                       {path, kind, text, user.userId});
+              c.Exec("COMMIT");
+              return;
+            } catch (const DbError& e) {
+              if (e.connectionLost) throw;
+              try {
+                c.Exec("ROLLBACK");
+              } catch (const DbError&) {
+              }
+              // Two paths whose lock keys collide can deadlock; PostgreSQL ends one.
+              if (e.sqlState != "40P01" || attempt >= 8) throw;
+            }
+          }
+        });
+        reply(res, 200, "{}");
+      }));
 
-  server.Get(R"(/v1/tree/[\s\S]*)", guarded([this, authenticate](const httplib::Request& req,
-                                                                  httplib::Response& res) {
+  server.Get(R"(/v1/tree/[\s\S]*)",
+             guarded([this, authenticate](const httplib::Request& req, httplib::Response& res) {
                User user = authenticate(req);
                std::vector<std::string> segments = treePath(req, "/v1/tree/");
                if (!OwnsTreePath(user.userId, segments))
@@ -561,13 +580,14 @@ void Api::Register(httplib::Server& server) {
              }));
 
   // Administration ---------------------------------------------------------------------------------
-  server.Post("/admin/accounts", guarded([this, requireAdmin](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/admin/accounts",
+              guarded([this, requireAdmin](const httplib::Request& req, httplib::Response& res) {
                 requireAdmin(req);
                 rapidjson::Document body = parseBody(req);
                 std::string error;
                 int status = 500;
-                auto account =
-                    CreateAccount(pool_, textMember(body, "name"), textMember(body, "displayName", false), error, status);
+                auto account = CreateAccount(pool_, textMember(body, "name"),
+                                             textMember(body, "displayName", false), error, status);
                 if (!account) throw Refusal{status, error};
                 ServerLog::Info("account " + inQuotes(account->name) + " created");
                 reply(res, 201, json([&](Json& w) {
@@ -582,8 +602,8 @@ void Api::Register(httplib::Server& server) {
                       }));
               }));
 
-  server.Get(R"(/admin/tree/[\s\S]*)", guarded([this, requireAdmin](const httplib::Request& req,
-                                                                     httplib::Response& res) {
+  server.Get(R"(/admin/tree/[\s\S]*)",
+             guarded([this, requireAdmin](const httplib::Request& req, httplib::Response& res) {
                requireAdmin(req);
                std::vector<std::string> segments = treePath(req, "/admin/tree/");
                std::string answer;

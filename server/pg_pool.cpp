@@ -27,8 +27,8 @@ Rows Connection::Exec(const std::string& sql, const std::vector<Param>& params) 
     lengths.push_back(int(p.value.size()));
     formats.push_back(p.binary ? 1 : 0);
   }
-  PGresult* result = PQexecParams(conn_, sql.c_str(), int(params.size()), nullptr, values.data(), lengths.data(),
-                                  formats.data(), 0);
+  PGresult* result = PQexecParams(conn_, sql.c_str(), int(params.size()), nullptr, values.data(),
+                                  lengths.data(), formats.data(), 0);
   return check(result);
 }
 
@@ -82,7 +82,8 @@ bool PgPool::Connect(std::string& error) {
       return false;
     }
     // NOTICE lines ("relation already exists, skipping") are for people at a psql prompt.
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     idle_.push_back(c);
   }
   return true;

@@ -74,8 +74,8 @@ std::string Secrets::NewToken() {
 
 std::string Secrets::TokenDigest(std::string_view token) {
   unsigned char digest[32];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                     nullptr, 0);
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                     token.size(), nullptr, 0);
   return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
 }
 

@@ -10,13 +10,13 @@
 namespace hikaya_server {
 
 struct ServerConfig {
-  std::string conninfo;       // libpq connection string or URI; env HIKAYA_DATABASE_URL
+  std::string conninfo;  // libpq connection string or URI; env HIKAYA_DATABASE_URL
   std::string host = "127.0.0.1";
   int port = 8750;
-  int threads = 8;            // request threads, and as many database connections
+  int threads = 8;  // request threads, and as many database connections
   std::chrono::seconds tokenLifetime{3600};
   std::chrono::seconds codeLifetime{600};  // a server authorisation code, redeemed once
-  std::string adminToken;     // env HIKAYA_ADMIN_TOKEN; empty: the admin endpoints refuse
+  std::string adminToken;                  // env HIKAYA_ADMIN_TOKEN; empty: the admin endpoints refuse
   size_t maxObjectBytes = 1u << 20;
 
   // Request bodies carry objects in base64 with their metadata: a third more, and room.

@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
       config.host = v.substr(0, colon);
       config.port = int(n);
     } else if (command == "serve" && a == "--threads") {
-      if (!value(v) || !parseNumber(v, n, 1, 256)) return usageError("--threads needs a number from 1 to 256");
+      if (!value(v) || !parseNumber(v, n, 1, 256))
+        return usageError("--threads needs a number from 1 to 256");
       config.threads = int(n);
     } else if (command == "serve" && a == "--token-lifetime") {
       if (!value(v) || !parseNumber(v, n, 1, 30L * 24 * 3600))

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& s : servers)
     if (!local(s)) {
-      std::fprintf(stderr, "hikaya-load: %s is not a local address; the load stays on this machine\n", s.c_str());
+      std::fprintf(stderr, "hikaya-load: %s is not a local address; the load stays on this machine\n",
+                   s.c_str());
       return 2;
     }
 
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     c.set_bearer_token_auth(admin);
     auto res = c.Post("/admin/accounts", R"({"name":")" + r.name + R"("})", "application/json");
     if (!res || res->status != 201) {
-      std::fprintf(stderr, "hikaya-load: cannot make account %d: %s\n", i, res ? res->body.c_str() : "no answer");
+      std::fprintf(stderr, "hikaya-load: cannot make account %d: %s\n", i,
+                   res ? res->body.c_str() : "no answer");
       return 1;
     }
     r.pairingCode = member(res->body, "pairingCode");
@@ -117,13 +119,15 @@ int main(int argc, char** argv) {
       mineByKind[kind].push_back(ms);
       if (!res || res->status >= 300) {
         if (failures++ < 5)
-          std::fprintf(stderr, "hikaya-load: %s\n", res ? (std::to_string(res->status) + " " + res->body).c_str()
-                                                         : httplib::to_string(res.error()).c_str());
+          std::fprintf(stderr, "hikaya-load: %s\n",
+                       res ? (std::to_string(res->status) + " " + res->body).c_str()
+                           : httplib::to_string(res.error()).c_str());
       }
       return res;
     };
     auto signin = timed(0, [&] {
-      return c.Post("/v1/signin", R"({"account":")" + r.name + R"(","pairingCode":")" + r.pairingCode + R"("})",
+      return c.Post("/v1/signin",
+                    R"({"account":")" + r.name + R"(","pairingCode":")" + r.pairingCode + R"("})",
                     "application/json");
     });
     if (!signin) return;
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
   std::printf("throughput %.0f requests/s, latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
               double(latencies.size()) / seconds, p50, p99, worst);
   for (int k = 0; k < 4; ++k)
-    std::printf("  %-8s %5zu requests, p50 %.1f ms, p99 %.1f ms\n", kKinds[k], byKind[k].size(), pctOf(byKind[k], 0.5),
-                pctOf(byKind[k], 0.99));
+    std::printf("  %-8s %5zu requests, p50 %.1f ms, p99 %.1f ms\n", kKinds[k], byKind[k].size(),
+                pctOf(byKind[k], 0.5), pctOf(byKind[k], 0.99));
   return failures.load() == 0 ? 0 : 1;
 }

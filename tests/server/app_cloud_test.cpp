@@ -13,8 +13,8 @@
 
 #include "engine/platform/file_io.h"
 #include "engine/platform/settings_store.h"
-#include "engine/services/remote/remote_services.h"
 #include "engine/services/remote/remote_request.h"
+#include "engine/services/remote/remote_services.h"
 #include "server/secrets.h"
 #include "tests/server/support/server_process.h"
 #include "tests/server/support/test_cluster.h"
@@ -47,10 +47,21 @@ class HikayaOnServer : public ::testing::Test {
   std::string Run(const std::string& data, const std::string& script, bool withServer = true) {
     const std::string scriptPath = (dir_.path() / "run.script").string();
     std::ofstream(scriptPath) << script;
-    std::vector<std::string> args = {"env", std::string("HIKAYA_PAIRING_CODE=") + account_.pairingCode,
-                                     std::string(HIKAYA_BINARY_DIR) + "/main/hikaya", "--headless", "--landscape",
-                                     "--lang", "en", "--resources", std::string(HIKAYA_BINARY_DIR) + "/resources",
-                                     "--data-dir", data, "--account", "Layla", "--script", scriptPath};
+    std::vector<std::string> args = {"env",
+                                     std::string("HIKAYA_PAIRING_CODE=") + account_.pairingCode,
+                                     std::string(HIKAYA_BINARY_DIR) + "/main/hikaya",
+                                     "--headless",
+                                     "--landscape",
+                                     "--lang",
+                                     "en",
+                                     "--resources",
+                                     std::string(HIKAYA_BINARY_DIR) + "/resources",
+                                     "--data-dir",
+                                     data,
+                                     "--account",
+                                     "Layla",
+                                     "--script",
+                                     scriptPath};
     if (withServer) args.insert(args.end(), {"--server", server_->url()});
     std::string out;
     int code = RunProgram(args, "", 180, &out);
@@ -69,7 +80,8 @@ class HikayaOnServer : public ::testing::Test {
       if (dump.HasParseError() || !dump.HasMember("objects") || !dump["objects"].IsArray()) continue;
       for (const auto& o : dump["objects"].GetArray()) {
         std::string path = o["path"].GetString();
-        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (path.size() < suffix.size() ||
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
           continue;
         const auto& r = o["rect"];
         x = int(r[0].GetDouble() + r[2].GetDouble() / 2);
@@ -84,7 +96,8 @@ class HikayaOnServer : public ::testing::Test {
   int TokensIn(const std::string& text) {
     static const std::regex hex64("[0-9a-f]{64}");
     int found = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), hex64); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), hex64); it != std::sregex_iterator();
+         ++it) {
       std::string digest = hikaya_server::Secrets::TokenDigest(it->str()), hex, count;
       static const char digits[] = "0123456789abcdef";
       for (unsigned char c : digest) {
@@ -92,8 +105,9 @@ class HikayaOnServer : public ::testing::Test {
         hex.push_back(digits[c & 15]);
       }
       std::string error;
-      EXPECT_TRUE(cluster_->Exec(db_, "SELECT count(*) FROM tokens WHERE token_digest = decode('" + hex + "', 'hex')",
-                                 &error, &count))
+      EXPECT_TRUE(
+          cluster_->Exec(db_, "SELECT count(*) FROM tokens WHERE token_digest = decode('" + hex + "', 'hex')",
+                         &error, &count))
           << error;
       found += count == "1";
     }
@@ -104,7 +118,8 @@ class HikayaOnServer : public ::testing::Test {
     int found = 0;
     std::error_code ec;
     for (const auto& file : fs::recursive_directory_iterator(folder, ec))
-      if (file.is_regular_file()) found += TokensIn(engine::FileIO::ReadFile(file.path().string()).value_or(""));
+      if (file.is_regular_file())
+        found += TokensIn(engine::FileIO::ReadFile(file.path().string()).value_or(""));
     return found;
   }
 
@@ -122,11 +137,15 @@ TEST_F(HikayaOnServer, AProfileBackedUpAtHomeIsRestoredOnTheSchoolTablet) {
 
   // The way to the stars of the first book, found by runs that only look (and sign in nowhere).
   const std::string look = (dir_.path() / "look").string();
-  auto tap = [](int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 120\n"; };
+  auto tap = [](int x, int y) {
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 120\n";
+  };
   int x = 0, y = 0;
   std::string way = "wait 120\n";
-  for (const char* target : {"CategoriesPage/Category1/Picture", "ShelfPage/Row/Book1", "Chrome/Stars/Star4"}) {
-    ASSERT_TRUE(Centre(Run(look, way + "dump\nquit\n", false), target, x, y)) << "no " << target << " on screen";
+  for (const char* target :
+       {"CategoriesPage/Category1/Picture", "ShelfPage/Row/Book1", "Chrome/Stars/Star4"}) {
+    ASSERT_TRUE(Centre(Run(look, way + "dump\nquit\n", false), target, x, y))
+        << "no " << target << " on screen";
     way += tap(x, y);
   }
 
@@ -150,8 +169,8 @@ TEST_F(HikayaOnServer, AProfileBackedUpAtHomeIsRestoredOnTheSchoolTablet) {
   all.url = server_->url() + "/admin/tree/ratings";
   all.bearer = ServerProcess::kAdminToken;
   engine::HttpResponse tree = all.Send();
-  EXPECT_EQ(tree.body, R"({"leaves":[{"path":[")" + book + R"(",")" + account_.userId +
-                           R"(","rating"],"value":4}]})");
+  EXPECT_EQ(tree.body,
+            R"({"leaves":[{"path":[")" + book + R"(",")" + account_.userId + R"(","rating"],"value":4}]})");
 
   // School: a fresh data folder, the same account; the restore replaces the empty list.
   const std::string schoolOut = Run(school, "wait 200\nquit\n");
@@ -173,8 +192,9 @@ TEST_F(HikayaOnServer, AProfileBackedUpAtHomeIsRestoredOnTheSchoolTablet) {
 namespace {
 
 std::string Hikaya(const std::vector<std::string>& options, const std::string& data, int* code) {
-  std::vector<std::string> args = {std::string(HIKAYA_BINARY_DIR) + "/main/hikaya", "--headless", "--frames", "1",
-                                   "--resources", std::string(HIKAYA_BINARY_DIR) + "/resources", "--data-dir", data};
+  std::vector<std::string> args = {
+      std::string(HIKAYA_BINARY_DIR) + "/main/hikaya", "--headless", "--frames", "1", "--resources",
+      std::string(HIKAYA_BINARY_DIR) + "/resources",   "--data-dir", data};
   args.insert(args.end(), options.begin(), options.end());
   std::string out;
   *code = RunProgram(args, "", 120, &out);
@@ -190,8 +210,10 @@ TEST(HikayaServerOption, AnAddressThatCannotServeIsAUsageError) {
   const Case cases[] = {
       {"ftp://example.org", "hikaya: --server: the server address must start with http:// or https://"},
       {"http://", "hikaya: --server: the server address names no host"},
-      {"https://family:secret@example.org", "hikaya: --server: the server address may not carry a user name or password"},
-      {"http://example.org/?next=evil", "hikaya: --server: the server address may not hold a query or a fragment"},
+      {"https://family:secret@example.org",
+       "hikaya: --server: the server address may not carry a user name or password"},
+      {"http://example.org/?next=evil",
+       "hikaya: --server: the server address may not hold a query or a fragment"},
       {"http://example.org/a b", "hikaya: --server: the server address holds a space or a control character"},
   };
   for (const Case& c : cases) {

@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 #include "engine/platform/crypto.h"
 #include "engine/platform/json.h"
@@ -68,8 +68,9 @@ class HikayaServer : public ::testing::Test {
     Session s;
     s.account = ServerProcess::AddAccount(db_, name);
     EXPECT_FALSE(s.account.pairingCode.empty()) << "add-account " << name << " failed";
-    HttpResponse a = Call("POST", "/v1/signin", {},
-                          R"({"account":")" + name + R"(","pairingCode":")" + s.account.pairingCode + R"("})");
+    HttpResponse a =
+        Call("POST", "/v1/signin", {},
+             R"({"account":")" + name + R"(","pairingCode":")" + s.account.pairingCode + R"("})");
     EXPECT_EQ(a.status, 200) << a.body;
     s.serverCode = Member(a.body, "serverAuthCode");
     HttpResponse t = Call("POST", "/v1/token", {}, R"({"serverAuthCode":")" + s.serverCode + R"("})");
@@ -122,7 +123,8 @@ TEST_F(HikayaServer, APairedAccountSignsInOnceWithEachServerCodeAndGetsAToken) {
 
 TEST_F(HikayaServer, AWrongCodeAndAnUnknownNameGetTheSameRefusal) {
   PairedAccount omar = ServerProcess::AddAccount(db_, "Omar");
-  HttpResponse wrong = Call("POST", "/v1/signin", {}, R"({"account":"Omar","pairingCode":"AAAA-BBBB-CCCC-DDDD"})");
+  HttpResponse wrong =
+      Call("POST", "/v1/signin", {}, R"({"account":"Omar","pairingCode":"AAAA-BBBB-CCCC-DDDD"})");
   HttpResponse unknown =
       Call("POST", "/v1/signin", {}, R"({"account":"Nobody","pairingCode":")" + omar.pairingCode + R"("})");
   EXPECT_EQ(wrong.status, 401);
@@ -142,7 +144,8 @@ TEST_F(HikayaServer, EveryRefusalHasItsStatusAndAClearMessage) {
 
   // An expired token and an expired server code are refused as expired, not as unknown.
   Session late = SignIn("Late");
-  Sql("UPDATE tokens SET expires = now() - interval '1 second' WHERE user_id = '" + late.account.userId + "'");
+  Sql("UPDATE tokens SET expires = now() - interval '1 second' WHERE user_id = '" + late.account.userId +
+      "'");
   HttpResponse lateCode = Call("POST", "/v1/signin", {},
                                R"({"account":"Late","pairingCode":")" + late.account.pairingCode + R"("})");
   Sql("UPDATE auth_codes SET expires = now() - interval '1 second'");
@@ -157,14 +160,14 @@ TEST_F(HikayaServer, EveryRefusalHasItsStatusAndAClearMessage) {
       {"GET", "/v1/me", "", "", 401, "sign in first: the request carries no bearer token"},
       {"GET", "/v1/me", forged, "", 401, "the token is not valid; sign in again"},
       {"GET", "/v1/me", late.token, "", 401, "the token has expired; sign in again"},
-      {"POST", "/v1/token", "", R"({"serverAuthCode":")" + Member(lateCode.body, "serverAuthCode") + R"("})", 401,
-       "the server authorisation code has expired; sign in again"},
+      {"POST", "/v1/token", "", R"({"serverAuthCode":")" + Member(lateCode.body, "serverAuthCode") + R"("})",
+       401, "the server authorisation code has expired; sign in again"},
       {"GET", "/v1/storage/" + omar.account.userId + ".json", layla.token, "", 403,
        "the object \"" + omar.account.userId + ".json\" belongs to another account"},
       {"PUT", "/v1/storage/" + omar.account.userId + ".json", layla.token, upload, 403,
        "the object \"" + omar.account.userId + ".json\" belongs to another account"},
-      {"GET", "/v1/storage/" + layla.account.userId + "%2F..%2F" + omar.account.userId + ".json", layla.token, "",
-       400, "object names may not hold empty, \".\" or \"..\" parts between slashes"},
+      {"GET", "/v1/storage/" + layla.account.userId + "%2F..%2F" + omar.account.userId + ".json", layla.token,
+       "", 400, "object names may not hold empty, \".\" or \"..\" parts between slashes"},
       {"GET", "/v1/storage/a%0Ab", layla.token, "", 400, "object names may not hold control characters"},
       {"GET", "/v1/storage/a%zz", layla.token, "", 400, "the object name holds a malformed %-escape"},
       {"GET", own, layla.token, "", 404, "object \"" + layla.account.userId + ".json\" does not exist"},
@@ -174,10 +177,11 @@ TEST_F(HikayaServer, EveryRefusalHasItsStatusAndAClearMessage) {
       {"PUT", own, layla.token, R"({"contentBase64":"@@@@"})", 400, "\"contentBase64\" is not base64"},
       {"PUT", own, layla.token, R"({"contentBase64":"W10=","customMetadata":{"a":1}})", 400,
        "custom metadata values must be text"},
-      {"PUT", "/v1/tree/ratings/The.Park/" + layla.account.userId + "/rating", layla.token, R"({"value":4})", 400,
+      {"PUT", "/v1/tree/ratings/The.Park/" + layla.account.userId + "/rating", layla.token, R"({"value":4})",
+       400,
        "invalid database path: the path segment \"The.Park\" holds '.', which may not appear in a node name"},
-      {"PUT", "/v1/tree/ratings/The%20Park/" + omar.account.userId + "/rating", layla.token, R"({"value":4})", 403,
-       "this account may not write at \"ratings/The Park/" + omar.account.userId + "/rating\""},
+      {"PUT", "/v1/tree/ratings/The%20Park/" + omar.account.userId + "/rating", layla.token, R"({"value":4})",
+       403, "this account may not write at \"ratings/The Park/" + omar.account.userId + "/rating\""},
       {"GET", "/v1/tree/ratings/The%20Park", layla.token, "", 403,
        "this account may not read at \"ratings/The Park\""},
       {"PUT", "/v1/tree/ratings/b/" + layla.account.userId, layla.token, R"({"value":{"x":1}})", 400,
@@ -209,7 +213,8 @@ TEST_F(HikayaServer, AnOversizedBodyIsRefusedBeforeItIsRead) {
 TEST_F(HikayaServer, HostileTextReachesTheDatabaseOnlyAsData) {
   Session layla = SignIn("Layla");
   const std::string book = "'); DROP TABLE tree; --";
-  const std::string path = "/v1/tree/ratings/" + RemoteRequest::Escape(book) + "/" + layla.account.userId + "/rating";
+  const std::string path =
+      "/v1/tree/ratings/" + RemoteRequest::Escape(book) + "/" + layla.account.userId + "/rating";
   ASSERT_EQ(Call("PUT", path, layla.token, R"({"value":5})").status, 200);
   HttpResponse all = Call("GET", "/admin/tree/ratings", ServerProcess::kAdminToken);
   ASSERT_EQ(all.status, 200) << all.body;
@@ -220,10 +225,11 @@ TEST_F(HikayaServer, HostileTextReachesTheDatabaseOnlyAsData) {
 TEST_F(HikayaServer, ObjectsKeepTheirMetadataAndAreReplacedWhole) {
   Session layla = SignIn("Layla");
   const std::string path = "/v1/storage/" + layla.account.userId + ".json";
-  HttpResponse put = Call("PUT", path, layla.token,
-                          R"({"contentType":"application/json","customMetadata":{"UserId":")" +
-                              layla.account.userId + R"(","Name":"\u0644\u064a\u0644\u0649","Platform":"Linux"},)"
-                              R"("contentBase64":"W3sibmFtZSI6IlRoZSBQYXJrIn1d"})");
+  HttpResponse put =
+      Call("PUT", path, layla.token,
+           R"({"contentType":"application/json","customMetadata":{"UserId":")" + layla.account.userId +
+               R"(","Name":"\u0644\u064a\u0644\u0649","Platform":"Linux"},)"
+               R"("contentBase64":"W3sibmFtZSI6IlRoZSBQYXJrIn1d"})");
   ASSERT_EQ(put.status, 200) << put.body;
   rapidjson::Document doc;
   ASSERT_TRUE(engine::Json::Parse(put.body, doc, "answer"));
@@ -259,11 +265,13 @@ TEST_F(HikayaServer, TheTreeReplacesLeavesAndNodesLikeAJsonTree) {
       // A value on a node replaces everything below it.
       {"/a", "7", R"({"leaves":[{"path":["a"],"value":7},{"path":["b"],"value":2.5}]})"},
       // Null removes; a sibling whose name starts the same stays.
-      {"/ab", "1", R"({"leaves":[{"path":["a"],"value":7},{"path":["ab"],"value":1},{"path":["b"],"value":2.5}]})"},
+      {"/ab", "1",
+       R"({"leaves":[{"path":["a"],"value":7},{"path":["ab"],"value":1},{"path":["b"],"value":2.5}]})"},
       {"/a", "null", R"({"leaves":[{"path":["ab"],"value":1},{"path":["b"],"value":2.5}]})"},
   };
   for (const Step& step : steps) {
-    ASSERT_EQ(Call("PUT", base + step.path, s.token, R"({"value":)" + step.value + "}").status, 200) << step.path;
+    ASSERT_EQ(Call("PUT", base + step.path, s.token, R"({"value":)" + step.value + "}").status, 200)
+        << step.path;
     EXPECT_EQ(Call("GET", base, s.token).body, step.expected) << "after " << step.path << " = " << step.value;
   }
 }
@@ -337,8 +345,9 @@ TEST_F(HikayaServer, ItReconnectsAfterPostgresRestarts) {
 
 TEST_F(HikayaServer, SecretsAreStoredAsHashesAndNeverLogged) {
   Session s = SignIn("Layla");
-  ASSERT_EQ(Call("PUT", "/v1/storage/" + s.account.userId + ".json", s.token, R"({"contentBase64":"W10="})").status,
-            200);
+  ASSERT_EQ(
+      Call("PUT", "/v1/storage/" + s.account.userId + ".json", s.token, R"({"contentBase64":"W10="})").status,
+      200);
   EXPECT_EQ(Sql("SELECT pairing_hash LIKE '$argon2id$%' FROM accounts"), "t");
   EXPECT_EQ(Sql("SELECT count(*) FROM tokens WHERE encode(token_digest, 'hex') = '" + s.token + "'"), "0");
   EXPECT_EQ(Sql("SELECT count(*) FROM tokens"), "1");
@@ -359,7 +368,8 @@ TEST_F(HikayaServer, AdminsCreateAccountsWithTheAdminTokenOfTheSettings) {
       Call("POST", "/v1/signin", {}, R"({"account":"Class 3B","pairingCode":")" + code + R"("})");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(Member(a.body, "displayName"), "Miss Huda's class");
-  EXPECT_EQ(Call("POST", "/admin/accounts", ServerProcess::kAdminToken, R"({"name":"Class 3B"})").status, 409);
+  EXPECT_EQ(Call("POST", "/admin/accounts", ServerProcess::kAdminToken, R"({"name":"Class 3B"})").status,
+            409);
   EXPECT_EQ(Call("POST", "/admin/accounts", ServerProcess::kAdminToken, R"({"name":" padded"})").status, 400);
 }
 

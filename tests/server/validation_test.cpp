@@ -26,9 +26,9 @@ TEST(ServerValidation, ObjectNamesRefuseTraversalControlAndBrokenText) {
       {"a\nb", false},
       {std::string("a\0b", 3), false},
       {"a\\b", false},
-      {"\xc0\xaf", false},        // an overlong "/"
-      {"\xed\xa0\x80", false},    // a lone surrogate
-      {"\xe2\x82", false},        // cut short
+      {"\xc0\xaf", false},      // an overlong "/"
+      {"\xed\xa0\x80", false},  // a lone surrogate
+      {"\xe2\x82", false},      // cut short
       {std::string(1025, 'a'), false},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckObjectName(c.name).empty(), c.accepted) << c.name;
@@ -40,10 +40,18 @@ TEST(ServerValidation, TreeSegmentsFollowTheClientsRules) {
     bool accepted;
   };
   const Case cases[] = {
-      {"ratings", true},   {"The Park", true},      {"'); DROP TABLE tree; --", true},
-      {"The.Park", false}, {"a$b", false},          {"a#b", false},
-      {"a[b", false},      {"a]b", false},          {"a/b", false},
-      {"", false},         {"a\tb", false},         {std::string(769, 'x'), false},
+      {"ratings", true},
+      {"The Park", true},
+      {"'); DROP TABLE tree; --", true},
+      {"The.Park", false},
+      {"a$b", false},
+      {"a#b", false},
+      {"a[b", false},
+      {"a]b", false},
+      {"a/b", false},
+      {"", false},
+      {"a\tb", false},
+      {std::string(769, 'x'), false},
       {std::string(768, 'x'), true},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckSegment(c.segment).empty(), c.accepted) << c.segment;

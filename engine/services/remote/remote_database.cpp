@@ -54,11 +54,12 @@ Task<> RemoteCloudDatabase::Set(const std::vector<std::string>& path, DatabaseVa
   r.timeout = session_.timeout();
   r.body = RemoteJson::TreeWrite(value);
   const char* operation = std::holds_alternative<std::monostate>(value) ? "database.remove" : "database.set";
-  return RunOnWorker<std::monostate>(worker_, faults_, operation, [this, r](std::monostate&, std::string& error) {
-    HttpResponse response = session_.Send(r);
-    error = response.error;
-    return response.ok();
-  });
+  return RunOnWorker<std::monostate>(worker_, faults_, operation,
+                                     [this, r](std::monostate&, std::string& error) {
+                                       HttpResponse response = session_.Send(r);
+                                       error = response.error;
+                                       return response.ok();
+                                     });
 }
 
 Task<DataSnapshot> RemoteCloudDatabase::Get(const std::vector<std::string>& path) {
@@ -69,45 +70,46 @@ Task<DataSnapshot> RemoteCloudDatabase::Get(const std::vector<std::string>& path
   r.bearer = token;
   r.timeout = session_.timeout();
   const std::string key = path.empty() ? std::string() : path.back();
-  return RunOnWorker<DataSnapshot>(worker_, faults_, "database.get", [this, r, key](DataSnapshot& out, std::string& error) {
-    HttpResponse response = session_.Send(r);
-    if (!response.ok()) {
-      error = response.error;
-      return false;
-    }
-    rapidjson::Document doc;
-    const rapidjson::Value* leaves = nullptr;
-    if (!RemoteJson::Parse(response.body, doc) || !(leaves = Json::GetArray(doc, "leaves"))) {
-      error = "the server's answer from the database is not understood";
-      return false;
-    }
-    Node root;
-    for (const auto& leaf : leaves->GetArray()) {
-      const rapidjson::Value* segments = leaf.IsObject() ? Json::GetArray(leaf, "path") : nullptr;
-      std::optional<DatabaseValue> value =
-          leaf.IsObject() && leaf.HasMember("value") ? RemoteJson::ToValue(leaf["value"]) : std::nullopt;
-      if (!segments || !value) {
-        error = "the server's answer from the database is not understood";
-        return false;
-      }
-      Node* node = &root;
-      for (const auto& s : segments->GetArray()) {
-        if (!s.IsString()) {
+  return RunOnWorker<DataSnapshot>(
+      worker_, faults_, "database.get", [this, r, key](DataSnapshot& out, std::string& error) {
+        HttpResponse response = session_.Send(r);
+        if (!response.ok()) {
+          error = response.error;
+          return false;
+        }
+        rapidjson::Document doc;
+        const rapidjson::Value* leaves = nullptr;
+        if (!RemoteJson::Parse(response.body, doc) || !(leaves = Json::GetArray(doc, "leaves"))) {
           error = "the server's answer from the database is not understood";
           return false;
         }
-        node = &node->children[s.GetString()];
-      }
-      node->value = std::move(value);
-    }
-    if (leaves->Empty()) {
-      out = DataSnapshot{};
-      out.key = key;
-      return true;
-    }
-    out = root.snapshot(key);
-    return true;
-  });
+        Node root;
+        for (const auto& leaf : leaves->GetArray()) {
+          const rapidjson::Value* segments = leaf.IsObject() ? Json::GetArray(leaf, "path") : nullptr;
+          std::optional<DatabaseValue> value =
+              leaf.IsObject() && leaf.HasMember("value") ? RemoteJson::ToValue(leaf["value"]) : std::nullopt;
+          if (!segments || !value) {
+            error = "the server's answer from the database is not understood";
+            return false;
+          }
+          Node* node = &root;
+          for (const auto& s : segments->GetArray()) {
+            if (!s.IsString()) {
+              error = "the server's answer from the database is not understood";
+              return false;
+            }
+            node = &node->children[s.GetString()];
+          }
+          node->value = std::move(value);
+        }
+        if (leaves->Empty()) {
+          out = DataSnapshot{};
+          out.key = key;
+          return true;
+        }
+        out = root.snapshot(key);
+        return true;
+      });
 }
 
 }  // namespace engine

@@ -68,11 +68,16 @@ std::string RemoteJson::TreeWrite(const DatabaseValue& value) {
   Writer w(out);
   w.StartObject();
   w.Key("value");
-  if (std::holds_alternative<std::monostate>(value)) w.Null();
-  else if (auto* b = std::get_if<bool>(&value)) w.Bool(*b);
-  else if (auto* i = std::get_if<int64_t>(&value)) w.Int64(*i);
-  else if (auto* d = std::get_if<double>(&value)) std::isfinite(*d) ? w.Double(*d) : w.Null();
-  else text(w, std::get<std::string>(value));
+  if (std::holds_alternative<std::monostate>(value))
+    w.Null();
+  else if (auto* b = std::get_if<bool>(&value))
+    w.Bool(*b);
+  else if (auto* i = std::get_if<int64_t>(&value))
+    w.Int64(*i);
+  else if (auto* d = std::get_if<double>(&value))
+    std::isfinite(*d) ? w.Double(*d) : w.Null();
+  else
+    text(w, std::get<std::string>(value));
   w.EndObject();
   return out.GetString();
 }

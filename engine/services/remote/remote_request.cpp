@@ -33,7 +33,8 @@ std::string refusalText(long status, const std::string& body) {
   std::string message = "HTTP status " + std::to_string(status);
   if (!doc.HasParseError() && doc.IsObject()) {
     auto it = doc.FindMember("error");
-    if (it != doc.MemberEnd() && it->value.IsString()) message = std::to_string(status) + ": " + it->value.GetString();
+    if (it != doc.MemberEnd() && it->value.IsString())
+      message = std::to_string(status) + ": " + it->value.GetString();
   }
   return message;
 }
@@ -44,8 +45,8 @@ std::string RemoteRequest::Escape(std::string_view text) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-                c == '.' || c == '~';
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                c == '_' || c == '.' || c == '~';
     if (keep) {
       out.push_back(char(c));
     } else {
@@ -110,7 +111,8 @@ HttpResponse RemoteRequest::Send() const {
     response.error = "the server's answer is larger than " + std::to_string(maxAnswerBytes) + " bytes";
     response.body.clear();
   } else if (rc != CURLE_OK) {
-    response.error = std::string("no answer from the server: ") + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    response.error =
+        std::string("no answer from the server: ") + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
   } else if (status >= 400) {
     response.error = refusalText(status, response.body);
   }

@@ -13,8 +13,8 @@ namespace engine {
 struct RemoteRequest {
   std::string method = "GET";  // GET, PUT, POST or DELETE
   std::string url;
-  std::string bearer;          // empty: no Authorization header
-  std::string body;            // sent as application/json when not empty
+  std::string bearer;  // empty: no Authorization header
+  std::string body;    // sent as application/json when not empty
   std::chrono::milliseconds timeout{10000};
   size_t maxAnswerBytes = Http::kMaxBodyBytes;
 

@@ -76,7 +76,8 @@ bool RemoteSession::renew(const std::string& refused, std::string& fresh) {
   HttpResponse granted = signIn.Send();
   rapidjson::Document doc;
   std::string serverCode, token;
-  if (!granted.ok() || !RemoteJson::Parse(granted.body, doc) || !Json::Get(doc, "serverAuthCode", serverCode)) {
+  if (!granted.ok() || !RemoteJson::Parse(granted.body, doc) ||
+      !Json::Get(doc, "serverAuthCode", serverCode)) {
     Debug::LogWarning("SERVICES: the server's token ran out and signing in again failed: " +
                       (granted.ok() ? std::string("the answer is not understood") : granted.error));
     return false;
@@ -85,7 +86,8 @@ bool RemoteSession::renew(const std::string& refused, std::string& fresh) {
   redeem.url = baseUrl_ + "/v1/token";
   redeem.body = RemoteJson::Object({{"serverAuthCode", serverCode}});
   HttpResponse issued = redeem.Send();
-  if (!issued.ok() || !RemoteJson::Parse(issued.body, doc) || !Json::Get(doc, "token", token) || token.empty()) {
+  if (!issued.ok() || !RemoteJson::Parse(issued.body, doc) || !Json::Get(doc, "token", token) ||
+      token.empty()) {
     Debug::LogWarning("SERVICES: the server's token ran out and a new one was refused: " +
                       (issued.ok() ? std::string("the answer is not understood") : issued.error));
     return false;
@@ -214,7 +216,8 @@ Task<bool> RemoteSignInClient::Authenticate(std::function<void(bool success)> on
         }
         rapidjson::Document doc;
         if (!RemoteJson::Parse(response.body, doc) || !Json::Get(doc, "userId", out.userId) ||
-            !Json::Get(doc, "displayName", out.userName) || !Json::Get(doc, "serverAuthCode", out.serverCode)) {
+            !Json::Get(doc, "displayName", out.userName) ||
+            !Json::Get(doc, "serverAuthCode", out.serverCode)) {
           Debug::LogError("SIGNIN: the server's answer to the sign-in is not understood");
           return true;
         }
@@ -224,30 +227,30 @@ Task<bool> RemoteSignInClient::Authenticate(std::function<void(bool success)> on
         return true;
       });
 
-  grant.ContinueWithOnMainThread(
-      [this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn, debug, pairingCode](const Task<Grant>& done) {
-        if (alive.expired()) return;
-        bool success = false;
-        if (done.isFaulted()) Debug::LogError("SIGNIN: sign-in failed: " + done.error());
-        if (done.isSucceeded() && done.result().granted) {
-          std::lock_guard lock(mutex_);
-          if (generation_ == startedIn && !authenticated_) {
-            const Grant& g = done.result();
-            authenticated_ = true;
-            userId_ = g.userId;
-            userName_ = g.userName;
-            avatar_ = g.avatar;
-            if (configuration_.requestServerAuthCode) serverCode_ = g.serverCode;
-            session_.setRenewal(g.account, pairingCode);
-            ++generation_;
-            success = true;
-          } else if (authenticated_) {
-            success = true;
-          }
-        }
-        if (success && debug) Debug::Log("SIGNIN: signed in to the server as " + userName());
-        if (onDone) onDone(success);
-      });
+  grant.ContinueWithOnMainThread([this, alive = std::weak_ptr<int>(lifetime_), onDone, startedIn, debug,
+                                  pairingCode](const Task<Grant>& done) {
+    if (alive.expired()) return;
+    bool success = false;
+    if (done.isFaulted()) Debug::LogError("SIGNIN: sign-in failed: " + done.error());
+    if (done.isSucceeded() && done.result().granted) {
+      std::lock_guard lock(mutex_);
+      if (generation_ == startedIn && !authenticated_) {
+        const Grant& g = done.result();
+        authenticated_ = true;
+        userId_ = g.userId;
+        userName_ = g.userName;
+        avatar_ = g.avatar;
+        if (configuration_.requestServerAuthCode) serverCode_ = g.serverCode;
+        session_.setRenewal(g.account, pairingCode);
+        ++generation_;
+        success = true;
+      } else if (authenticated_) {
+        success = true;
+      }
+    }
+    if (success && debug) Debug::Log("SIGNIN: signed in to the server as " + userName());
+    if (onDone) onDone(success);
+  });
   grant.ContinueWith([answer](const Task<Grant>& done) mutable {
     answer.SetResult(done.isSucceeded() && done.result().granted);
   });
@@ -374,7 +377,8 @@ RemoteServices::RemoteServices(std::string serverUrl, const std::string& dataFol
       auth_(authWorker_, LocalServices::faults(), session_),
       storage_(storageWorker_, LocalServices::faults(), session_),
       database_(databaseWorker_, LocalServices::faults(), session_),
-      analytics_(analyticsWorker_, LocalServices::faults(), (fs::path(dataFolder) / "analytics.log").string()),
+      analytics_(analyticsWorker_, LocalServices::faults(),
+                 (fs::path(dataFolder) / "analytics.log").string()),
       http_(httpWorker_, LocalServices::faults()) {
   database_.setDatabaseUrl(session_.baseUrl());
 }

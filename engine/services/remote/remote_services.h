@@ -116,7 +116,8 @@ class RemoteCloudStorage final : public CloudStorage {
                                       const StorageMetadata& metadata) override;
   Task<StorageMetadata> PutFileAsync(const std::string& name, const std::string& localPath,
                                      const StorageMetadata& metadata) override;
-  Task<std::string> GetBytesAsync(const std::string& name, size_t maxBytes = kDefaultMaxDownloadBytes) override;
+  Task<std::string> GetBytesAsync(const std::string& name,
+                                  size_t maxBytes = kDefaultMaxDownloadBytes) override;
   Task<StorageMetadata> GetFileAsync(const std::string& name, const std::string& localPath) override;
   Task<StorageMetadata> GetMetadataAsync(const std::string& name) override;
   Task<> DeleteAsync(const std::string& name) override;

@@ -26,8 +26,8 @@ RemoteRequest request(const RemoteSession& session, const std::string& token, co
   return r;
 }
 
-bool upload(RemoteSession& session, const RemoteRequest& base, const std::string& bytes, const StorageMetadata& given, StorageMetadata& out,
-            std::string& error) {
+bool upload(RemoteSession& session, const RemoteRequest& base, const std::string& bytes,
+            const StorageMetadata& given, StorageMetadata& out, std::string& error) {
   RemoteRequest r = base;
   r.body = RemoteJson::Upload(given, bytes);
   HttpResponse response = session.Send(r);
@@ -44,8 +44,8 @@ bool upload(RemoteSession& session, const RemoteRequest& base, const std::string
 }
 
 // Downloads one object whole: its metadata and its bytes.
-bool download(RemoteSession& session, const RemoteRequest& base, size_t maxBytes, StorageMetadata& metadata, std::string& bytes,
-              std::string& error) {
+bool download(RemoteSession& session, const RemoteRequest& base, size_t maxBytes, StorageMetadata& metadata,
+              std::string& bytes, std::string& error) {
   RemoteRequest r = base;
   r.maxAnswerBytes = answerCap(maxBytes);
   HttpResponse response = session.Send(r);
@@ -91,11 +91,11 @@ Task<StorageMetadata> RemoteCloudStorage::PutBytesAsync(const std::string& name,
   if (token.empty()) return Task<StorageMetadata>::FromError(kNotSignedIn);
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "PUT", "/v1/storage/", name);
-  return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.put",
-                                      [this, r, bytes = std::move(bytes), metadata](StorageMetadata& out,
-                                                                                   std::string& error) {
-                                        return upload(session_, r, bytes, metadata, out, error);
-                                      });
+  return RunOnWorker<StorageMetadata>(
+      worker_, faults_, "storage.put",
+      [this, r, bytes = std::move(bytes), metadata](StorageMetadata& out, std::string& error) {
+        return upload(session_, r, bytes, metadata, out, error);
+      });
 }
 
 Task<StorageMetadata> RemoteCloudStorage::PutFileAsync(const std::string& name, const std::string& localPath,
@@ -105,7 +105,8 @@ Task<StorageMetadata> RemoteCloudStorage::PutFileAsync(const std::string& name, 
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "PUT", "/v1/storage/", name);
   return RunOnWorker<StorageMetadata>(
-      worker_, faults_, "storage.put", [this, r, localPath, metadata](StorageMetadata& out, std::string& error) {
+      worker_, faults_, "storage.put",
+      [this, r, localPath, metadata](StorageMetadata& out, std::string& error) {
         std::optional<std::string> bytes = FileIO::ReadFile(localPath, &error);
         return bytes && upload(session_, r, *bytes, metadata, out, error);
       });
@@ -123,7 +124,8 @@ Task<std::string> RemoteCloudStorage::GetBytesAsync(const std::string& name, siz
                                   });
 }
 
-Task<StorageMetadata> RemoteCloudStorage::GetFileAsync(const std::string& name, const std::string& localPath) {
+Task<StorageMetadata> RemoteCloudStorage::GetFileAsync(const std::string& name,
+                                                       const std::string& localPath) {
   const std::string token = session_.token();
   if (token.empty()) return Task<StorageMetadata>::FromError(kNotSignedIn);
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
@@ -141,21 +143,20 @@ Task<StorageMetadata> RemoteCloudStorage::GetMetadataAsync(const std::string& na
   if (token.empty()) return Task<StorageMetadata>::FromError(kNotSignedIn);
   if (name.empty()) return Task<StorageMetadata>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "GET", "/v1/metadata/", name);
-  return RunOnWorker<StorageMetadata>(worker_, faults_, "storage.metadata",
-                                      [this, r](StorageMetadata& out, std::string& error) {
-                                        HttpResponse response = session_.Send(r);
-                                        rapidjson::Document doc;
-                                        if (!response.ok()) {
-                                          error = response.error;
-                                          return false;
-                                        }
-                                        if (!RemoteJson::Parse(response.body, doc) ||
-                                            !RemoteJson::ReadMetadata(doc, out)) {
-                                          error = "the server's answer about the object is not understood";
-                                          return false;
-                                        }
-                                        return true;
-                                      });
+  return RunOnWorker<StorageMetadata>(
+      worker_, faults_, "storage.metadata", [this, r](StorageMetadata& out, std::string& error) {
+        HttpResponse response = session_.Send(r);
+        rapidjson::Document doc;
+        if (!response.ok()) {
+          error = response.error;
+          return false;
+        }
+        if (!RemoteJson::Parse(response.body, doc) || !RemoteJson::ReadMetadata(doc, out)) {
+          error = "the server's answer about the object is not understood";
+          return false;
+        }
+        return true;
+      });
 }
 
 Task<> RemoteCloudStorage::DeleteAsync(const std::string& name) {
@@ -163,11 +164,12 @@ Task<> RemoteCloudStorage::DeleteAsync(const std::string& name) {
   if (token.empty()) return Task<>::FromError(kNotSignedIn);
   if (name.empty()) return Task<>::FromError("an object needs a name");
   RemoteRequest r = request(session_, token, "DELETE", "/v1/storage/", name);
-  return RunOnWorker<std::monostate>(worker_, faults_, "storage.delete", [this, r](std::monostate&, std::string& error) {
-    HttpResponse response = session_.Send(r);
-    error = response.error;
-    return response.ok();
-  });
+  return RunOnWorker<std::monostate>(worker_, faults_, "storage.delete",
+                                     [this, r](std::monostate&, std::string& error) {
+                                       HttpResponse response = session_.Send(r);
+                                       error = response.error;
+                                       return response.ok();
+                                     });
 }
 
 }  // namespace engine

@@ -41,8 +41,8 @@ bool ServerProcess::Start(std::string& error) {
     dup2(fd, 2);
     setenv("HIKAYA_DATABASE_URL", conninfo_.c_str(), 1);
     setenv("HIKAYA_ADMIN_TOKEN", kAdminToken, 1);
-    std::vector<std::string> args = {binary(), "serve", "--listen", "127.0.0.1:" + std::to_string(port_),
-                                      "--threads", "4"};
+    std::vector<std::string> args = {binary(),    "serve", "--listen", "127.0.0.1:" + std::to_string(port_),
+                                     "--threads", "4"};
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -100,10 +100,12 @@ void ServerProcess::Resume() {
 
 std::string ServerProcess::log() const { return engine::FileIO::ReadFile(logPath_).value_or(""); }
 
-PairedAccount ServerProcess::AddAccount(const std::string& conninfo, const std::string& name, std::string* output) {
+PairedAccount ServerProcess::AddAccount(const std::string& conninfo, const std::string& name,
+                                        std::string* output) {
   // RunProgram passes its environment on; the connection string is set for the child only.
   std::string out;
-  int code = RunProgram({"env", "HIKAYA_DATABASE_URL=" + conninfo, binary(), "add-account", name}, "", 60, &out);
+  int code =
+      RunProgram({"env", "HIKAYA_DATABASE_URL=" + conninfo, binary(), "add-account", name}, "", 60, &out);
   if (output) *output = out;
   PairedAccount account;
   if (code != 0) return account;
@@ -111,7 +113,8 @@ PairedAccount ServerProcess::AddAccount(const std::string& conninfo, const std::
     size_t at = out.find(label);
     if (at == std::string::npos) return std::string();
     size_t end = out.find('\n', at);
-    return out.substr(at + label.size(), end == std::string::npos ? std::string::npos : end - at - label.size());
+    return out.substr(at + label.size(),
+                      end == std::string::npos ? std::string::npos : end - at - label.size());
   };
   account.name = field("account ");
   account.userId = field("user id ");

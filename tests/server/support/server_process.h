@@ -23,16 +23,17 @@ class ServerProcess {
 
   // Starts it and waits, bounded, until /health answers; false with the log's tail.
   bool Start(std::string& error);
-  void Kill();              // SIGKILL: a crash
-  bool Stop();              // SIGTERM and a bounded wait; true when it exited with 0
-  void Pause();             // SIGSTOP: connections open, nothing answered
-  void Resume();            // SIGCONT
+  void Kill();    // SIGKILL: a crash
+  bool Stop();    // SIGTERM and a bounded wait; true when it exited with 0
+  void Pause();   // SIGSTOP: connections open, nothing answered
+  void Resume();  // SIGCONT
   bool running() const { return pid_ > 0; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string log() const;  // everything it wrote
 
   // `hikaya-server add-account NAME` on the same database; empty name when it failed.
-  static PairedAccount AddAccount(const std::string& conninfo, const std::string& name, std::string* output = nullptr);
+  static PairedAccount AddAccount(const std::string& conninfo, const std::string& name,
+                                  std::string* output = nullptr);
   static std::string binary();
 
  private:

@@ -178,8 +178,8 @@ bool TestCluster::start(std::string& error) {
   }
   port_ = FreePort();
   std::string out;
-  if (RunProgram({binDir_ + "/initdb", "-D", folder_ + "/data", "-U", "postgres", "--auth=trust", "-E", "UTF8",
-                  "--no-locale", "--no-sync"},
+  if (RunProgram({binDir_ + "/initdb", "-D", folder_ + "/data", "-U", "postgres", "--auth=trust", "-E",
+                  "UTF8", "--no-locale", "--no-sync"},
                  runAs_, 120, &out) != 0) {
     error = "initdb failed: " + out;
     return false;
@@ -214,7 +214,8 @@ TestCluster::~TestCluster() {
   if (watcherPipe_ >= 0) {
     close(watcherPipe_);  // the watcher stops the cluster
     // Wait, bounded, so the next test program finds the machine as it was.
-    for (int i = 0; i < 300 && fs::exists(folder_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 300 && fs::exists(folder_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
@@ -225,10 +226,12 @@ std::string TestCluster::conninfo() const {
 std::string TestCluster::NewDatabase(std::string& error) {
   const std::string name = "hikaya_test_" + std::to_string(getpid()) + "_" + std::to_string(++databases_);
   if (!Exec(conninfo(), "CREATE DATABASE " + name, &error)) return {};
-  return "host=127.0.0.1 port=" + std::to_string(port_) + " user=postgres dbname=" + name + " connect_timeout=5";
+  return "host=127.0.0.1 port=" + std::to_string(port_) + " user=postgres dbname=" + name +
+         " connect_timeout=5";
 }
 
-bool TestCluster::Exec(const std::string& info, const std::string& sql, std::string* error, std::string* firstValue) {
+bool TestCluster::Exec(const std::string& info, const std::string& sql, std::string* error,
+                       std::string* firstValue) {
   PGconn* c = PQconnectdb(info.c_str());
   if (PQstatus(c) != CONNECTION_OK) {
     if (error) *error = PQerrorMessage(c);

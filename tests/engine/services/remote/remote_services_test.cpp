@@ -27,8 +27,8 @@ using testing_support::PairedAccount;
 using testing_support::ServerProcess;
 using testing_support::TestCluster;
 
-constexpr std::chrono::milliseconds kWait{20000};     // a slow machine must not fail a test
-constexpr std::chrono::milliseconds kRequest{1500};   // the clients' own bound on one request
+constexpr std::chrono::milliseconds kWait{20000};    // a slow machine must not fail a test
+constexpr std::chrono::milliseconds kRequest{1500};  // the clients' own bound on one request
 
 class RemoteServicesTest : public ::testing::Test {
  protected:
@@ -135,7 +135,8 @@ TEST_F(RemoteServicesTest, RatingsReachTheTreeUnderTheirPathsAndOnlyThere) {
   tablet_ = Connect(Data("home"));
   ASSERT_TRUE(SignIn(*tablet_));
   DatabaseReference root = tablet_->database().RootReference();
-  DatabaseReference mine = root.Child("ratings").Child("\xd8\xa7\xd9\x84\xd8\xad\xd8\xaf\xd9\x8a\xd9\x82\xd8\xa9")
+  DatabaseReference mine = root.Child("ratings")
+                               .Child("\xd8\xa7\xd9\x84\xd8\xad\xd8\xaf\xd9\x8a\xd9\x82\xd8\xa9")
                                .Child(account_.userId);
   Task<> set = mine.Child("rating").SetValueAsync(int64_t(4));
   ASSERT_TRUE(set.Wait(kWait));
@@ -166,9 +167,11 @@ TEST_F(RemoteServicesTest, ARefusedOrImpossibleSignInAnswersFalseWithItsReason) 
   };
   const Case cases[] = {
       {"Layla", "AAAA-BBBB-CCCC-DDDD",
-       "SIGNIN: the server did not sign the account in: 401: the account name or the pairing code is not right"},
+       "SIGNIN: the server did not sign the account in: 401: the account name or the pairing code is not "
+       "right"},
       {"Layla", nullptr,
-       "SIGNIN: no pairing code for the account \"Layla\"; set HIKAYA_PAIRING_CODE to the code the server gave for it"},
+       "SIGNIN: no pairing code for the account \"Layla\"; set HIKAYA_PAIRING_CODE to the code the server "
+       "gave for it"},
       {"", "AAAA-BBBB-CCCC-DDDD", ""},  // no account: the same as a player who cancels
   };
   for (const Case& c : cases) {
@@ -191,23 +194,29 @@ TEST_F(RemoteServicesTest, ATokenThatRunsOutIsRenewedWithoutThePlayerButNotForAR
   tablet_ = Connect(Data("home"));
   ASSERT_TRUE(SignIn(*tablet_));
   std::string error;
-  ASSERT_TRUE(cluster_->Exec(db_, "UPDATE tokens SET expires = now() - interval '1 second'", &error)) << error;
+  ASSERT_TRUE(cluster_->Exec(db_, "UPDATE tokens SET expires = now() - interval '1 second'", &error))
+      << error;
   LogCapture log;
   Task<StorageMetadata> put = tablet_->storage().PutBytesAsync(account_.userId + ".json", "[]", {});
   ASSERT_TRUE(put.Wait(kWait));
   EXPECT_TRUE(put.isSucceeded()) << put.error();
   EXPECT_TRUE(log.contains("SERVICES: the server's token ran out; signed in again"));
   std::string live;
-  ASSERT_TRUE(cluster_->Exec(db_, "SELECT count(*) FROM tokens WHERE expires > now()", &error, &live)) << error;
+  ASSERT_TRUE(cluster_->Exec(db_, "SELECT count(*) FROM tokens WHERE expires > now()", &error, &live))
+      << error;
   EXPECT_EQ(live, "1");
 
   // An account the school removed: the refusal comes through as it is, nothing is retried forever.
   ASSERT_TRUE(cluster_->Exec(db_, "DELETE FROM accounts", &error)) << error;
-  Task<> set = tablet_->database().RootReference().ChildPath("users/" + account_.userId + "/n").SetValueAsync(int64_t(1));
+  Task<> set = tablet_->database()
+                   .RootReference()
+                   .ChildPath("users/" + account_.userId + "/n")
+                   .SetValueAsync(int64_t(1));
   ASSERT_TRUE(set.Wait(kWait));
   EXPECT_EQ(set.error(), "401: the token is not valid; sign in again");
-  EXPECT_TRUE(log.contains("SERVICES: the server's token ran out and signing in again failed: 401: the account name "
-                           "or the pairing code is not right"));
+  EXPECT_TRUE(
+      log.contains("SERVICES: the server's token ran out and signing in again failed: 401: the account name "
+                   "or the pairing code is not right"));
 }
 
 TEST_F(RemoteServicesTest, WithoutASignInEveryCallFailsAtOnce) {
@@ -248,7 +257,8 @@ TEST_F(RemoteServicesTest, WithNoServerAtAllTheSignInFailsWithinItsTimeout) {
   tablet_ = Connect(Data("home"), nowhere);
   LogCapture log;
   EXPECT_FALSE(SignIn(*tablet_));
-  EXPECT_TRUE(log.containsText("SIGNIN: the server did not sign the account in: no answer from the server: "));
+  EXPECT_TRUE(
+      log.containsText("SIGNIN: the server did not sign the account in: no answer from the server: "));
 }
 
 TEST_F(RemoteServicesTest, NoSecretReachesALogLineOrAFileOfTheDataFolder) {
