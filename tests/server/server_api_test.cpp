@@ -327,6 +327,28 @@ TEST_F(HikayaServer, TwoInstancesOnOneDatabaseServeOneSession) {
   EXPECT_EQ(Sql("SELECT count(*) FROM schema_version"), "1");
 }
 
+TEST_F(HikayaServer, InstancesStartingTogetherOnAFreshDatabaseMigrateItOnce) {
+  std::string error;
+  const std::string fresh = cluster_->NewDatabase(error);
+  ASSERT_FALSE(fresh.empty()) << error;
+  std::vector<std::thread> starts;
+  std::atomic<int> failed{0};
+  for (int i = 0; i < 4; ++i)
+    starts.emplace_back([&] {
+      std::string out;
+      if (testing_support::RunProgram(
+              {"env", "HIKAYA_DATABASE_URL=" + fresh, ServerProcess::binary(), "migrate"}, "", 60, &out) != 0)
+        ++failed;
+    });
+  for (auto& t : starts) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  std::string versions;
+  ASSERT_TRUE(
+      cluster_->Exec(fresh, "SELECT count(*) || ' ' || max(version) FROM schema_version", &error, &versions))
+      << error;
+  EXPECT_EQ(versions, "1 1");
+}
+
 TEST_F(HikayaServer, ItReconnectsAfterPostgresRestarts) {
   Session s = SignIn("Layla");
   const std::string path = "/v1/tree/users/" + s.account.userId + "/n";
