@@ -71,7 +71,7 @@ std::string RenderPage(const Job& job, Typesetter& type, const fs::path& file) {
     // where even pages fall in English and odd pages in Arabic.
     const bool left = (job.page % 2 == 0) != book.arabic;
     const Box corner{left ? 8.0 : kPageWidth - 64.0, kPageHeight - 60, 56, 50};
-    type.Draw(cr, PageNumber(job.page, book.arabic), book.arabic, true, corner, 26, 18, 1, 0.6, 0.45, 0.35);
+    type.DrawNumber(cr, job.page, book.arabic, corner, 26, 0.6, 0.45, 0.35);
   }
   cairo_destroy(cr);
   if (error.empty()) WritePng(surface, file, error);

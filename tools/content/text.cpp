@@ -97,7 +97,30 @@ cairo_surface_t* ToCairo(SDL_Surface* line) {
   return out;
 }
 
+// Naskh has tall ascenders and deep descenders: its lines sit closer than its box says.
+double LineHeight(TTF_Font* font, bool arabic) { return TTF_FontLineSkip(font) * (arabic ? 0.86 : 1.0); }
+
 }  // namespace
+
+bool Typesetter::Paint(cairo_t* cr, _TTF_Font* font, const std::vector<std::string>& lines, Box box,
+                       double lineHeight, double r, double g, double b) {
+  double y = box.y + (box.h - lineHeight * double(lines.size())) / 2;
+  const SDL_Color colour{Uint8(std::lround(r * 255)), Uint8(std::lround(g * 255)), Uint8(std::lround(b * 255)), 255};
+  for (const std::string& line : lines) {
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), colour);
+    if (!rendered) return false;
+    cairo_surface_t* image = ToCairo(rendered);
+    const double extra = (rendered->h - lineHeight) / 2;
+    SDL_FreeSurface(rendered);
+    if (!image) return false;
+    const double w = cairo_image_surface_get_width(image);
+    cairo_set_source_surface(cr, image, std::round(box.x + (box.w - w) / 2), std::round(y - extra));
+    cairo_paint(cr);
+    cairo_surface_destroy(image);
+    y += lineHeight;
+  }
+  return true;
+}
 
 bool Typesetter::Draw(cairo_t* cr, const std::string& text, bool arabic, bool bold, Box box, int size, int minSize,
                       int maxLines, double r, double g, double b, double leading) {
@@ -106,27 +129,22 @@ bool Typesetter::Draw(cairo_t* cr, const std::string& text, bool arabic, bool bo
     if (lines.empty() || int(lines.size()) > maxLines) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     TTF_Font* font = Font(arabic, bold, s);
-    // Naskh has tall ascenders and deep descenders: its lines sit closer than its box says.
-    const double lineHeight = TTF_FontLineSkip(font) * (arabic ? 0.86 : 1.0) * leading;
+    const double lineHeight = LineHeight(font, arabic) * leading;
     if (lineHeight * double(lines.size()) > box.h) continue;
-    double y = box.y + (box.h - lineHeight * double(lines.size())) / 2;
-    const SDL_Color colour{Uint8(std::lround(r * 255)), Uint8(std::lround(g * 255)), Uint8(std::lround(b * 255)), 255};
-    for (const std::string& line : lines) {
-      SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), colour);
-      if (!rendered) return false;
-      cairo_surface_t* image = ToCairo(rendered);
-      const double extra = (rendered->h - lineHeight) / 2;
-      SDL_FreeSurface(rendered);
-      if (!image) return false;
-      const double w = cairo_image_surface_get_width(image);
-      cairo_set_source_surface(cr, image, std::round(box.x + (box.w - w) / 2), std::round(y - extra));
-      cairo_paint(cr);
-      cairo_surface_destroy(image);
-      y += lineHeight;
-    }
-    return true;
+    return Paint(cr, font, lines, box, lineHeight, r, g, b);
   }
   return false;
+}
+
+bool Typesetter::DrawNumber(cairo_t* cr, int number, bool arabic, Box box, int size, double r, double g, double b) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  TTF_Font* font = Font(arabic, true, size);
+  // Digits run left to right inside Arabic text too: set as a right-to-left run, 12 would
+  // read 21.
+  if (arabic) TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+  const bool painted = Paint(cr, font, {PageNumber(number, arabic)}, box, LineHeight(font, arabic), r, g, b);
+  if (arabic) TTF_SetFontDirection(font, TTF_DIRECTION_RTL);
+  return painted;
 }
 
 std::string PageNumber(int page, bool arabic) {

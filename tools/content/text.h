@@ -32,12 +32,17 @@ class Typesetter {
   bool Draw(cairo_t* cr, const std::string& text, bool arabic, bool bold, Box box, int size, int minSize,
             int maxLines, double r, double g, double b, double leading = 1.0);
 
+  // `number` on one line in the digits of the book's language, centred in `box`.
+  bool DrawNumber(cairo_t* cr, int number, bool arabic, Box box, int size, double r, double g, double b);
+
   // The lines `text` breaks into at `size` px within `width`; empty when a single word is
   // wider than that.
   std::vector<std::string> Wrap(const std::string& text, bool arabic, bool bold, int size, double width);
 
  private:
   _TTF_Font* Font(bool arabic, bool bold, int size);
+  bool Paint(cairo_t* cr, _TTF_Font* font, const std::vector<std::string>& lines, Box box, double lineHeight,
+             double r, double g, double b);
 
   // SDL_ttf shares one FreeType library between fonts, so the page workers take turns.
   std::mutex mutex_;

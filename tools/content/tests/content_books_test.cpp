@@ -150,6 +150,37 @@ TEST_F(Captions, BreakLinesInReadingOrderInBothScripts) {
   }
 }
 
+// Arabic-Indic digits read left to right: the thin one (١) is the leftmost glyph of 12 as it
+// is of 11, and the wider two (٢) the leftmost of 21.
+TEST_F(Captions, SetArabicPageNumbersLeftToRight) {
+  auto leftGlyphWidth = [&](int number) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 80);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    EXPECT_TRUE(type_.DrawNumber(cr, number, true, {0, 0, 160, 80}, 48, 0, 0, 0));
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    auto inked = [&](int x) {
+      for (int y = 0; y < 80; ++y)
+        if ((reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFF) < 128) return true;
+      return false;
+    };
+    int x = 0;
+    while (x < 160 && !inked(x)) ++x;
+    const int start = x;
+    while (x < 160 && inked(x)) ++x;
+    cairo_surface_destroy(surface);
+    return x - start;
+  };
+  const int one = leftGlyphWidth(11);
+  ASSERT_GT(one, 0);
+  EXPECT_EQ(leftGlyphWidth(12), one);
+  EXPECT_GT(leftGlyphWidth(21), one);
+}
+
 TEST_F(Captions, RefuseTextThatCannotFit) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
   cairo_t* cr = cairo_create(surface);
