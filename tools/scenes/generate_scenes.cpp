@@ -88,9 +88,17 @@ Node SoundSwitchButton() {
 void AddThemeAndSoundButtons(Node& page, const Layout& l) {
   const char* themes[] = {"Boy", "Meadow"};
   for (int i = 0; i < 2; ++i)
-    page.child(Slotted(std::string("Theme") + themes[i] + "Slot", Slot(l.width, 190.0f + 110.0f * i, 110, 1, -60, 110),
+    page.child(Slotted(std::string("Theme") + themes[i] + "Slot", Slot(l.width, 190.0f + 120.0f * i, 120, 1, -60, 110),
                        kThemeSlots[i], ThemeButton(themes[i])));
-  page.child(Slotted("SoundSlot", Slot(l.width, 410, 110, 1, -60, 110), kSoundSlot, SoundSwitchButton()));
+  page.child(Slotted("SoundSlot", Slot(l.width, 430, 120, 1, -60, 110), kSoundSlot, SoundSwitchButton()));
+}
+
+// A button whose state sprites follow the theme too: here the sprite of its disabled
+// state, which the selected tab shows.
+Json ThemedDisabledSprite(const std::string& sprite) {
+  return Component("SelectableTheme",
+                   Json::object({{"spriteState", Json::object({{"disabledSprite", Json::object({{"name", sprite},
+                                                                                                {"path", "UI/" + sprite}})}})}}));
 }
 
 // The theme controller: theme buttons call it, and it turns the page over a change.
@@ -191,6 +199,7 @@ Json LanguageTabs(const Layout& l) {
         "Button", Json::object({{"targetGraphic", Ref(faceId)},
                                 {"transition", "SpriteSwap"},
                                 {"spriteState", Json::object({{"disabledSprite", Asset(Art("TabOn"))}})}})));
+    tab.add(ThemedDisabledSprite("TabOn"));
     Node label("Label", Fill(4, 4, 4, 6));
     label.add(Component("ArabicText", Json::object({{"text", t.label},
                                                     {"font", Asset(t.font)},
