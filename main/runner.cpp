@@ -100,6 +100,15 @@ int RunHikaya(const CommandLine& cmd) {
 
   Engine::Init();
   AttachSubsystems();
+  if (std::string why = ApplyStartBook(cmd); !why.empty()) {
+    std::fprintf(stderr, "hikaya: %s\n", why.c_str());
+    Engine::Shutdown();
+    DetachSubsystems();
+    Display::Close();
+    SettingsStore::Get().Close();
+    Debug::CloseFile();
+    return 2;
+  }
   Engine::Get().LoadScene(kFirstScene);
 
   LiveTarget target;

@@ -28,11 +28,20 @@ std::string CheckStartOptions(const CommandLine& cmd) {
     std::string why = engine::RemoteServices::CheckServerUrl(cmd.server);
     if (!why.empty()) return "--server: " + why;
   }
-  if (!cmd.reader.empty()) {
-    BooksCollection* catalogue = BooksCollection::Instance();
-    std::string why = StartBook::Check(catalogue ? catalogue->books : std::vector<BookItem>{}, cmd.reader);
-    if (!why.empty()) return "--reader: " + why;
-  }
+  return {};
+}
+
+std::string ApplyStartBook(const CommandLine& cmd) {
+  if (cmd.reader.empty()) return {};
+  BooksCollection* catalogue = BooksCollection::Instance();
+  const std::vector<BookItem> none;
+  const std::vector<BookItem>& books = catalogue ? catalogue->books : none;
+  if (std::string why = StartBook::Check(books, cmd.reader); !why.empty()) return "--reader: " + why;
+  AppController::SetStartBook(cmd.reader);
+  // Back from the book leads to its own shelf, which lists the books of the interface
+  // language: without --lang, the interface takes the book's language.
+  auto book = StartBook::FindBook(books, cmd.reader);
+  if (book && cmd.language.empty()) engine::SettingsStore::Get().SetInt("CurrentLanguage", int(book->Language));
   return {};
 }
 
@@ -41,14 +50,7 @@ void ApplyStartOptions(const CommandLine& cmd) {
   engine::RemoteServices::ApplyServerOption(cmd.server, engine::Paths::PersistentDataPath());
   // The language of the command line is stored as if chosen in the menu, so it stays.
   if (!cmd.language.empty()) engine::SettingsStore::Get().SetInt("CurrentLanguage", cmd.language == "ar" ? 1 : 0);
-  if (!cmd.reader.empty()) {
-    AppController::SetStartBook(cmd.reader);
-    // Back from the book leads to its own shelf, which lists the books of the interface
-    // language: without --lang, the interface takes the book's language.
-    BooksCollection* catalogue = BooksCollection::Instance();
-    auto book = StartBook::FindBook(catalogue ? catalogue->books : std::vector<BookItem>{}, cmd.reader);
-    if (book && cmd.language.empty()) engine::SettingsStore::Get().SetInt("CurrentLanguage", int(book->Language));
-  }
+
 }
 
 void AttachSubsystems() {

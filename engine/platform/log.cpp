@@ -118,7 +118,7 @@ void Debug::Write(LogLevel level, std::string_view message, const Object* contex
   }
   line += '\n';
   if (s.terminal && s.captures.empty())
-    std::fwrite(line.data(), 1, line.size(), level == LogLevel::Info ? stdout : stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);  // stdout carries only what was asked for (dump, shape)
   // Rotate before a line that would carry the file past its limit, so neither file ever
   // grows beyond it (unless a single line is longer than the whole limit).
   if (s.file && s.maxBytes && s.written > 0 && s.written + line.size() > s.maxBytes) rotateLocked(s);

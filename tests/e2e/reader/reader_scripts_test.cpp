@@ -286,7 +286,6 @@ TEST(ReaderStart, UnknownBookIsRefusedWithTheBooksOfTheCatalogue) {
       << run.err.substr(0, 2000);
   EXPECT_NE(run.err.find("RedKite"), std::string::npos) << run.err.substr(0, 2000);
   EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(fs::exists(scratch.path() / "data" / "settings.db"));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class MainSceneFlow : public ::testing::Test {
 
   void Start(const char* scene, Languages language = Languages::English) {
     run.reset();
-    run = std::make_unique<SceneRun>(data, scene, "", int(language));
+    run = std::make_unique<SceneRun>(data.path(), scene, "", int(language));
     ASSERT_TRUE(run->opened && run->loaded);
     menu = MainMenuController::Instance();
     ASSERT_NE(menu, nullptr);
@@ -97,6 +97,8 @@ class MainSceneFlow : public ::testing::Test {
     ASSERT_NE(button, nullptr);
     Click(button->gameObject());
     ASSERT_TRUE(SceneRun::StepUntil([&] { return shelf->gameObject()->activeSelf() && !shelf->creatingBtns; }));
+    SceneRun::Step(1);  // the menu lifts the lock on its next frame
+    ASSERT_FALSE(menu->LockInput());
   }
 
   testing_support::ScratchDir data{"main-scene-flow"};
@@ -161,6 +163,7 @@ TEST_F(MainSceneFlow, ABookOpensAtItsSavedPageASecondTapIsIgnoredAndBackWritesTh
   buttons[0]->OnClick();  // the same frame's second tap: the switch already runs
   BookController* reader = shelf->bookCtrl.get();
   ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->book.has_value());
   EXPECT_EQ(reader->book->Name, book.Name);
   EXPECT_EQ(reader->currentPage(), 5);
   EXPECT_EQ(buttons[1]->categoryTitle->text(), "Animal Friends - Book  2");
@@ -197,8 +200,9 @@ TEST_F(MainSceneFlow, ABookOpensAtItsSavedPageASecondTapIsIgnoredAndBackWritesTh
   menu->ShowCategories();
   EXPECT_TRUE(fs::exists(file)) << "back to the categories writes the profile";
 
-  // The next start reads it back.
+  // The next start reads it back, once the start-up has signed in (nobody, here).
   Start(kLandscapeScene);
+  SceneRun::Step(3);
   EXPECT_EQ(PlayerProfile::Instance()->GetCurrentPage(book.Name), 7);
   EXPECT_EQ(PlayerProfile::Instance()->GetBookStars(book.Name), 4);
 }

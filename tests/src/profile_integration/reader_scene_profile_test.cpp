@@ -59,7 +59,7 @@ class ReaderSceneProfile : public ::testing::Test {
   void Start(engine::LogCapture& log) {
     run.reset();
     // The book opens as `hikaya --reader RedKite` opens it, straight after the logo.
-    run = std::make_unique<SceneRun>(data, kLandscapeScene, "RedKite");
+    run = std::make_unique<SceneRun>(data.path(), kLandscapeScene, "RedKite");
     ASSERT_TRUE(run->opened && run->loaded);
     ASSERT_TRUE(SceneRun::StepUntil([&] { return log.contains("SIGNIN False"); }))
         << "no sign-in at start-up";

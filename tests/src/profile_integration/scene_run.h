@@ -21,7 +21,6 @@
 #include "engine/ui/ui_system.h"
 #include "src/app/app_controller.h"
 #include "src/books/player_profile.h"
-#include "tests/support/scratch_dir.h"
 
 namespace hikaya {
 
@@ -32,15 +31,15 @@ inline constexpr const char* kPortraitScene = "MainScene-Portrait";
 class SceneRun {
  public:
   // `language`: the interface language stored before the scene loads (-1: leave it).
-  SceneRun(const testing_support::ScratchDir& data, const char* scene, const std::string& startBook = "",
+  SceneRun(const std::filesystem::path& data, const char* scene, const std::string& startBook = "",
            int language = -1) {
     const bool portrait = std::string(scene) == kPortraitScene;
     const int width = portrait ? 800 : 1280, height = portrait ? 1280 : 800;
-    engine::Paths::SetDataDirOverride(data.str());
+    engine::Paths::SetDataDirOverride(data.string());
     engine::Paths::SetResourcesOverride(kBuiltResources.string());
     engine::Application::setHeadless(true);
     engine::MainThread::DiscardPending();
-    engine::SettingsStore::Get().Open((data.path() / engine::SettingsStore::kFileName).string());
+    engine::SettingsStore::Get().Open((data / engine::SettingsStore::kFileName).string());
     engine::Time::SetClock(std::make_unique<engine::ManualClock>());
     engine::DisplayOptions display;
     display.width = width;
@@ -55,7 +54,7 @@ class SceneRun {
     engine::UISystem::AttachToEngine();
     engine::Display::AttachToEngine();
     engine::LocalServices::faults().clear();
-    engine::Services::Install(std::make_unique<engine::LocalServices>(data.str()));
+    engine::Services::Install(std::make_unique<engine::LocalServices>(data.string()));
     AppController::ResetProcessState();
     PlayerProfile::ResetProcessState();
     AppController::SetStartBook(startBook);
