@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unordered_set>
 
 #include "engine/platform/file_io.h"
@@ -299,8 +300,9 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
     Debug::LogError("LoadImage: not a PNG or JPEG image", this);
     return false;
   }
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) {
-    Debug::LogError("LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels",
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    Debug::LogError("LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pixels (at most " + std::to_string(kMaxImageSide) + " a side)",
                     this);
     return false;
   }
@@ -333,9 +335,42 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
   return ok;
 }
 
+std::optional<std::vector<uint8_t>> Texture::ReadImageFile(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::vector<uint8_t>> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot open " + path);
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (length <= 0) return fail(path + " is empty");
+  // A JPEG's size may follow its metadata; 256 KiB holds the header of any real image.
+  constexpr std::streamoff kHeaderBytes = 256 * 1024;
+  std::vector<uint8_t> bytes(size_t(std::min(length, kHeaderBytes)));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    return fail("cannot read " + path);
+  uint32_t w = 0, h = 0;
+  if (!ImageSize(bytes.data(), bytes.size(), w, h)) return fail(path + " is not a PNG or JPEG image");
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide)
+    return fail(path + ": refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
+                std::to_string(kMaxImageSide) + " a side)");
+  // Even stored without compression such an image is no bigger than this.
+  const std::streamoff most = std::streamoff(w) * h * 4 + std::streamoff(h) * 8 + (1 << 20);
+  if (length > most)
+    return fail(path + ": refused a file of " + std::to_string(length) + " bytes for an image of " + std::to_string(w) +
+                " x " + std::to_string(h) + " pixels");
+  const size_t have = bytes.size();
+  bytes.resize(size_t(length));
+  if (!in.read(reinterpret_cast<char*>(bytes.data() + have), std::streamsize(bytes.size() - have)))
+    return fail("cannot read " + path);
+  return bytes;
+}
+
 Texture* Texture::LoadFromFile(const std::string& path) {
   std::string error;
-  auto bytes = FileIO::ReadFile(path, &error);
+  auto bytes = ReadImageFile(path, &error);
   if (!bytes) {
     Debug::LogError("Texture: " + error);
     return nullptr;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -93,8 +94,13 @@ class Texture : public Object {
   // PNG -------------------------------------------------------------------------------------
   // The CPU pixels as PNG (RGB or RGBA by format). Empty on failure (logged).
   std::vector<uint8_t> EncodeToPNG() const;
-  // Decodes PNG (or any image SDL_image reads) bytes, resizes the texture to the image
-  // and uploads it. Malformed bytes: false, an error logged, the texture unchanged.
+  // The largest image decoded, per side: four times the pixels of the largest screen
+  // supported (2560 × 1600) and more than any page or picture needs. An image decodes to
+  // four bytes a pixel, so a file a few kilobytes long could otherwise ask for gigabytes.
+  static constexpr uint32_t kMaxImageSide = 4096;
+  // Decodes PNG or JPEG bytes of at most kMaxImageSide a side, resizes the texture to the
+  // image and uploads it. Malformed or oversized: false, an error logged, the texture
+  // unchanged.
   bool LoadImage(const uint8_t* bytes, size_t size);
   bool LoadImage(const std::vector<uint8_t>& bytes) { return LoadImage(bytes.data(), bytes.size()); }
   bool LoadImage(std::string_view bytes) {
@@ -103,6 +109,11 @@ class Texture : public Object {
   // Reads an image file into a new free-standing texture named like the file (without
   // folder and extension). Missing or malformed file: none, with an error logged.
   static Texture* LoadFromFile(const std::string& path);
+  // The bytes of an image file whose header states a PNG or JPEG within kMaxImageSide. The
+  // header is read first and the rest only once it passes, so a huge or mislabelled file is
+  // refused without being read. None with `error` set ("refused an image of 16384 x 16384
+  // pixels", "not a PNG or JPEG image", ...) otherwise.
+  static std::optional<std::vector<uint8_t>> ReadImageFile(const std::string& path, std::string* error);
 
   // Memory ------------------------------------------------------------------------------------
   // CPU bytes of this texture (all mip levels).

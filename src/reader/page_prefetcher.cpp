@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -36,34 +37,21 @@ struct DecodedImage {
   std::string error;  // set when decoding failed; logged on the main thread
 };
 
-constexpr uint32_t kMaxSide = 16384;  // the texture loader's own limit
 
 // Worker-thread decode: file bytes → pixels. No engine objects are touched here.
 DecodedImage Decode(const std::string& file, const std::string& path) {
   DecodedImage out;
   out.file = file;
   out.path = path;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    out.error = "cannot read the file";
+  // The header is checked before the rest of the file is read: a page file of gigabytes,
+  // or one stating a picture of gigabytes, goes no further than its first bytes.
+  std::string error;
+  std::optional<std::vector<uint8_t>> read = engine::Texture::ReadImageFile(file, &error);
+  if (!read) {
+    out.error = error;
     return out;
   }
-  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), kPng, 8) != 0) {
-    out.error = "not a PNG image";
-    return out;
-  }
-  auto be32 = [&](size_t at) {
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
-           bytes[at + 3];
-  };
-  // A PNG states its size up front: refuse absurd ones before the decoder allocates.
-  const uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
-    out.error = "refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
-    return out;
-  }
+  const std::vector<uint8_t>& bytes = *read;
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
   if (!loaded) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
 #include "engine/platform/paths.h"
@@ -57,13 +60,48 @@ TEST_F(ResourceLoadersTest, PngLoadsAsATextureAndAsItsSprites) {
   EXPECT_EQ(all[0]->name(), "Logo");
 }
 
-TEST_F(ResourceLoadersTest, MissingOrBrokenImagesAreNone) {
-  Write("UI/Broken.png", "not an image");
+// A PNG signature and header chunk stating `w` × `h`, and nothing after it.
+std::string PngHeader(uint32_t w, uint32_t h) {
+  std::string b = "\x89PNG\r\n\x1a\n";
+  b += std::string("\0\0\0\x0dIHDR", 8);
+  for (uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) b += char((v >> shift) & 0xFF);
+  return b + std::string("\x08\x06\0\0\0", 5);
+}
+
+TEST_F(ResourceLoadersTest, MissingBrokenOrOversizedImagesAreNoneAndSaySo) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Broken", "not an image", "UI/Broken.png is not a PNG or JPEG image"},
+      // A few bytes asking for a gigabyte of pixels: refused before any decoding.
+      {"Huge", PngHeader(16384, 16384), "refused an image of 16384 x 16384 pixels (at most 4096 a side)"},
+      {"Wide", PngHeader(4097, 10), "refused an image of 4097 x 10 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(std::string("UI/") + c.name + ".png", c.bytes);
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<Texture>(std::string("UI/") + c.name), nullptr);
+    EXPECT_TRUE(Resources::LoadAll<Sprite>(std::string("UI/") + c.name).empty());
+    EXPECT_TRUE(log.containsText(c.message)) << c.message;
+  }
   LogCapture log;
   EXPECT_EQ(Resources::Load<Texture>("UI/Nothing"), nullptr);
-  EXPECT_EQ(Resources::Load<Texture>("UI/Broken"), nullptr);
-  EXPECT_TRUE(Resources::LoadAll<Sprite>("UI/Broken").empty());
-  EXPECT_TRUE(log.containsText("LoadImage: not a PNG or JPEG image"));
+}
+
+TEST_F(ResourceLoadersTest, AFileFarLargerThanItsImageIsRefusedUnread) {
+  // A small image's header at the front of three gigabytes (sparse: nothing is written).
+  Write("UI/Padded.png", PngHeader(64, 64));
+  const std::string file = dir.str() + "/UI/Padded.png";
+  std::filesystem::resize_file(file, 3ull << 30);
+  std::string error;
+  EXPECT_FALSE(Texture::ReadImageFile(file, &error));
+  EXPECT_NE(error.find("refused a file of 3221225472 bytes for an image of 64 x 64 pixels"), std::string::npos)
+      << error;
 }
 
 TEST_F(ResourceLoadersTest, MaterialsAreDataAssets) {
