@@ -316,7 +316,7 @@ Json AboutPage(const Layout& l) {
   page.inactive();
   page.add(RawComponent(Colors::Dim, true));
   page.add(GroupComponent());
-  float w = l.portrait ? 720 : 900, h = l.portrait ? 860 : 620;
+  float w = l.portrait ? 720 : 900, h = l.portrait ? 740 : 620;
   Node box("Box", At(0.5f, 0.5f, 0, 0, w, h));
   box.add(ImageComponent("Panel", "#FFFFFF", true, false));
   box.themed("Panel");
@@ -463,7 +463,7 @@ Json ReaderPage(const Layout& l, const std::string& readerFragment) {
                      Align::UpperLeft, Colors::Heading, false, "readerTitle"));
   chrome.child(titles);
   // Five stars; each one rates the book with its own count.
-  float star = l.portrait ? 64 : 60, gap = l.portrait ? 10 : 8;
+  float star = 64, gap = l.portrait ? 10 : 8;  // 64 px: a small finger finds them
   const float rowW = 5 * star + 4 * gap;
   Node stars("Stars", At(0.5f, 0.5f, 0, 0, rowW, star));
   Json starImages = Json::array();
