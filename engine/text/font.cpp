@@ -302,7 +302,8 @@ const GlyphInfo& Font::glyph(char32_t codepoint, int pixelSize) {
     if (!f->fallbackTried) {
       f->fallbackTried = true;
       const std::string fallbackPath = ResolvePath("DejaVuSans");
-      if (!fallbackPath.empty() && fallbackPath != path_) f->fallback = TTF_OpenFont(fallbackPath.c_str(), f->size);
+      if (!fallbackPath.empty() && fallbackPath != path_)
+        f->fallback = TTF_OpenFont(fallbackPath.c_str(), f->size);
     }
     if (f->fallback && TTF_GlyphIsProvided32(f->fallback, Uint32(codepoint))) {
       source = f->fallback;

@@ -12,9 +12,9 @@
 // (U+FB50–U+FDFF, U+FE70–U+FEFF), so an Arabic font must carry them: NotoNaskhArabic does.
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
-#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -85,18 +85,31 @@ bool isRightToLeftLetter(char32_t c) {
 
 bool TextGenerator::IsCombiningMark(char32_t c) {
   if (c < 0x0300) return false;
-  return inRange(c, 0x0300, 0x036F) || inRange(c, 0x0483, 0x0489) || inRange(c, 0x0591, 0x05BD) || c == 0x05BF ||
-         inRange(c, 0x05C1, 0x05C2) || inRange(c, 0x05C4, 0x05C5) || c == 0x05C7 || inRange(c, 0x0610, 0x061A) ||
-         inRange(c, 0x064B, 0x065F) || c == 0x0670 || inRange(c, 0x06D6, 0x06DC) || inRange(c, 0x06DF, 0x06E4) ||
-         inRange(c, 0x06E7, 0x06E8) || inRange(c, 0x06EA, 0x06ED) || inRange(c, 0x08D3, 0x08E1) ||
-         inRange(c, 0x08E3, 0x08FF) || inRange(c, 0x1AB0, 0x1AFF) || inRange(c, 0x1DC0, 0x1DFF) ||
-         inRange(c, 0x20D0, 0x20FF) || inRange(c, 0xFE20, 0xFE2F);
+  return inRange(c, 0x0300, 0x036F) || inRange(c, 0x0483, 0x0489) || inRange(c, 0x0591, 0x05BD) ||
+         c == 0x05BF || inRange(c, 0x05C1, 0x05C2) || inRange(c, 0x05C4, 0x05C5) || c == 0x05C7 ||
+         inRange(c, 0x0610, 0x061A) || inRange(c, 0x064B, 0x065F) || c == 0x0670 ||
+         inRange(c, 0x06D6, 0x06DC) || inRange(c, 0x06DF, 0x06E4) || inRange(c, 0x06E7, 0x06E8) ||
+         inRange(c, 0x06EA, 0x06ED) || inRange(c, 0x08D3, 0x08E1) || inRange(c, 0x08E3, 0x08FF) ||
+         inRange(c, 0x1AB0, 0x1AFF) || inRange(c, 0x1DC0, 0x1DFF) || inRange(c, 0x20D0, 0x20FF) ||
+         inRange(c, 0xFE20, 0xFE2F);
 }
 
 bool TextGenerator::IsBelowMark(char32_t c) {
   switch (c) {
-    case 0x061A: case 0x064D: case 0x0650: case 0x0655: case 0x0656: case 0x065C: case 0x065F:
-    case 0x06E3: case 0x06EA: case 0x06ED: case 0x08E3: case 0x08E6: case 0x08E9: case 0x08F6:
+    case 0x061A:
+    case 0x064D:
+    case 0x0650:
+    case 0x0655:
+    case 0x0656:
+    case 0x065C:
+    case 0x065F:
+    case 0x06E3:
+    case 0x06EA:
+    case 0x06ED:
+    case 0x08E3:
+    case 0x08E6:
+    case 0x08E9:
+    case 0x08F6:
     case 0x0345:
       return true;
     default:
@@ -140,7 +153,8 @@ void TextGenerator::placeMarks(const std::u32string& text, size_t begin, size_t 
       font.MarkOffsets(text[base], marks, pixelSize, offsets);
       const GlyphInfo baseGlyph = font.glyph(text[base], pixelSize);
       const bool baseBlank = baseGlyph.atlasWidth == 0;
-      const float left = baseBlank ? 0 : baseGlyph.minX, right = baseBlank ? baseGlyph.advance : baseGlyph.maxX;
+      const float left = baseBlank ? 0 : baseGlyph.minX,
+                  right = baseBlank ? baseGlyph.advance : baseGlyph.maxX;
       const float baseTop = baseBlank ? 0 : baseGlyph.maxY, baseBottom = baseBlank ? 0 : baseGlyph.minY;
       // The marks placed so far on each side, as one box relative to the letter's pen.
       struct Stack {

@@ -77,11 +77,16 @@ struct LamRows {
 
 int LamAlefFor(const LamRows& lam, char32_t c) {
   switch (c) {
-    case 0x0622: return lam.lamAlef[0];
-    case 0x0623: return lam.lamAlef[1];
-    case 0x0625: return lam.lamAlef[2];
-    case 0x0627: return lam.lamAlef[3];
-    default: return -1;
+    case 0x0622:
+      return lam.lamAlef[0];
+    case 0x0623:
+      return lam.lamAlef[1];
+    case 0x0625:
+      return lam.lamAlef[2];
+    case 0x0627:
+      return lam.lamAlef[3];
+    default:
+      return -1;
   }
 }
 
@@ -241,7 +246,8 @@ void CharSetControl::buildTable() {
 
 bool CharSetControl::IsOtherMark(char32_t c) {
   return (c >= 0x0610 && c <= 0x061A) || (c >= 0x0653 && c <= 0x065F) || c == 0x0670 ||
-         (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 && c != 0x06E6 && c != 0x06E9);
+         (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 && c != 0x06E6 &&
+          c != 0x06E9);
 }
 
 void CharSetControl::buildIndex() {
@@ -587,7 +593,8 @@ void ParseLine(const std::vector<CharSetControl::FastRow>& rows, const LamRows& 
     int row = fc.row, span = rows[row].size, marksInside = 0;
     if (row == lam.lamRow) {
       int q = Q + 1;
-      for (CharSetControl::FirstChar m; q < len && (m = f.first(q)).pos == q && rows[m.row].cls == kMark;) ++q;
+      for (CharSetControl::FirstChar m; q < len && (m = f.first(q)).pos == q && rows[m.row].cls == kMark;)
+        ++q;
       const int alef = q > Q + 1 && q < len ? LamAlefFor(lam, line[q]) : -1;
       if (alef >= 0) {
         row = alef;

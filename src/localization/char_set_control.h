@@ -196,8 +196,8 @@ class CharSetControl {
   int markRow_ = -1;             // the row of the marks the table does not list
   int lamRow_ = -1;
   int lamAlefRow_[4] = {-1, -1, -1, -1};  // by alef: U+0622, U+0623, U+0625, U+0627
-  char32_t uniindex = 0;  // running code point while the table is built
-  bool built_ = false;    // rows added after construction rebuild the index
+  char32_t uniindex = 0;                  // running code point while the table is built
+  bool built_ = false;                    // rows added after construction rebuild the index
 
   // Index: for each BMP code point, the rows whose input starts with it, in table order.
   std::vector<uint16_t> candidateStart_;  // 0x10001 offsets into candidates_

@@ -49,7 +49,8 @@ TEST(ShapeCommand, WritesCodePoints) {
 // punctuation stand beside Arabic: a label shapes word by word and reverses the words.
 TEST(ShapeCommand, LabelShowsWhatALabelDraws) {
   const std::string kitab = "\u0643\u062A\u0627\u0628", marhaba = "\u0645\u0631\u062D\u0628\u0627";
-  const std::string kitabShaped = "\uFE8F\uFE8E\uFE98\uFEDB", marhabaShaped = "\uFE8E\uFE92\uFEA3\uFEAE\uFEE3";
+  const std::string kitabShaped = "\uFE8F\uFE8E\uFE98\uFEDB",
+                    marhabaShaped = "\uFE8E\uFE92\uFEA3\uFEAE\uFEE3";
   struct Case {
     std::string in, line, label;
   };
@@ -79,7 +80,8 @@ TEST(ShapeCommand, LongInputsComeOutLineForLine) {
   const CharSetControl& shaper = CharSetControl::control();
   std::vector<std::string> lines;
   for (int n = 0; n < 6000; ++n)
-    lines.push_back(std::to_string(n) + " \u0645\u0631\u062D\u0628\u0627 abc " + std::string(size_t(n % 13), 'x'));
+    lines.push_back(std::to_string(n) + " \u0645\u0631\u062D\u0628\u0627 abc " +
+                    std::string(size_t(n % 13), 'x'));
   lines.insert(lines.begin() + 3000, std::string(200000, 'y') + "\u0628");
   std::string input, expected;
   for (const std::string& l : lines) {

@@ -135,19 +135,20 @@ TEST_F(VocalisedTextTest, EveryHarakaSitsOnItsLetterInEveryJoiningForm) {
           {"final", l + l + m},
       };
       for (const auto& w : words)
-        ExpectMarksOnTheirLetters(Draw(Utf8(w.word)), std::string(w.form) + " " + Hex(letter) + " " + Hex(mark));
+        ExpectMarksOnTheirLetters(Draw(Utf8(w.word)),
+                                  std::string(w.form) + " " + Hex(letter) + " " + Hex(mark));
     }
   }
 }
 
 TEST_F(VocalisedTextTest, StackedMarksLigaturesAndTheRarerMarksSitOnTheirLetters) {
   const char* words[] = {
-      "بَّ", "بُّ", "بِّ", "شَدَّ",         // shadda with a haraka, either order typed
-      "بَّب", "مُحَمَّدٌ",                  // on a joining letter
-      "لَا", "لَّا", "سَلَامٌ", "الْأَرْضُ",  // marks on lam-alef
-      "هٰذَا", "ذٰلِكَ",                     // superscript alef
-      "سُؤَالٌ", "بٔ", "بٕ",                  // hamza above and below
-      "كِتَابًا",                            // tanween on the alef's letter
+      "بَّ",     "بُّ",    "بِّ",    "شَدَّ",     // shadda with a haraka, either order typed
+      "بَّب",    "مُحَمَّدٌ",                   // on a joining letter
+      "لَا",    "لَّا",   "سَلَامٌ", "الْأَرْضُ",  // marks on lam-alef
+      "هٰذَا",   "ذٰلِكَ",                    // superscript alef
+      "سُؤَالٌ",  "بٔ",    "بٕ",              // hamza above and below
+      "كِتَابًا",                           // tanween on the alef's letter
   };
   for (const char* w : words) ExpectMarksOnTheirLetters(Draw(w), w);
 }
