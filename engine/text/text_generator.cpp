@@ -95,28 +95,13 @@ bool TextGenerator::IsCombiningMark(char32_t c) {
 }
 
 bool TextGenerator::IsBelowMark(char32_t c) {
-  switch (c) {
-    case 0x061A:
-    case 0x064D:
-    case 0x0650:
-    case 0x0655:
-    case 0x0656:
-    case 0x065C:
-    case 0x065F:
-    case 0x06E3:
-    case 0x06EA:
-    case 0x06ED:
-    case 0x08E3:
-    case 0x08E6:
-    case 0x08E9:
-    case 0x08F6:
-    case 0x0345:
-      return true;
-    default:
-      return inRange(c, 0x0316, 0x0319) || inRange(c, 0x031C, 0x0333) || inRange(c, 0x0339, 0x033C) ||
-             inRange(c, 0x0347, 0x0349) || inRange(c, 0x034D, 0x034E) || inRange(c, 0x0353, 0x0356) ||
-             inRange(c, 0x0359, 0x035A) || inRange(c, 0x08ED, 0x08EF) || inRange(c, 0x08F9, 0x08FA);
-  }
+  // Kasra, kasratan, hamza below, subscript alef and the other marks written under a letter.
+  static constexpr char32_t kSingles[] = {0x0345, 0x061A, 0x064D, 0x0650, 0x0655, 0x0656, 0x065C, 0x065F,
+                                          0x06E3, 0x06EA, 0x06ED, 0x08E3, 0x08E6, 0x08E9, 0x08F6};
+  if (std::find(std::begin(kSingles), std::end(kSingles), c) != std::end(kSingles)) return true;
+  return inRange(c, 0x0316, 0x0319) || inRange(c, 0x031C, 0x0333) || inRange(c, 0x0339, 0x033C) ||
+         inRange(c, 0x0347, 0x0349) || inRange(c, 0x034D, 0x034E) || inRange(c, 0x0353, 0x0356) ||
+         inRange(c, 0x0359, 0x035A) || inRange(c, 0x08ED, 0x08EF) || inRange(c, 0x08F9, 0x08FA);
 }
 
 void TextGenerator::placeMarks(const std::u32string& text, size_t begin, size_t end,
