@@ -28,6 +28,7 @@
 #include "src/reader/book_controller.h"
 #include "src/reader/book_flipper.h"
 #include "tests/src/profile_integration/scene_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace hikaya {
 namespace {
