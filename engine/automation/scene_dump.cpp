@@ -44,7 +44,11 @@ std::string Utf8(const std::string& text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    const size_t length = b < 0x80             ? 1
+                          : (b & 0xE0) == 0xC0 ? 2
+                          : (b & 0xF0) == 0xE0 ? 3
+                          : (b & 0xF8) == 0xF0 ? 4
+                                               : 0;
     bool ok = length > 0 && i + length <= text.size();
     uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     for (size_t k = 1; ok && k < length; ++k) {
@@ -89,21 +93,32 @@ void WireList(Writer& w, const std::string& event, const std::vector<PersistentL
 // To a tenth of a pixel. JSON has no NaN or infinity (the writer would leave an empty
 // slot and break the whole line), so a corner that is not finite is written as null.
 void Number(Writer& w, float v) {
-  if (std::isfinite(v)) w.Double(std::round(v * 10) / 10);
-  else w.Null();
+  if (std::isfinite(v))
+    w.Double(std::round(v * 10) / 10);
+  else
+    w.Null();
 }
 
 const char* TriggerName(EventTriggerType t) {
   switch (t) {
-    case EventTriggerType::PointerEnter: return "PointerEnter";
-    case EventTriggerType::PointerExit: return "PointerExit";
-    case EventTriggerType::PointerDown: return "PointerDown";
-    case EventTriggerType::PointerUp: return "PointerUp";
-    case EventTriggerType::PointerClick: return "PointerClick";
-    case EventTriggerType::Drag: return "Drag";
-    case EventTriggerType::Drop: return "Drop";
-    case EventTriggerType::BeginDrag: return "BeginDrag";
-    case EventTriggerType::EndDrag: return "EndDrag";
+    case EventTriggerType::PointerEnter:
+      return "PointerEnter";
+    case EventTriggerType::PointerExit:
+      return "PointerExit";
+    case EventTriggerType::PointerDown:
+      return "PointerDown";
+    case EventTriggerType::PointerUp:
+      return "PointerUp";
+    case EventTriggerType::PointerClick:
+      return "PointerClick";
+    case EventTriggerType::Drag:
+      return "Drag";
+    case EventTriggerType::Drop:
+      return "Drop";
+    case EventTriggerType::BeginDrag:
+      return "BeginDrag";
+    case EventTriggerType::EndDrag:
+      return "EndDrag";
   }
   return "Unknown";
 }
@@ -169,7 +184,8 @@ std::string DumpSceneJson(int screenHeight) {
       w.String(Utf8(raw->texture()->name()));
     }
     bool open = false;
-    if (auto* button = o->GetComponent<Button>()) WireList(w, "onClick", button->onClick().persistentListeners(), open);
+    if (auto* button = o->GetComponent<Button>())
+      WireList(w, "onClick", button->onClick().persistentListeners(), open);
     if (auto* trigger = o->GetComponent<EventTrigger>())
       for (const auto& entry : trigger->triggers)
         WireList(w, TriggerName(entry.eventID), entry.callback.persistentListeners(), open);

@@ -31,11 +31,13 @@ bool Number(const std::string& word, float& out) {
 // The names the input layer gives keys (lower-case SDL names and the aliases it folds);
 // a misspelt key would otherwise press nothing and the script would go on regardless.
 bool KnownKey(const std::string& name) {
-  static const std::set<std::string> kNamed = {
-      "escape", "esc",  "back", "return", "enter", "space", "tab", "backspace", "delete", "insert",
-      "left",   "right", "up",  "down",   "home",  "end",   "menu"};
+  static const std::set<std::string> kNamed = {"escape", "esc",       "back",   "return", "enter", "space",
+                                               "tab",    "backspace", "delete", "insert", "left",  "right",
+                                               "up",     "down",      "home",   "end",    "menu"};
   if (kNamed.count(name)) return true;
-  if (name.size() == 1) return std::islower(static_cast<unsigned char>(name[0])) || std::isdigit(static_cast<unsigned char>(name[0]));
+  if (name.size() == 1)
+    return std::islower(static_cast<unsigned char>(name[0])) ||
+           std::isdigit(static_cast<unsigned char>(name[0]));
   int f = 0;
   if (name.size() >= 2 && name[0] == 'f') {
     auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), f);
@@ -82,8 +84,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
       if (args != 1 || !Count(words[1], c.frames)) return fail("wait needs a number of frames");
     } else if (verb == "tap") {
       c.kind = ScriptCommand::Kind::Tap;
-      if (args != 2 || !Number(words[1], c.x1) || !Number(words[2], c.y1))
-        return fail("tap needs X Y");
+      if (args != 2 || !Number(words[1], c.x1) || !Number(words[2], c.y1)) return fail("tap needs X Y");
     } else if (verb == "drag") {
       c.kind = ScriptCommand::Kind::Drag;
       if (args != 5 || !Number(words[1], c.x1) || !Number(words[2], c.y1) || !Number(words[3], c.x2) ||
@@ -99,8 +100,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
       if (args != 1) return fail("key needs a key name");
       c.text = words[1];
       std::string lower = c.text;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
-      if (!KnownKey(lower)) return fail("unknown key '" + words[1] + "' (escape, return, space, left, a, f1, ...)");
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char ch) { return char(std::tolower(ch)); });
+      if (!KnownKey(lower))
+        return fail("unknown key '" + words[1] + "' (escape, return, space, left, a, f1, ...)");
     } else if (verb == "screenshot") {
       c.kind = ScriptCommand::Kind::Screenshot;
       if (args != 1) return fail("screenshot needs a file name");
@@ -182,8 +185,10 @@ bool ScriptPlayer::BeginFrame() {
   const ScriptCommand& c = *current_;
   switch (c.kind) {
     case ScriptCommand::Kind::Tap:
-      if (step_ == 0) target_.PointerDown(c.x1, c.y1);
-      else target_.PointerUp(c.x1, c.y1);
+      if (step_ == 0)
+        target_.PointerDown(c.x1, c.y1);
+      else
+        target_.PointerUp(c.x1, c.y1);
       break;
     case ScriptCommand::Kind::Drag:
     case ScriptCommand::Kind::Swipe: {
@@ -192,8 +197,10 @@ bool ScriptPlayer::BeginFrame() {
       } else {
         const float t = std::min(1.0f, float(step_) / float(c.frames));
         const float x = c.x1 + (c.x2 - c.x1) * t, y = c.y1 + (c.y2 - c.y1) * t;
-        if (step_ <= c.frames) target_.PointerMove(x, y);
-        else target_.PointerUp(c.x2, c.y2);
+        if (step_ <= c.frames)
+          target_.PointerMove(x, y);
+        else
+          target_.PointerUp(c.x2, c.y2);
       }
       break;
     }

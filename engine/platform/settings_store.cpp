@@ -175,7 +175,8 @@ bool SettingsStore::loadLocked(std::string& error) {
 // old or hand-edited one) would fail every save, or take them and lose them; it is set
 // aside like a damaged one.
 bool SettingsStore::checkLayoutLocked(std::string& error) {
-  Statement objects(db_, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex_settings_%'");
+  Statement objects(db_,
+                    "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex_settings_%'");
   if (!objects.ok()) {
     error = sqlite3_errmsg(db_);
     return false;
@@ -185,7 +186,8 @@ bool SettingsStore::checkLayoutLocked(std::string& error) {
     auto* type = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
     auto* name = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
     if (std::string(type ? type : "") != "table" || std::string(name ? name : "") != "settings") {
-      error = std::string("not a settings store: it holds the ") + (type ? type : "?") + " " + (name ? name : "?");
+      error = std::string("not a settings store: it holds the ") + (type ? type : "?") + " " +
+              (name ? name : "?");
       return false;
     }
   }

@@ -53,7 +53,8 @@ bool ReadFloat(const JsonValue& v, float& out) { return v.IsNumber() && Json::As
 // " (<value> is beyond the range of a float)" for a number a float cannot hold, else empty.
 std::string RangeNote(const JsonValue& v) {
   float ignored;
-  if (v.IsNumber() && !ReadFloat(v, ignored)) return " (" + Json::Write(v) + " is beyond the range of a float)";
+  if (v.IsNumber() && !ReadFloat(v, ignored))
+    return " (" + Json::Write(v) + " is beyond the range of a float)";
   if (!v.IsArray()) return {};
   for (const JsonValue& e : v.GetArray())
     if (std::string note = RangeNote(e); !note.empty()) return note;
@@ -287,19 +288,22 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
     }
     case TypeKind::Vec2: {
       glm::vec2 x;
-      if (!ReadFloats<2>(v, &x.x)) return Fail(error, "expected vec2 as [x, y], not " + Json::Write(v) + RangeNote(v));
+      if (!ReadFloats<2>(v, &x.x))
+        return Fail(error, "expected vec2 as [x, y], not " + Json::Write(v) + RangeNote(v));
       out = Value(x);
       return true;
     }
     case TypeKind::Vec3: {
       glm::vec3 x;
-      if (!ReadFloats<3>(v, &x.x)) return Fail(error, "expected vec3 as [x, y, z], not " + Json::Write(v) + RangeNote(v));
+      if (!ReadFloats<3>(v, &x.x))
+        return Fail(error, "expected vec3 as [x, y, z], not " + Json::Write(v) + RangeNote(v));
       out = Value(x);
       return true;
     }
     case TypeKind::Vec4: {
       glm::vec4 x;
-      if (!ReadFloats<4>(v, &x.x)) return Fail(error, "expected vec4 as [x, y, z, w], not " + Json::Write(v) + RangeNote(v));
+      if (!ReadFloats<4>(v, &x.x))
+        return Fail(error, "expected vec4 as [x, y, z, w], not " + Json::Write(v) + RangeNote(v));
       out = Value(x);
       return true;
     }
@@ -314,12 +318,13 @@ bool JsonToValue(const TypeDesc& type, const JsonValue& v, const ReadContext& ct
         out = Value(Color(f[0], f[1], f[2], f[3]));
         return true;
       }
-      return Fail(error,
-                  "expected Color as [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", not " + Json::Write(v) + RangeNote(v));
+      return Fail(error, "expected Color as [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\", not " +
+                             Json::Write(v) + RangeNote(v));
     }
     case TypeKind::Quat: {
       float f[4];
-      if (!ReadFloats<4>(v, f)) return Fail(error, "expected quat as [x, y, z, w], not " + Json::Write(v) + RangeNote(v));
+      if (!ReadFloats<4>(v, f))
+        return Fail(error, "expected quat as [x, y, z, w], not " + Json::Write(v) + RangeNote(v));
       out = Value(glm::quat(f[3], f[0], f[1], f[2]));
       return true;
     }

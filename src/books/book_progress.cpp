@@ -6,7 +6,6 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
-
 #include <cstdint>
 #include <limits>
 
@@ -50,7 +49,6 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
 void AppendText(std::string& out, const std::optional<std::string>& text) {
   out += text ? ProfileFile::Quote(*text) : "null";
 }
-
 
 }  // namespace
 
@@ -186,22 +184,34 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   std::vector<BookProgress> records;
   std::string error;  // set when the reader stopped the parse itself
 
-  bool Null() { return scalar("null", [&] { return text(std::nullopt); }, [&] { return nullRecord(); }); }
-  bool Bool(bool) { return scalar("a boolean", [] { return false; }, [] { return false; }); }
+  bool Null() {
+    return scalar(
+        "null", [&] { return text(std::nullopt); }, [&] { return nullRecord(); });
+  }
+  bool Bool(bool) {
+    return scalar(
+        "a boolean", [] { return false; }, [] { return false; });
+  }
   bool Int(int i) { return Int64(i); }
   bool Uint(unsigned u) { return Int64(int64_t(u)); }
-  bool Int64(int64_t i) { return scalar("a number", [&] { return integer(i); }, [] { return false; }); }
+  bool Int64(int64_t i) {
+    return scalar(
+        "a number", [&] { return integer(i); }, [] { return false; });
+  }
   bool Uint64(uint64_t u) {
     if (u <= uint64_t(std::numeric_limits<int64_t>::max())) return Int64(int64_t(u));
-    return scalar("a number", [] { return false; }, [] { return false; });
+    return scalar(
+        "a number", [] { return false; }, [] { return false; });
   }
   bool Double(double d) {
     // An integral double (3.0, 1e2) is an integer; 2^63 and beyond is not.
     const bool integral = std::floor(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
-    return scalar("a number", [&] { return integral && integer(int64_t(d)); }, [] { return false; });
+    return scalar(
+        "a number", [&] { return integral && integer(int64_t(d)); }, [] { return false; });
   }
   bool String(const char* str, rapidjson::SizeType length, bool) {
-    return scalar("a string", [&] { return text(std::string(str, length)); }, [] { return false; });
+    return scalar(
+        "a string", [&] { return text(std::string(str, length)); }, [] { return false; });
   }
   bool StartObject() {
     if (depth_ == 1 && !skipping_) {  // a record begins
@@ -262,7 +272,8 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
     }
     if (member_ == Member::Unknown) return true;
     if (member()) return true;
-    if (error.empty()) error = where() + (isText() ? " must be a string or null, not " : " must be an integer, not ") + kind;
+    if (error.empty())
+      error = where() + (isText() ? " must be a string or null, not " : " must be an integer, not ") + kind;
     return false;
   }
   bool nullRecord() {  // a null element is skipped
@@ -271,9 +282,12 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   }
   bool isText() const { return member_ == Member::Name || member_ == Member::Language; }
   bool text(std::optional<std::string> value) {
-    if (member_ == Member::Name) record_.name = std::move(value);
-    else if (member_ == Member::Language) record_.language = std::move(value);
-    else return false;
+    if (member_ == Member::Name)
+      record_.name = std::move(value);
+    else if (member_ == Member::Language)
+      record_.language = std::move(value);
+    else
+      return false;
     return true;
   }
   bool integer(int64_t wide) {
@@ -298,7 +312,8 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
     if (depth_ == 0) return fail(std::string("a profile must be an array of records, not ") + kind);
     if (depth_ == 1) return fail("record " + std::to_string(index_) + " must be an object, not " + kind);
     if (member_ != Member::Unknown)
-      return fail(where() + (isText() ? " must be a string or null, not " : " must be an integer, not ") + kind);
+      return fail(where() + (isText() ? " must be a string or null, not " : " must be an integer, not ") +
+                  kind);
     skipping_ = 1;
     return true;
   }
@@ -350,8 +365,9 @@ std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text
       rapidjson::Document doc;
       std::string message;
       engine::Json::Parse(text, doc, "profile", &message);
-      *error = message.empty() ? std::string("profile: ") + rapidjson::GetParseError_En(reader.GetParseErrorCode())
-                               : message;
+      *error = message.empty()
+                   ? std::string("profile: ") + rapidjson::GetParseError_En(reader.GetParseErrorCode())
+                   : message;
     }
   }
   return std::nullopt;

@@ -7,7 +7,6 @@
 #include "engine/platform/json.h"
 #include "engine/platform/log.h"
 #include "engine/reflect/data_file.h"
-
 #include "engine/reflect/registry.h"
 #include "engine/reflect/resources.h"
 #include "src/util/utiles.h"
@@ -46,7 +45,8 @@ bool ReadCatalogue(engine::Object* asset, const rapidjson::Value* fields, std::s
   if (!fields->HasMember("books")) return true;
   const rapidjson::Value& books = (*fields)["books"];
   if (!books.IsArray()) {
-    if (error) *error = std::string("field \"books\": expected a list of books, not ") + engine::Json::KindName(books);
+    if (error)
+      *error = std::string("field \"books\": expected a list of books, not ") + engine::Json::KindName(books);
     return false;
   }
   std::set<std::string> names;
@@ -72,8 +72,8 @@ const bool kCatalogueReader =
 
 }  // namespace
 
-bool BooksCollection::ReadEntry(const rapidjson::Value& entry, const std::set<std::string>& taken, BookItem& book,
-                                std::string& why) {
+bool BooksCollection::ReadEntry(const rapidjson::Value& entry, const std::set<std::string>& taken,
+                                BookItem& book, std::string& why) {
   if (!entry.IsObject()) {
     why = std::string("expected a book (an object), not ") + engine::Json::KindName(entry);
     return false;
@@ -92,14 +92,15 @@ bool BooksCollection::ReadEntry(const rapidjson::Value& entry, const std::set<st
   };
   if (book.Name.empty()) return fail("Name", "a book needs a name");
   if (taken.count(book.Name))
-    return fail("Name", "another book is already called \"" + book.Name + "\" (names key the reading progress)");
+    return fail("Name",
+                "another book is already called \"" + book.Name + "\" (names key the reading progress)");
   if (book.pagesCount < kMinPages || book.pagesCount > kMaxPages)
-    return fail("pagesCount", std::to_string(book.pagesCount) + " is outside " + std::to_string(kMinPages) + ".." +
-                                  std::to_string(kMaxPages));
+    return fail("pagesCount", std::to_string(book.pagesCount) + " is outside " + std::to_string(kMinPages) +
+                                  ".." + std::to_string(kMaxPages));
   if (book.seriesIndex < 0) return fail("seriesIndex", std::to_string(book.seriesIndex) + " is below 0");
   if (!IsFolderName(book.ResourceName))
-    return fail("ResourceName", "\"" + book.ResourceName +
-                                    "\" is not one folder name (no \"/\", \"\\\", \".\" or \"..\")");
+    return fail("ResourceName",
+                "\"" + book.ResourceName + "\" is not one folder name (no \"/\", \"\\\", \".\" or \"..\")");
   return true;
 }
 

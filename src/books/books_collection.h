@@ -8,8 +8,8 @@
 //
 // The order of `books` is the shelf order; Sort puts it in language, series, number order.
 //
-// Each entry is read on its own: one without Name, pagesCount or ResourceName, with a field of the wrong type, a page
-// count outside 1..999, a name another book already has, or a ResourceName that is not one
+// Each entry is read on its own: one without Name, pagesCount or ResourceName, with a field of the wrong
+// type, a page count outside 1..999, a name another book already has, or a ResourceName that is not one
 // folder name is left out with an error naming it and its field, and the others load.
 
 #include <rapidjson/document.h>

@@ -38,7 +38,8 @@ void RemoveQuietly(const std::string& path) {
 // download gets its own, so each is judged on its own bytes.
 std::string UniqueLandingPath(const std::string& path) {
   static std::atomic<uint64_t> next{0};
-  return path + CloudAccount::kDownloadSuffix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
+  return path + CloudAccount::kDownloadSuffix + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(++next);
 }
 
 std::string RestoreStamp() {
@@ -62,7 +63,8 @@ std::string KeepBeforeRestore(const std::string& path, std::string& error) {
   const std::string prefix = fs::path(path).filename().string() + CloudAccount::kBeforeRestoreSuffix;
   std::string copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp();
   std::error_code ec;
-  for (int n = 2; fs::exists(copy, ec); ++n) copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp() + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(copy, ec); ++n)
+    copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp() + "-" + std::to_string(n);
   fs::copy_file(path, copy, ec);
   if (ec) {
     error = ec.message();
@@ -241,67 +243,67 @@ void CloudAccount::DownloadProgress(AppController& app) {
   engine::Ref<AppController> self(&app);
   engine::Services::storage()
       .GetFileAsync(name, landing)
-      .ContinueWithOnMainThread(
-          [self, path, landing, name](const engine::Task<engine::StorageMetadata>& task) {
-            if (!task.isSucceeded()) {
-              engine::Debug::LogError(task.error(), self.get());
-              RemoveQuietly(landing);
-              return;
-            }
-            engine::Debug::Log("File downloaded. Path " + path, self.get());
-            std::string error;
-            auto text = engine::FileIO::ReadFile(landing, &error);
-            std::optional<std::vector<BookProgress>> cloud;
-            if (text) cloud = ProfileFile::Read(*text, &error);
-            if (!cloud) {
-              engine::Debug::LogError("DOWNLOAD: the cloud copy " + name + " is not a profile (" + error +
-                                          "); the local profile is kept",
-                                      self.get());
-              RemoveQuietly(landing);
-              return;
-            }
-            // A cloud copy with no records ([] or null: an account that never saved, or a
-            // failed backup) would wipe a child's progress without a word.
-            PlayerProfile* current = PlayerProfile::Instance();
-            const bool here = current && current->filePath() == path;
-            std::error_code ec;
-            const bool localExists = fs::exists(path, ec);
-            std::optional<std::vector<BookProgress>> local;
-            if (localExists)
-              if (auto bytes = engine::FileIO::ReadFile(path)) local = ProfileFile::Read(*bytes);
-            const bool localHasRecords = (local && !local->empty()) || (here && !current->bookProgress.empty());
-            if (cloud->empty() && localHasRecords) {
-              engine::Debug::LogWarning("DOWNLOAD: the cloud copy " + name +
-                                            " holds no records; the local profile is kept and will be backed up",
-                                        self.get());
-              RemoveQuietly(landing);
-              if (here) PlayerProfile::setModified(true);
-              return;
-            }
-            if (localExists) {
-              std::string why;
-              const std::string kept = KeepBeforeRestore(path, why);
-              if (kept.empty()) {
-                engine::Debug::LogError("DOWNLOAD: cannot keep a copy of " + path + " (" + why +
-                                            "); the local profile is kept",
-                                        self.get());
-                RemoveQuietly(landing);
-                return;
-              }
-              engine::Debug::Log("DOWNLOAD: the local profile replaced by the cloud copy is kept as " + kept,
-                                 self.get());
-            }
-            // The landing file was flushed before it was complete, so renaming it over the
-            // profile swaps the whole file at once.
-            fs::rename(landing, path, ec);
-            if (ec) {
-              engine::Debug::LogError("DOWNLOAD: cannot replace " + path + ": " + ec.message(), self.get());
-              RemoveQuietly(landing);
-              return;
-            }
-            current = PlayerProfile::Instance();
-            if (current && current->filePath() == path) current->LoadProfile();
-          });
+      .ContinueWithOnMainThread([self, path, landing,
+                                 name](const engine::Task<engine::StorageMetadata>& task) {
+        if (!task.isSucceeded()) {
+          engine::Debug::LogError(task.error(), self.get());
+          RemoveQuietly(landing);
+          return;
+        }
+        engine::Debug::Log("File downloaded. Path " + path, self.get());
+        std::string error;
+        auto text = engine::FileIO::ReadFile(landing, &error);
+        std::optional<std::vector<BookProgress>> cloud;
+        if (text) cloud = ProfileFile::Read(*text, &error);
+        if (!cloud) {
+          engine::Debug::LogError("DOWNLOAD: the cloud copy " + name + " is not a profile (" + error +
+                                      "); the local profile is kept",
+                                  self.get());
+          RemoveQuietly(landing);
+          return;
+        }
+        // A cloud copy with no records ([] or null: an account that never saved, or a
+        // failed backup) would wipe a child's progress without a word.
+        PlayerProfile* current = PlayerProfile::Instance();
+        const bool here = current && current->filePath() == path;
+        std::error_code ec;
+        const bool localExists = fs::exists(path, ec);
+        std::optional<std::vector<BookProgress>> local;
+        if (localExists)
+          if (auto bytes = engine::FileIO::ReadFile(path)) local = ProfileFile::Read(*bytes);
+        const bool localHasRecords = (local && !local->empty()) || (here && !current->bookProgress.empty());
+        if (cloud->empty() && localHasRecords) {
+          engine::Debug::LogWarning("DOWNLOAD: the cloud copy " + name +
+                                        " holds no records; the local profile is kept and will be backed up",
+                                    self.get());
+          RemoveQuietly(landing);
+          if (here) PlayerProfile::setModified(true);
+          return;
+        }
+        if (localExists) {
+          std::string why;
+          const std::string kept = KeepBeforeRestore(path, why);
+          if (kept.empty()) {
+            engine::Debug::LogError(
+                "DOWNLOAD: cannot keep a copy of " + path + " (" + why + "); the local profile is kept",
+                self.get());
+            RemoveQuietly(landing);
+            return;
+          }
+          engine::Debug::Log("DOWNLOAD: the local profile replaced by the cloud copy is kept as " + kept,
+                             self.get());
+        }
+        // The landing file was flushed before it was complete, so renaming it over the
+        // profile swaps the whole file at once.
+        fs::rename(landing, path, ec);
+        if (ec) {
+          engine::Debug::LogError("DOWNLOAD: cannot replace " + path + ": " + ec.message(), self.get());
+          RemoveQuietly(landing);
+          return;
+        }
+        current = PlayerProfile::Instance();
+        if (current && current->filePath() == path) current->LoadProfile();
+      });
 }
 
 void CloudAccount::SaveRatingsToCloudDB(AppController& app) {

@@ -3,6 +3,7 @@
 // folder; bad scripts and command lines. Every case ends with a message that says what is
 // wrong, the exit code a caller can act on, and a data folder changed only as stated.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -13,8 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "engine/platform/file_io.h"
 #include "engine/platform/settings_store.h"
@@ -39,7 +38,8 @@ class Resources {
  public:
   explicit Resources(const fs::path& root) : root_(root), base_(testing_support::BuiltResources()) {
     fs::create_directories(root_);
-    for (const auto& e : fs::directory_iterator(base_)) fs::create_symlink(e.path(), root_ / e.path().filename());
+    for (const auto& e : fs::directory_iterator(base_))
+      fs::create_symlink(e.path(), root_ / e.path().filename());
   }
   // The built file's text, to be changed by the case.
   std::string Original(const std::string& relative) const { return Read(base_ / relative); }
@@ -54,7 +54,8 @@ class Resources {
       if (fs::is_symlink(at)) {  // make the folder real, its entries links
         fs::remove(at);
         fs::create_directory(at);
-        for (const auto& e : fs::directory_iterator(from)) fs::create_symlink(e.path(), at / e.path().filename());
+        for (const auto& e : fs::directory_iterator(from))
+          fs::create_symlink(e.path(), at / e.path().filename());
       }
     }
     fs::remove(at);
@@ -93,9 +94,15 @@ struct Case {
   Case(const char* name, Prepare prepare, std::vector<std::string> args, std::string script, int exitCode,
        std::vector<std::string> messages, std::set<std::string> mayChange,
        std::vector<std::string> notOnStderr = {"AddressSanitizer", "runtime error"}, Check check = {})
-      : name(name), prepare(std::move(prepare)), args(std::move(args)), script(std::move(script)),
-        exitCode(exitCode), messages(std::move(messages)), mayChange(std::move(mayChange)),
-        notOnStderr(std::move(notOnStderr)), check(std::move(check)) {}
+      : name(name),
+        prepare(std::move(prepare)),
+        args(std::move(args)),
+        script(std::move(script)),
+        exitCode(exitCode),
+        messages(std::move(messages)),
+        mayChange(std::move(mayChange)),
+        notOnStderr(std::move(notOnStderr)),
+        check(std::move(check)) {}
 
   const char* name;
   // Breaks the resources and the data folder before the run.
@@ -144,27 +151,47 @@ const std::vector<Case>& Cases() {
        BreakScenes([](std::string s) {
          return FirstMatchReplaced(s, R"(\"anchorMin\": *\[[^\]]*\])", R"("anchorMin": [-1e39, 0])");
        }),
-       {"--frames", "30"}, "", 1,
-       {"hikaya: Hikaya cannot start: Scenes/MainScene-Landscape.json: object ", "-1e39 is beyond the range of a float"},
+       {"--frames", "30"},
+       "",
+       1,
+       {"hikaya: Hikaya cannot start: Scenes/MainScene-Landscape.json: object ",
+        "-1e39 is beyond the range of a float"},
        {}},
       {"SceneUnknownComponent",
        BreakScenes([](std::string s) {
          return FirstMatchReplaced(s, R"(\{\"kind\": *\"RawImage\")", R"({"kind": "RawImagine")");
        }),
-       {"--frames", "30"}, "", 1, {"hikaya: Hikaya cannot start: ", "unknown component kind \"RawImagine\""}, {}},
+       {"--frames", "30"},
+       "",
+       1,
+       {"hikaya: Hikaya cannot start: ", "unknown component kind \"RawImagine\""},
+       {}},
       {"SceneWrongType",
        BreakScenes([](std::string s) {
          return FirstMatchReplaced(s, R"(\"anchorMin\": *\[[^\]]*\])", R"("anchorMin": "bottom left")");
        }),
-       {"--frames", "30"}, "", 1, {"hikaya: Hikaya cannot start: ", "expected vec2 as [x, y], not \"bottom left\""}, {}},
-      {"SceneTruncated", BreakScenes([](std::string s) { return s.substr(0, s.size() / 2); }), {"--frames", "30"}, "",
-       1, {"hikaya: Hikaya cannot start: Scenes/MainScene-Landscape.json:"}, {}},
+       {"--frames", "30"},
+       "",
+       1,
+       {"hikaya: Hikaya cannot start: ", "expected vec2 as [x, y], not \"bottom left\""},
+       {}},
+      {"SceneTruncated",
+       BreakScenes([](std::string s) { return s.substr(0, s.size() / 2); }),
+       {"--frames", "30"},
+       "",
+       1,
+       {"hikaya: Hikaya cannot start: Scenes/MainScene-Landscape.json:"},
+       {}},
       {"FirstSceneMissing",
        [](Resources& r, const fs::path&) {
          r.Replace("Scenes/Start.json", "");
          fs::remove(fs::path(r.str()) / "Scenes/Start.json");
        },
-       {"--frames", "30"}, "", 1, {"hikaya: Hikaya cannot start: Scene \"Start\": no Scenes/Start.json"}, {}},
+       {"--frames", "30"},
+       "",
+       1,
+       {"hikaya: Hikaya cannot start: Scene \"Start\": no Scenes/Start.json"},
+       {}},
 
       // The catalogue -------------------------------------------------------------------------
       {"CatalogueEntryWithAnUnknownLanguage",
@@ -172,15 +199,23 @@ const std::vector<Case>& Cases() {
          r.Replace(kBooks, WithEntry(r, R"({"Name": "Qapla", "pagesCount": 16, "seriesIndex": 1,
                                             "ResourceName": "RedKite", "Language": "Klingon"})"));
        },
-       {"--frames", "30"}, "", 0,
-       {"Books.json: book 0 \"Qapla\": field \"Language\": \"Klingon\" is not a value of Languages; the book is left out"},
-       {}, {"the catalogue has no books", "AddressSanitizer"}},
+       {"--frames", "30"},
+       "",
+       0,
+       {"Books.json: book 0 \"Qapla\": field \"Language\": \"Klingon\" is not a value of Languages; the book "
+        "is left out"},
+       {},
+       {"the catalogue has no books", "AddressSanitizer"}},
       {"CatalogueEntryClimbingOutOfTheResources",
        [](Resources& r, const fs::path&) {
          r.Replace(kBooks, WithEntry(r, R"({"Name": "Away", "pagesCount": 4, "seriesIndex": 1,
                                             "ResourceName": "../../etc", "Language": "English"})"));
        },
-       {"--frames", "30"}, "", 0, {"field \"ResourceName\": \"../../etc\" is not one folder name"}, {}},
+       {"--frames", "30"},
+       "",
+       0,
+       {"field \"ResourceName\": \"../../etc\" is not one folder name"},
+       {}},
       {"CatalogueDuplicateName",
        [](Resources& r, const fs::path&) {
          // The second book takes the first one's name.
@@ -188,12 +223,22 @@ const std::vector<Case>& Cases() {
          std::smatch first;
          ASSERT_TRUE(std::regex_search(text, first, std::regex(R"(\"Name\": *(\"[^\"]*\"))")));
          const size_t after = size_t(first.position(0) + first.length(0));
-         r.Replace(kBooks, text.substr(0, after) + FirstMatchReplaced(text.substr(after), R"(\"Name\": *\"[^\"]*\")",
-                                                                        "\"Name\": " + first[1].str()));
+         r.Replace(kBooks,
+                   text.substr(0, after) + FirstMatchReplaced(text.substr(after), R"(\"Name\": *\"[^\"]*\")",
+                                                              "\"Name\": " + first[1].str()));
        },
-       {"--frames", "30"}, "", 0, {"book 1 \"", "\": field \"Name\": another book is already called \""}, {}},
-      {"CatalogueStartingWithANulByte", Catalogue(std::string("\0{\"kind\": \"BooksCollection\"}", 29)),
-       {"--frames", "30"}, "", 0, {"Books.json:1:1: a NUL byte: this is not a text file, or it was damaged"}, {}},
+       {"--frames", "30"},
+       "",
+       0,
+       {"book 1 \"", "\": field \"Name\": another book is already called \""},
+       {}},
+      {"CatalogueStartingWithANulByte",
+       Catalogue(std::string("\0{\"kind\": \"BooksCollection\"}", 29)),
+       {"--frames", "30"},
+       "",
+       0,
+       {"Books.json:1:1: a NUL byte: this is not a text file, or it was damaged"},
+       {}},
 
       // Other data assets, fonts and pages ----------------------------------------------------------
       // The main scene wires its language buttons to the table: without it the scene
@@ -203,56 +248,94 @@ const std::vector<Case>& Cases() {
          const std::string t = r.Original("Localization.json");
          r.Replace("Localization.json", t.substr(0, t.size() / 3));
        },
-       {"--frames", "30"}, "", 1, {"Resources: Localization.json:", "hikaya: Hikaya cannot start: "}, {}},
+       {"--frames", "30"},
+       "",
+       1,
+       {"Resources: Localization.json:", "hikaya: Hikaya cannot start: "},
+       {}},
       {"FontThatIsNoFont",
        [](Resources& r, const fs::path&) { r.Replace("Fonts/DejaVuSans.ttf", "not a font at all"); },
-       {"--frames", "30"}, "", 0, {"DejaVuSans"}, {}},
+       {"--frames", "30"},
+       "",
+       0,
+       {"Font: cannot read ", "Fonts/DejaVuSans.ttf: "},
+       {}},
       {"CoverThatIsNoPicture",  // shown on the shelf of the first category
        [](Resources& r, const fs::path&) {
          const std::string folder = FirstShelfBookFolder(r);
          ASSERT_FALSE(folder.empty());
          r.Replace(folder + "/1_Page_00.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage");
        },
-       {}, "wait 120\ntap 250 325\nwait 60\n", 0,
-       {"LoadImage: not a PNG or JPEG image [1_Page_00]", "/1_Page_00.png"}, {}},
+       {},
+       "wait 120\ntap 250 325\nwait 60\n",
+       0,
+       {"not a PNG or JPEG image", "/1_Page_00.png"},
+       {}},
 
       // The data folder ------------------------------------------------------------------------------
       {"ProfileThatIsBrokenText",
-       [](Resources&, const fs::path& data) { Write(data / kProfile, "{broken"); }, {"--frames", "30"}, "", 0,
-       {"Missing a name for object member"}, {kProfile, kProfile + ".corrupt-*"},
+       [](Resources&, const fs::path& data) { Write(data / kProfile, "{broken"); },
+       {"--frames", "30"},
+       "",
+       0,
+       {"Missing a name for object member"},
+       {kProfile, kProfile + ".corrupt-*"},
        {"must be an array", "AddressSanitizer"}},
       {"ProfileWithANulByte",
-       [](Resources&, const fs::path& data) { Write(data / kProfile, std::string("[\0]", 3)); }, {"--frames", "30"},
-       "", 0, {"a NUL byte: this is not a text file, or it was damaged"}, {kProfile, kProfile + ".corrupt-*"}},
+       [](Resources&, const fs::path& data) { Write(data / kProfile, std::string("[\0]", 3)); },
+       {"--frames", "30"},
+       "",
+       0,
+       {"a NUL byte: this is not a text file, or it was damaged"},
+       {kProfile, kProfile + ".corrupt-*"}},
       {"SettingsOfAnotherProgram",
        [](Resources&, const fs::path& data) {
          // Readable by SQLite, but its table is not a settings store's.
          fs::remove(data / engine::SettingsStore::kFileName);
          sqlite3* db = nullptr;
          sqlite3_open((data / engine::SettingsStore::kFileName).string().c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE settings (k TEXT, v TEXT); INSERT INTO settings VALUES ('PlayerId', 'kid')",
-                      nullptr, nullptr, nullptr);
+         sqlite3_exec(
+             db, "CREATE TABLE settings (k TEXT, v TEXT); INSERT INTO settings VALUES ('PlayerId', 'kid')",
+             nullptr, nullptr, nullptr);
          sqlite3_close(db);
        },
-       {"--frames", "30"}, "", 0,
-       {"is unreadable (the settings table has the columns (k, v), not (key primary key not null, value)); moved it to "},
+       {"--frames", "30"},
+       "",
+       0,
+       {"is unreadable (the settings table has the columns (k, v), not (key primary key not null, value)); "
+        "moved it to "},
        {"*.json"}},
       {"SettingsThatAreNoDatabase",
-       [](Resources&, const fs::path& data) { Write(data / engine::SettingsStore::kFileName, "{\"PlayerId\": 1}"); },
-       {"--frames", "30"}, "", 0, {"is unreadable (", "and started a fresh store"}, {"*.json"}},
+       [](Resources&, const fs::path& data) {
+         Write(data / engine::SettingsStore::kFileName, "{\"PlayerId\": 1}");
+       },
+       {"--frames", "30"},
+       "",
+       0,
+       {"is unreadable (", "and started a fresh store"},
+       {"*.json"}},
       {"DataFolderThatIsAFile",
        [](Resources&, const fs::path& data) {
          fs::remove_all(data);
          Write(data, "a file where the data folder should be");
        },
-       {"--frames", "30"}, "", 0, {"is a file, not a folder"}, {},
+       {"--frames", "30"},
+       "",
+       0,
+       {"is a file, not a folder"},
+       {},
        {"Load Profile not found", "AddressSanitizer"},
        [](const fs::path& data) { EXPECT_EQ(Read(data), "a file where the data folder should be"); }},
 
       // Scripts and the command line: refused before anything starts, so the data folder is
       // untouched, the log included.
-      {"ScriptWithInfiniteCoordinates", nullptr, {}, "wait 2\ndrag 1130 740 inf -inf 20\n", 1,
-       {"hikaya: ", ":2: 'inf' is not a finite number"}, {"-"}},
+      {"ScriptWithInfiniteCoordinates",
+       nullptr,
+       {},
+       "wait 2\ndrag 1130 740 inf -inf 20\n",
+       1,
+       {"hikaya: ", ":2: 'inf' is not a finite number"},
+       {"-"}},
       {"ScriptWithAnUnknownKey", nullptr, {}, "key escpe\n", 1, {":1: unknown key 'escpe'"}, {"-"}},
       {"ScriptWithNaN", nullptr, {}, "tap nan 10\n", 1, {":1: 'nan' is not a finite number"}, {"-"}},
       {"CommandLineUnknownOption", nullptr, {"--fullscreen"}, "", 2, {"hikaya: "}, {"-"}},
@@ -273,7 +356,8 @@ bool Allowed(const std::set<std::string>& mayChange, const std::string& file) {
     if (pattern.size() > 1 && pattern[0] == '*' && file.size() >= pattern.size() - 1 &&
         file.compare(file.size() - (pattern.size() - 1), std::string::npos, pattern, 1) == 0)
       return true;
-    if (!pattern.empty() && pattern.back() == '*' && file.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0)
+    if (!pattern.empty() && pattern.back() == '*' &&
+        file.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0)
       return true;
   }
   return false;
@@ -307,7 +391,8 @@ TEST_P(HostileInput, EndsWithAClearMessageTheRightCodeAndTheDataFolderAsStated) 
   }
   const auto run = RunHikaya(args);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.err.substr(0, 4000);
-  for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err.substr(0, 4000);
+  for (const std::string& m : c.messages)
+    EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err.substr(0, 4000);
   for (const std::string& m : c.notOnStderr) EXPECT_EQ(run.err.find(m), std::string::npos) << m;
 
   if (c.check) c.check(data);

@@ -33,17 +33,20 @@ TEST(TwoCopies, KeepEachOthersSettingsAndJudgeEachDownloadOnItsOwnBytes) {
   const std::string id = engine::LocalSignInClient::UserIdFor(kAccount);
   {
     engine::LocalServices services(data.string());
-    ASSERT_TRUE(services.storage().PutBytesAsync(id + ".json", kCloudCopy, {}).Wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        services.storage().PutBytesAsync(id + ".json", kCloudCopy, {}).Wait(std::chrono::seconds(10)));
   }
-  const std::vector<std::string> common = {"--headless", "--data-dir", data.string(), "--resources",
-                                           testing_support::BuiltResources(), "--account", kAccount};
+  const std::vector<std::string> common = {
+      "--headless", "--data-dir", data.string(), "--resources", testing_support::BuiltResources(),
+      "--account",  kAccount};
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const bool arabic = round % 2 == 0;
     // Which copy exits last changes every round: the later save must not undo the earlier.
     const std::string shortRun = "40", longRun = "70";
     std::vector<std::string> language = common, signInOnly = common;
-    language.insert(language.end(), {"--lang", arabic ? "ar" : "en", "--frames", arabic ? shortRun : longRun});
+    language.insert(language.end(),
+                    {"--lang", arabic ? "ar" : "en", "--frames", arabic ? shortRun : longRun});
     signInOnly.insert(signInOnly.end(), {"--frames", arabic ? longRun : shortRun});
     ProcessResult a, b;
     std::thread first([&] { a = RunHikaya(language); });

@@ -31,7 +31,8 @@ class RecordingTarget : public ScriptTarget {
 
  private:
   void add(const char* what, float x, float y) {
-    events.push_back(std::to_string(frame) + " " + what + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    events.push_back(std::to_string(frame) + " " + what + " " + std::to_string(int(x)) + "," +
+                     std::to_string(int(y)));
   }
 };
 
@@ -49,10 +50,11 @@ int Play(const std::string& text, RecordingTarget& target, ScriptPlayer** keep =
 
 TEST(ScriptPlayer, RunsCommandsOnTheirFrames) {
   RecordingTarget t;
-  int frames = Play("# a comment\n\nwait 2\ntap 10 20\nscreenshot a.png\ndrag 0 0 30 60 3\nkey Escape\ndump\n", t);
+  int frames =
+      Play("# a comment\n\nwait 2\ntap 10 20\nscreenshot a.png\ndrag 0 0 30 60 3\nkey Escape\ndump\n", t);
   const std::vector<std::string> expected = {
-      "2 down 10,20", "3 up 10,20",                                                 // tap: two frames
-      "4 shot a.png",                                                               // the frame drawn last
+      "2 down 10,20", "3 up 10,20",                                                  // tap: two frames
+      "4 shot a.png",                                                                // the frame drawn last
       "4 down 0,0",   "5 move 10,20", "6 move 20,40", "7 move 30,60", "8 up 30,60",  // drag over 3 frames
       "9 key Escape", "10 dump",
   };
@@ -66,8 +68,9 @@ TEST(ScriptPlayer, SwipesCrossTheMiddleOfTheScreen) {
     const char* down;
     const char* up;
   };
-  for (const Case& c : {Case{"left", "0 down 800,250", "up 200,250"}, Case{"right", "0 down 200,250", "up 800,250"},
-                        Case{"up", "0 down 500,400", "up 500,100"}, Case{"down", "0 down 500,100", "up 500,400"}}) {
+  for (const Case& c :
+       {Case{"left", "0 down 800,250", "up 200,250"}, Case{"right", "0 down 200,250", "up 800,250"},
+        Case{"up", "0 down 500,400", "up 500,100"}, Case{"down", "0 down 500,100", "up 500,400"}}) {
     RecordingTarget t;
     Play(std::string("swipe ") + c.direction + "\n", t);
     ASSERT_EQ(t.events.size(), size_t(ScriptPlayer::kSwipeFrames + 2)) << c.direction;

@@ -199,7 +199,8 @@ const Damage kDamages[] = {
      [](const std::string& path) {
        Sql(path, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value, owner TEXT NOT NULL)");
      }},
-    {"KeyWithoutPrimaryKey", [](const std::string& path) { Sql(path, "CREATE TABLE settings (key TEXT, value)"); }},
+    {"KeyWithoutPrimaryKey",
+     [](const std::string& path) { Sql(path, "CREATE TABLE settings (key TEXT, value)"); }},
     {"TriggerThatBlocksWrites",
      [](const std::string& path) {
        Sql(path,

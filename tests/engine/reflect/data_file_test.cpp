@@ -63,7 +63,8 @@ TEST_F(DataFileTest, RefusesMalformedFilesWithOneErrorAndLeavesNothingBehind) {
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"count": 16.5}} ]} ]})",
        "t.json: object \"A\", component \"Gadget\", field \"count\": expected a whole int, not 16.5"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"count": 1e10}} ]} ]})",
-       "t.json: object \"A\", component \"Gadget\", field \"count\": expected a whole int, not 10000000000.0"},
+       "t.json: object \"A\", component \"Gadget\", field \"count\": expected a whole int, not "
+       "10000000000.0"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"mood": "Grumpy"}} ]} ]})",
        "t.json: object \"A\", component \"Gadget\", field \"mood\": \"Grumpy\" is not a value of Mood"},
       {R"({"objects": [ {"name": "A", "components": [ {"kind": "Gadget", "fields": {"sheet": {"pages": 2}}} ]} ]})",

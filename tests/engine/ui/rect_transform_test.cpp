@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 
 #include "engine/core/component.h"
@@ -248,7 +247,8 @@ TEST_F(RectTransformTest, NonFiniteValuesAreRefusedAndLayoutStaysFinite) {
 
 TEST_F(RectTransformTest, LayoutThatOverflowsAFloatIsKeptFinite) {
   auto* huge = Rt(Make("Huge", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {3e38f, 0}}));
-  auto* child = Rt(Make("Child", huge->gameObject(), {{-3e38f, 0}, {3e38f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+  auto* child =
+      Rt(Make("Child", huge->gameObject(), {{-3e38f, 0}, {3e38f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
   Rt(panel)->setSizeDelta({300, 100});
   EXPECT_TRUE(FiniteRect(huge->rect()));
   EXPECT_TRUE(FiniteRect(child->rect()));

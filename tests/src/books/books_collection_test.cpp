@@ -84,7 +84,8 @@ TEST_F(Catalogue, AMissingOrMalformedAssetGivesNoneAndIsTriedAgain) {
 // Each entry is judged on its own: a bad one is left out with an error naming it and its
 // field, and the good ones around it still reach the shelf.
 TEST_F(Catalogue, ABadEntryIsLeftOutWithItsFieldAndTheOthersLoad) {
-  const std::string good = R"("pagesCount": 16, "seriesIndex": 1, "bookIndex": 1, "ResourceName": "Kite", "Language": "English")";
+  const std::string good =
+      R"("pagesCount": 16, "seriesIndex": 1, "bookIndex": 1, "ResourceName": "Kite", "Language": "English")";
   struct Case {
     std::string entry;
     std::string error;  // after "Resources: " is not there: the catalogue logs it itself
@@ -114,7 +115,8 @@ TEST_F(Catalogue, ABadEntryIsLeftOutWithItsFieldAndTheOthersLoad) {
       {R"({"Name": "K", "pagesCount": 16, "seriesIndex": -1, "ResourceName": "Kite", "Language": "English"})",
        "Books.json: book 1 \"K\": field \"seriesIndex\": -1 is below 0"},
       {R"({"Name": "First", "pagesCount": 8, "seriesIndex": 2, "ResourceName": "Other", "Language": "Arabic"})",
-       "Books.json: book 1 \"First\": field \"Name\": another book is already called \"First\" (names key the "
+       "Books.json: book 1 \"First\": field \"Name\": another book is already called \"First\" (names key "
+       "the "
        "reading progress)"},
       {R"({"Name": "K", "pagesCount": 16, "seriesIndex": 1, "ResourceName": "../../etc", "Language": "English"})",
        "Books.json: book 1 \"K\": field \"ResourceName\": \"../../etc\" is not one folder name (no \"/\", "
@@ -132,7 +134,8 @@ TEST_F(Catalogue, ABadEntryIsLeftOutWithItsFieldAndTheOthersLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     Write("Books.json", R"({ "kind": "BooksCollection", "fields": { "books": [
-        {"Name": "First", )" + good + R"(}, )" + c.entry + R"(, {"Name": "Last", )" + good + R"(} ] } })");
+        {"Name": "First", )" +
+                            good + R"(}, )" + c.entry + R"(, {"Name": "Last", )" + good + R"(} ] } })");
     engine::Resources::ClearCache();
     engine::LogCapture log;
     BooksCollection* books = BooksCollection::Instance();
@@ -140,7 +143,8 @@ TEST_F(Catalogue, ABadEntryIsLeftOutWithItsFieldAndTheOthersLoad) {
     ASSERT_EQ(books->books.size(), 2u);
     EXPECT_EQ(books->books[0].Name, "First");
     EXPECT_EQ(books->books[1].Name, "Last");
-    EXPECT_EQ(log.messages(engine::LogLevel::Error), std::vector<std::string>{c.error + "; the book is left out"});
+    EXPECT_EQ(log.messages(engine::LogLevel::Error),
+              std::vector<std::string>{c.error + "; the book is left out"});
     engine::Object::DestroyImmediate(books);
   }
 }

@@ -229,7 +229,8 @@ TEST_F(Profile, ADataFolderThatIsAFileIsCalledThatAndNotAMissingProfile) {
   profile->bookProgress = {Record("Kept", 10, 2, 2, "English", 0)};
   engine::LogCapture log;
   profile->LoadProfile();
-  EXPECT_TRUE(log.contains("PROFILE: the data folder " + notAFolder.string() + " is a file, not a folder; nothing loaded"));
+  EXPECT_TRUE(log.contains("PROFILE: the data folder " + notAFolder.string() +
+                           " is a file, not a folder; nothing loaded"));
   EXPECT_FALSE(log.containsText("Load Profile not found"));
   EXPECT_EQ(profile->bookProgress.size(), 1u);
   EXPECT_EQ(ReadFile(notAFolder), "x");

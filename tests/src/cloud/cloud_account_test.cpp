@@ -135,7 +135,8 @@ class Cloud : public ::testing::Test {
   std::vector<std::string> FilesStartingWith(const std::string& prefix) {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(data.path()))
-      if (entry.path().filename().string().rfind(prefix, 0) == 0) out.push_back(entry.path().filename().string());
+      if (entry.path().filename().string().rfind(prefix, 0) == 0)
+        out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -430,8 +431,9 @@ TEST_F(Cloud, AnEmptyCloudCopyDoesNotWipeALocalListThatHasRecords) {
       EXPECT_EQ(ReadLocal(id), c.cloud);
     } else {
       EXPECT_EQ(ReadLocal(id), c.local);
-      EXPECT_TRUE(attempt.contains("DOWNLOAD: the cloud copy " + id +
-                                   ".json holds no records; the local profile is kept and will be backed up"));
+      EXPECT_TRUE(
+          attempt.contains("DOWNLOAD: the cloud copy " + id +
+                           ".json holds no records; the local profile is kept and will be backed up"));
       ASSERT_EQ(profile->bookProgress.size(), 1u);
       EXPECT_TRUE(PlayerProfile::Modified()) << "the next upload sends the local records";
     }
@@ -447,13 +449,15 @@ TEST_F(Cloud, ARestoreKeepsTheFileItReplacesTheNewestThreeOfThem) {
   for (const auto& old : FilesStartingWith(prefix)) fs::remove(data.path() / old);
   std::vector<std::string> locals;
   for (int round = 0; round < 5; ++round) {
-    const std::string local = R"([{"name":"Local )" + std::to_string(round) +
-                              R"(","pageCount":10,"currentPage":1,"readPageCount":1,"language":"English","reviewStars":0}])";
+    const std::string local =
+        R"([{"name":"Local )" + std::to_string(round) +
+        R"(","pageCount":10,"currentPage":1,"readPageCount":1,"language":"English","reviewStars":0}])";
     locals.push_back(local);
     WriteLocal(id, local);
     profile->LoadProfile();
-    PutCloud(id + ".json",
-             R"([{"name":"Cloud","pageCount":10,"currentPage":2,"readPageCount":2,"language":"English","reviewStars":0}])");
+    PutCloud(
+        id + ".json",
+        R"([{"name":"Cloud","pageCount":10,"currentPage":2,"readPageCount":2,"language":"English","reviewStars":0}])");
     engine::LogCapture attempt;
     app->DownloadProgress();
     ASSERT_TRUE(StepUntilLogged(attempt, "File downloaded. Path "));
