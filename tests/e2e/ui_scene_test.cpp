@@ -97,8 +97,9 @@ TEST_F(UiScene, SwipesRaiseTheSwipeEventWithTheirDirection) {
   testing_support::ProcessResult r;
   Run("wait 2\nswipe left\nwait 2\nswipe up\nwait 2\nquit\n", &r);
   // Input positions have the origin at the bottom left: "up" starts low on the screen.
-  EXPECT_NE(r.out.find("Swipe Left finger 0 from 1024,400"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Swipe Up finger 0 from 640,160"), std::string::npos) << r.out;
+  // The log goes to standard error.
+  EXPECT_NE(r.err.find("Swipe Left finger 0 from 1024,400"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Swipe Up finger 0 from 640,160"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(HikayaOnServer, AProfileBackedUpAtHomeIsRestoredOnTheSchoolTablet) {
   int x = 0, y = 0;
   std::string way = "wait 120\n";
   for (const char* target :
-       {"CategoriesPage/Category1/Picture", "ShelfPage/Row/Book1", "Chrome/Stars/Star4"}) {
+       {"CategoriesPage/Category1/Card/Picture", "ShelfPage/Row/Book1", "Chrome/StarsSlot/Stars/Star4"}) {
     ASSERT_TRUE(Centre(Run(look, way + "dump\nquit\n", false), target, x, y))
         << "no " << target << " on screen";
     way += tap(x, y);
