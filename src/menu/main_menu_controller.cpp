@@ -70,7 +70,9 @@ MainMenuController* MainMenuController::Instance() { return InstanceSlot().get()
 
 void MainMenuController::SaveProfileNow(const char* why) {
   PlayerProfile* player = PlayerProfile::Instance();
-  if (!player) return;
+  // Before the start-up has loaded the file, the list in memory is empty, not the child's:
+  // writing it then would wipe the progress on disk.
+  if (!player || !AppController::AppStarted()) return;
   if (!player->SaveProfile()) engine::Debug::LogWarning(std::string("MainMenu: the profile could not be written when ") + why);
 }
 
@@ -133,7 +135,12 @@ void MainMenuController::OnDisable() { languageListener_.Stop(); }
 engine::Routine MainMenuController::Intro() {
   co_await engine::NextFrame{};
   OnStart.Invoke();
-  if (!AppController::StartBook().empty() && OpenStartBook()) co_return;
+  if (!AppController::StartBook().empty()) {
+    // The book opens at its saved page: wait for the start-up to have read the profile.
+    engine::WaitUntil profileRead{[] { return AppController::AppStarted(); }};
+    co_await profileRead;
+    if (OpenStartBook()) co_return;
+  }
   co_await engine::WaitForSeconds{kLogoSeconds};
   StartRoutine(Blend2Objects(logoPage, categories));
 }

@@ -192,6 +192,34 @@ TEST(AppQuit, ARunEndedBySigtermInTheReaderKeepsThePageReached) {
   EXPECT_FALSE(reached.empty());
 }
 
+// A program closed in its first frames, before or just after its start-up has read the
+// profile file, keeps the child's progress: nothing empty is written over it, and the book
+// of --reader opens at its saved page rather than at a page of a profile not read yet.
+TEST(AppQuit, QuittingRightAfterTheStartKeepsTheChildsProgress) {
+  testing_support::ScratchDir scratch("hikaya-app-early-quit");
+  const std::string data = (scratch.path() / "data").string();
+  App app(scratch, data, {"--landscape", "--reader", "RedKite"});
+  auto opened = app.Dump(Wait(10));
+  const Point next = Place(opened, "Canvas/ReaderPage/Reader/NextButton");
+  ASSERT_TRUE(next.valid());
+  app.Dump(Wait(10) + Tap(next) + Wait(90));
+  fs::path file;
+  for (const auto& entry : fs::directory_iterator(data))
+    if (entry.path().extension() == ".json") file = entry.path();
+  ASSERT_FALSE(file.empty());
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = read(file);
+  ASSERT_NE(before.find("The Little Red Kite"), std::string::npos);
+  for (const char* frames : {"0", "1", "2", "3", "4"}) {
+    auto run = app.Run(Wait(1000), {"--frames", frames});
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+    EXPECT_EQ(read(file), before) << "after " << frames << " frames";
+  }
+}
+
 TEST(AppAccount, GoingBackToTheCategoriesBacksUpAndANewDeviceRestoresIt) {
   testing_support::ScratchDir scratch("hikaya-app-account");
   const std::vector<std::string> options = {"--landscape", "--lang", "en", "--account", "maya"};
