@@ -271,6 +271,7 @@ void Display::Resize(int width, int height) {
     b.target = nullptr;
     b.targetRef.reset();
     b.dropAllTextures();
+    lastKey_.clear();  // a new surface holds nothing of the last frame
     SDL_DestroyRenderer(b.renderer);
     SDL_FreeSurface(b.surface);
     b.renderer = renderer;
@@ -320,10 +321,56 @@ void Display::BeginFrame(Color32 clear) {
   checkWindowSize();
   Backend& b = *backend_;
   SetRenderTarget(nullptr);
-  SDL_SetRenderDrawColor(b.renderer, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(b.renderer);
   inFrame_ = true;
   scene_.clear();
+  if (headless_) {  // the clear is held with the drawing: an unchanged frame keeps its pixels
+    held_.clear();
+    heldKey_.assign(reinterpret_cast<const char*>(&clear), sizeof clear);
+    heldClear_ = clear;
+    screenDrawn_ = false;
+    return;
+  }
+  SDL_SetRenderDrawColor(b.renderer, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(b.renderer);
+}
+
+bool Display::holdsScreenDrawing() const { return headless_ && !screenDrawn_ && !backend_->target; }
+
+void Display::holdScreenDrawing(const DrawList& list) {
+  if (keepScene_ && &list != &scene_) scene_.append(list);
+  held_.push_back(list);
+}
+
+void Display::noteInKey(const DrawList& list) {
+  auto bytes = [&](const void* p, size_t n) { heldKey_.append(static_cast<const char*>(p), n); };
+  bytes(list.vertices.data(), list.vertices.size() * sizeof(DrawVertex));
+  bytes(list.indices.data(), list.indices.size() * sizeof(int));
+  for (const DrawCommand& c : list.commands) {
+    // A texture's pixels can change under the same address: its revision says so.
+    const uint64_t revision = c.texture ? c.texture->appliedRevision() : 0;
+    const int size[2] = {c.texture ? c.texture->width() : 0, c.texture ? c.texture->height() : 0};
+    bytes(&c.texture, sizeof c.texture);
+    bytes(&revision, sizeof revision);
+    bytes(size, sizeof size);
+    bytes(&c.firstIndex, sizeof c.firstIndex);
+    bytes(&c.indexCount, sizeof c.indexCount);
+    // What is drawn into a render target changes without a revision: such a frame is
+    // always drawn.
+    if (c.texture && c.texture->isRenderTarget()) bytes(&presented_, sizeof presented_);
+  }
+}
+
+void Display::drawHeldScreen() {
+  if (!headless_ || screenDrawn_) return;
+  screenDrawn_ = true;
+  Backend& b = *backend_;
+  RenderTexture* previous = renderTarget();
+  SetRenderTarget(nullptr);
+  SDL_SetRenderDrawColor(b.renderer, heldClear_.r, heldClear_.g, heldClear_.b, heldClear_.a);
+  SDL_RenderClear(b.renderer);
+  for (const DrawList& list : held_) drawNow(list, false);
+  held_.clear();
+  SetRenderTarget(previous);
 }
 
 void Display::ensureFrame() {
@@ -332,6 +379,19 @@ void Display::ensureFrame() {
 
 void Display::Draw(const DrawList& list) {
   ensureFrame();
+  if (headless_ && !backend_->target) noteInKey(list);
+  if (holdsScreenDrawing()) {
+    // The GUI pass may switch blending off for a draw, which only holds while it draws.
+    if (!inGui_) {
+      holdScreenDrawing(list);
+      return;
+    }
+    drawHeldScreen();
+  }
+  drawNow(list, true);
+}
+
+void Display::drawNow(const DrawList& list, bool collectScene) {
   Backend& b = *backend_;
   if (list.vertices.empty() || list.indices.empty()) return;
   int targetHeight = height_;
@@ -342,7 +402,7 @@ void Display::Draw(const DrawList& list) {
       targetHeight = b.target->height();
     }
   }
-  if (keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
+  if (collectScene && keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
   b.vertices.resize(list.vertices.size());
   for (size_t i = 0; i < list.vertices.size(); ++i) {
     const DrawVertex& v = list.vertices[i];
@@ -399,6 +459,16 @@ void Display::Draw(const DrawList& list) {
 void Display::Present() {
   ensureFrame();
   Backend& b = *backend_;
+  if (headless_) {
+    if (!screenDrawn_ && heldKey_ == lastKey_) {
+      held_.clear();
+      screenDrawn_ = true;
+      ++unchanged_;
+    } else {
+      drawHeldScreen();
+    }
+    lastKey_.swap(heldKey_);
+  }
   SetRenderTarget(nullptr);
   if (!headless_) {
     SDL_SetRenderTarget(b.renderer, nullptr);
@@ -448,6 +518,7 @@ void Display::DrawInto(RenderTexture* target, const DrawList& list, Color32 clea
 // Read-back -------------------------------------------------------------------------------------------
 
 bool Display::ReadTargetPixels(int x, int yTop, int width, int height, std::vector<Color32>& out) {
+  if (!renderTarget() && inFrame_) drawHeldScreen();  // what the frame has drawn so far
   int targetW = width_, targetH = height_;
   if (RenderTexture* rt = renderTarget()) {
     targetW = rt->width();

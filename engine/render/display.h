@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/render/draw_list.h"
@@ -64,8 +65,15 @@ class Display {
   // Draws the list's commands in order into the current target, alpha blended.
   void Draw(const DrawList& list);
   // Shows the frame. The frame's pixels stay readable until the next frame begins.
+  //
+  // Headless, the screen's drawing is held until the frame is shown (or its pixels are
+  // read): a frame that draws exactly what the last one drew (the same lists, the same
+  // textures at the same revisions, the same clear colour) is not drawn again, and the
+  // last frame stays on the screen. Reading time is mostly rest; nothing changes then.
   void Present();
   int64_t presentedFrames() const { return presented_; }
+  // Frames shown without drawing, being the same as the one before.
+  int64_t unchangedFrames() const { return unchanged_; }
 
   // Targets ----------------------------------------------------------------------------------
   // Draws go to `target` until it is set back to none (the screen). A render texture
@@ -109,6 +117,12 @@ class Display {
   Display();
   void ensureFrame();
   void checkWindowSize();
+  // Headless screen drawing held for the frame (see Present).
+  bool holdsScreenDrawing() const;
+  void holdScreenDrawing(const DrawList& list);
+  void noteInKey(const DrawList& list);
+  void drawHeldScreen();  // clears and draws what is held, now
+  void drawNow(const DrawList& list, bool collectScene);
 
   std::unique_ptr<Backend> backend_;
   int width_ = 0;
@@ -120,6 +134,12 @@ class Display {
   bool keepScene_ = false;
   bool inGui_ = false;  // GUI::DrawTexture is drawing
   DrawList scene_;
+  // Held screen drawing: the lists, a key of everything they draw with, the clear colour.
+  std::vector<DrawList> held_;
+  std::string heldKey_, lastKey_;
+  Color32 heldClear_{0, 0, 0, 255};
+  bool screenDrawn_ = false;  // this frame's screen is drawn (held lists no longer wait)
+  int64_t unchanged_ = 0;
 };
 
 // The GUI repaint pass: immediate drawing on top of everything drawn so far, in call order.

@@ -158,6 +158,58 @@ TEST_F(DisplayTest, ScreenshotWritesTheLastFrameTopRowFirst) {
   EXPECT_EQ(loaded.GetPixel(3, kScreenH - 1), kBlue);
 }
 
+TEST_F(DisplayTest, AFrameThatDrawsWhatTheLastOneDrewIsNotDrawnAgain) {
+  Display& d = Display::Get();
+  auto* t = Object::Create<Texture>(2, 2, TextureFormat::RGBA32);
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y) t->SetPixel(x, y, kRed);
+  t->Apply();
+  auto frame = [&](Color32 clear, float x) {
+    DrawList list;
+    AddQuad(list, x, 0, 8, 8, kWhite, t);
+    d.BeginFrame(clear);
+    d.Draw(list);
+    d.Present();
+  };
+  struct Step {
+    const char* what;
+    Color32 clear;
+    float x;
+    bool recolour;  // the texture's pixels change between the frames
+    bool drawn;
+    Color32 at4, at12;  // pixels (4, 4) and (12, 4) after the frame
+  };
+  const Step steps[] = {
+      {"first frame", kBlack, 0, false, true, kRed, kBlack},
+      {"the same again", kBlack, 0, false, false, kRed, kBlack},
+      {"moved", kBlack, 8, false, true, kBlack, kRed},
+      {"another clear colour", kWhite, 8, false, true, kWhite, kRed},
+      {"the texture repainted", kWhite, 8, true, true, kWhite, kGreen},
+      {"the same again", kWhite, 8, false, false, kWhite, kGreen},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.recolour) {
+      for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) t->SetPixel(x, y, kGreen);
+      t->Apply();
+    }
+    const int64_t unchanged = d.unchangedFrames();
+    frame(s.clear, s.x);
+    EXPECT_EQ(d.unchangedFrames() - unchanged, s.drawn ? 0 : 1);
+    EXPECT_EQ(ScreenPixel(4, 4), s.at4);
+    EXPECT_EQ(ScreenPixel(12, 4), s.at12);
+  }
+  // Read back in the middle of a frame: what has been drawn so far is there.
+  DrawList list;
+  AddQuad(list, 0, 0, 4, 4, kBlue);
+  d.BeginFrame(kBlack);
+  d.Draw(list);
+  EXPECT_EQ(ScreenPixel(1, 1), kBlue);
+  EXPECT_EQ(ScreenPixel(12, 4), kBlack);
+  d.Present();
+}
+
 TEST_F(DisplayTest, ScreenshotIntoAnUnwritablePlaceFailsWithAnError) {
   LogCapture log;
   Display::Get().Present();
