@@ -131,11 +131,22 @@ class MainSceneListening : public ::testing::Test {
     const auto size = fs::file_size(mixFile, ec);
     return ec ? 0 : size_t(size);
   }
+  // Where to look for a sound seen started: a little before now, since the mixer began on it
+  // during the frame that started it.
+  size_t StartedMark() const {
+    constexpr size_t kLead = 44100 / 4 * 4;  // a quarter of a second of 16-bit stereo
+    const size_t now = MixBytes();
+    return now > kLead ? now - kLead : 0;
+  }
   // The loudness of what was mixed since `from` (bytes into the file): 44.1 kHz, 16-bit
-  // stereo, as the mixer opens the device. Waits `seconds` of real time first, without
-  // stepping the engine, so nothing cuts the sound short.
+  // stereo, as the mixer opens the device. Waits until `seconds` of sound have been mixed
+  // (a busy machine may lag behind real time), without stepping the engine, so nothing cuts
+  // the sound short.
   std::vector<float> HeardSince(size_t from, double seconds) const {
-    std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+    const size_t wanted = from + size_t(seconds * 44100) * 4;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (MixBytes() < wanted && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ifstream in(mixFile, std::ios::binary);
     in.seekg(std::streamoff(from - from % 4));
     std::vector<float> mono;
@@ -171,10 +182,11 @@ TEST_F(MainSceneListening, ATurnRustlesAStarChimesTheArabicPromptFollowsItsChang
   AppController::StopSounds();  // the greeting
   ASSERT_TRUE(Star(3));
 
-  size_t mark = MixBytes();
+  // Each sound is looked for in what was mixed from the moment it was started.
   BookFlipper::Instance()->nextPage();
   ASSERT_TRUE(SceneRun::StepUntil([] { return Playing() == "Boy/English/Sounds/PageTurn"; }, 240));
-  std::vector<float> heard = HeardSince(mark, 0.9);
+  size_t mark = StartedMark();
+  std::vector<float> heard = HeardSince(mark, 1.2);
   EXPECT_GT(BestMatch(heard, ClipShape("Boy/English/Sounds/PageTurn")), 0.95) << "the rustle after the turn";
   SceneRun::StepUntil([] { return !BookFlipper::Instance()->IsFlipping(); }, 240);
 
@@ -183,10 +195,10 @@ TEST_F(MainSceneListening, ATurnRustlesAStarChimesTheArabicPromptFollowsItsChang
   heard = HeardSince(mark, 1.5);
   EXPECT_GT(BestMatch(heard, ClipShape("Boy/English/Sounds/Star")), 0.95) << "the chime after a star";
 
-  mark = MixBytes();
   Localization::Instance()->setCurrentLanguage(Languages::Arabic);
   ASSERT_TRUE(SceneRun::StepUntil([] { return Playing() == "Boy/Arabic/Sounds/LanguageArabic"; }, 120));
-  heard = HeardSince(mark, 2.0);
+  mark = StartedMark();
+  heard = HeardSince(mark, 2.3);
   const double arabic = BestMatch(heard, ClipShape("Boy/Arabic/Sounds/LanguageArabic"));
   EXPECT_GT(arabic, 0.9) << "the Arabic prompt after the change";
   EXPECT_GT(arabic, BestMatch(heard, ClipShape("Boy/English/Sounds/LanguageEnglish")) + 0.1) << "not the English one";
