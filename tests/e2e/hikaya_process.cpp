@@ -16,6 +16,32 @@
 
 namespace testing_support {
 
+int StartHikayaUntilFirstDump(const std::vector<std::string>& args, int& stdoutFd) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const std::string binary = std::string(HIKAYA_BINARY_DIR) + "/main/hikaya";
+  std::vector<std::string> all = {binary};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  stdoutFd = out[0];
+  if (pid < 0) return -1;
+  std::string seen;
+  char c;
+  while (seen.find("{\"scene\"") == std::string::npos && read(stdoutFd, &c, 1) == 1) seen += c;
+  return pid;
+}
+
 std::string BuiltResources() { return std::string(HIKAYA_BINARY_DIR) + "/resources"; }
 
 ProcessResult RunHikaya(const std::vector<std::string>& args, const std::string& input) {

@@ -18,6 +18,11 @@ struct ProcessResult {
 // Runs build/main/hikaya with `args`, feeding `input` on standard input.
 ProcessResult RunHikaya(const std::vector<std::string>& args, const std::string& input = {});
 
+// Starts build/main/hikaya with `args` and returns its process id once it printed its first
+// scene dump, so it is surely inside its frame loop; its standard output stays open on
+// `stdoutFd`. -1 when it could not start. The caller signals and reaps it.
+int StartHikayaUntilFirstDump(const std::vector<std::string>& args, int& stdoutFd);
+
 // Path of the built resource folder (with the generated sample books).
 std::string BuiltResources();
 

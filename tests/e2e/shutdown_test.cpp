@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/platform/settings_store.h"
+#include "tests/e2e/hikaya_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -15,25 +16,9 @@ namespace {
 // Starts hikaya headless for a very long run whose script dumps after its first frame;
 // returns once that dump line arrived, so the program is surely inside its frame loop.
 pid_t StartRunning(const std::string& dataDir, const std::string& scriptPath, int& stdoutFd) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const std::string binary = std::string(HIKAYA_BINARY_DIR) + "/main/hikaya";
   const std::string resources = std::string(HIKAYA_BINARY_DIR) + "/resources";
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--lang", "ar", "--resources", resources.c_str(),
-          "--data-dir", dataDir.c_str(), "--script", scriptPath.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  stdoutFd = out[0];
-  std::string seen;
-  char c;
-  while (seen.find("{\"scene\"") == std::string::npos && read(stdoutFd, &c, 1) == 1) seen += c;
-  return pid;
+  return testing_support::StartHikayaUntilFirstDump(
+      {"--headless", "--lang", "ar", "--resources", resources, "--data-dir", dataDir, "--script", scriptPath}, stdoutFd);
 }
 
 TEST(HikayaShutdown, ATerminationSignalSavesTheSettingsAndExitsCleanly) {

@@ -154,6 +154,24 @@ Json GesturesObject() {
                                                           {"androidGestures", Asset("Templates/Gestures")}})));
 }
 
+// A progress bar of 0 … 100 that only shows: its track, and the fill the slider stretches.
+// `id` names the bar's object, `sliderId` its slider (none when empty).
+Node ProgressBar(const Rect& r, float inset, const std::string& id, const std::string& sliderId) {
+  Node bar("Progress", r, id);
+  bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
+  Node fillArea("FillArea", Fill(inset, inset, inset, inset));
+  fillArea.child(Node("Fill", Fill(), id + "Fill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
+  bar.child(fillArea);
+  bar.add(Component("Slider", Json::object({{"minValue", 0},
+                                            {"maxValue", 100},
+                                            {"value", 0},
+                                            {"interactable", false},
+                                            {"transition", "None"},
+                                            {"fillRect", Ref(id + "Fill", "RectTransform")}}),
+                    sliderId));
+  return bar;
+}
+
 // Pages ------------------------------------------------------------------------------------------
 
 Node Page(const std::string& name, const std::string& id, bool active = false) {
@@ -270,18 +288,7 @@ Json ProfileArea(const Layout& l) {
   area.child(Label("BooksRead", Slot(sw, textX + textW / 2, textW, 0.5f, -22, 40), "Books read", 22, false,
                    Align::Left, Colors::Ink, true, "booksRead"));
   const float barX = l.portrait ? 500 : 670, barW = l.portrait ? 160 : 300;
-  Node bar("Progress", Slot(sw, barX, barW, 0.5f, l.portrait ? -22 : 0, 30), "overall");
-  bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
-  Node fillArea("FillArea", Fill(3, 3, 3, 3));
-  fillArea.child(Node("Fill", Fill(), "overallFill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
-  bar.child(fillArea);
-  bar.add(Component("Slider", Json::object({{"minValue", 0},
-                                            {"maxValue", 100},
-                                            {"value", 0},
-                                            {"interactable", false},
-                                            {"transition", "None"},
-                                            {"fillRect", Ref("overallFill", "RectTransform")}})));
-  area.child(bar);
+  area.child(ProgressBar(Slot(sw, barX, barW, 0.5f, l.portrait ? -22 : 0, 30), 3, "overall", ""));
   const float button = l.portrait ? 120 : 96;
   Node profileButton = IconButton("ProfileButton", Slot(sw, sw - button / 2 - 16, button, 0.5f, 0, button),
                                   "IconProfile", {Listener("profile", "OnProfileClick"), ShowPanel("profileSlide", true)},
@@ -360,19 +367,7 @@ Json BookButtonTemplate(const Layout& l) {
   // Its info strip, from 80 % to 93 % down.
   card.child(Label("Number", Share(0.1f, 0.068f, 0.5f, 0.203f), "", l.portrait ? 22 : 18, true, Align::Left,
                    Colors::Heading, false, "bookButtonNumber"));
-  Node bar("Progress", Share(0.5f, 0.108f, 0.9f, 0.163f), "bookProgressBar");
-  bar.add(ImageComponent("ProgressBack", "#FFFFFF", false, false));
-  Node fillArea("FillArea", Fill(2, 2, 2, 2));
-  fillArea.child(Node("Fill", Fill(), "bookProgressFill").add(ImageComponent("ProgressFill", "#FFFFFF", false, false)));
-  bar.child(fillArea);
-  bar.add(Component("Slider", Json::object({{"minValue", 0},
-                                            {"maxValue", 100},
-                                            {"value", 0},
-                                            {"interactable", false},
-                                            {"transition", "None"},
-                                            {"fillRect", Ref("bookProgressFill", "RectTransform")}}),
-                    "bookProgress"));
-  card.child(bar);
+  card.child(ProgressBar(Share(0.5f, 0.108f, 0.9f, 0.163f), 2, "bookProgressBar", "bookProgress"));
   button.child(card);
   const float bandH = l.portrait ? 64 : 54;
   Node band("TitleBand", Rect{0.5f, 1, 0.5f, 1, 0.5f, 1, 0, -(6 + cardH + 6), cardW, bandH});

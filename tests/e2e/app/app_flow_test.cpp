@@ -141,30 +141,6 @@ INSTANTIATE_TEST_SUITE_P(OrientationsAndLanguages, AppFlow,
                            return std::string(std::get<0>(info.param)).substr(2) + "_" + std::get<1>(info.param);
                          });
 
-// Starts hikaya on a script and returns once it printed its first dump, so it is surely
-// reading; the caller signals it.
-pid_t StartReading(const std::string& script, const std::string& data, int& stdoutFd) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const std::string binary = std::string(HIKAYA_BINARY_DIR) + "/main/hikaya";
-  const std::string resources = testing_support::BuiltResources();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--landscape", "--resources", resources.c_str(), "--data-dir",
-          data.c_str(), "--reader", "RedKite", "--script", script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  stdoutFd = out[0];
-  std::string seen;
-  char c;
-  while (seen.find("{\"scene\"") == std::string::npos && read(stdoutFd, &c, 1) == 1) seen += c;
-  return pid;
-}
-
 TEST(AppQuit, ARunEndedBySigtermInTheReaderKeepsThePageReached) {
   testing_support::ScratchDir scratch("hikaya-app-sigterm");
   const std::string data = (scratch.path() / "data").string();
@@ -177,7 +153,10 @@ TEST(AppQuit, ARunEndedBySigtermInTheReaderKeepsThePageReached) {
   const fs::path script = scratch.path() / "sigterm.txt";
   std::ofstream(script) << Wait(10) + Tap(next) + Wait(120) + "dump\n" + Wait(100000);
   int fd = -1;
-  pid_t pid = StartReading(script.string(), data, fd);
+  pid_t pid = testing_support::StartHikayaUntilFirstDump(
+      {"--headless", "--landscape", "--resources", testing_support::BuiltResources(), "--data-dir", data, "--reader",
+       "RedKite", "--script", script.string()},
+      fd);
   ASSERT_GT(pid, 0);
   kill(pid, SIGTERM);
   int status = 0;

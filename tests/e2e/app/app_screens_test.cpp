@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ struct Size {
   const char* name;
   int w, h;
 };
+void PrintTo(const Size& size, std::ostream* os) { *os << size.name; }
 
 class AppScreens : public ::testing::TestWithParam<std::tuple<Size, const char*>> {};
 
@@ -86,8 +88,9 @@ TEST_P(AppScreens, EveryScreenFitsAndMatchesItsGolden) {
 
   auto shot = [&](const std::string& name) { return "screenshot " + (shots / (name + ".png")).string() + "\n"; };
   const std::string home = Wait(3) + shot("logo") + Wait(kToCategories - 3) + shot("categories");
-  app.Run(home + Tap(about) + Wait(30) + shot("about") + "quit\n");
-  app.Run(Wait(kToCategories) + Tap(profile) + Wait(30) + shot("profile") + "quit\n");
+  // The about box and the profile panel are in once their parts have slid in.
+  app.Run(home + Tap(about) + Wait(90) + shot("about") + "quit\n");
+  app.Run(Wait(kToCategories) + Tap(profile) + Wait(60) + shot("profile") + "quit\n");
   const std::string toShelf = Wait(kToCategories) + Tap(category) + Wait(kShelfBuilt);
   auto shelf = app.Dump(toShelf + shot("shelf"));
   auto buttons = ShelfButtons(shelf);
