@@ -78,17 +78,25 @@ struct ScreenWorld {
 };
 
 // Milliseconds per steady-state frame.
+// A frame that draws what the last one drew is not drawn again; the clear colour changes
+// on every frame here, so each one is drawn in full, as during a page turn.
+void RepaintedStep() {
+  static int frame = 0;
+  Display::Get().clearColor = Color32{0, 0, uint8_t(++frame & 1), 255};
+  Engine::Get().Step();
+}
+
 double MillisecondsPerFrame(bool masked, int frames) {
   ScreenWorld world(masked);
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) Engine::Get().Step();
+  for (int i = 0; i < frames; ++i) RepaintedStep();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
 void BM_ReaderScreenFrame(benchmark::State& state) {
   const bool masked = state.range(0) != 0;
   ScreenWorld world(masked);
-  for (auto _ : state) Engine::Get().Step();
+  for (auto _ : state) RepaintedStep();
   state.SetLabel(masked ? "two rotated masks" : "no masks");
 }
 BENCHMARK(BM_ReaderScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
