@@ -3,9 +3,14 @@
 // corner, and a button turn followed frame by frame. Landscape and portrait, English and
 // Arabic books.
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -220,6 +225,59 @@ TEST(ReaderTurns, AButtonTurnMovesOnEveryFrameAndEndsInTheFlipTimeAndTheTween) {
     EXPECT_GE(endedAt, 60);
     EXPECT_EQ(run.frames.back().label, "3/" + std::string(book.arabic ? "14" : "16"));
   }
+}
+
+// A stretch of the turned sheet's outer edge, four times enlarged, against its golden
+// image: the edge runs through pixels of in-between tones (antialiased) and the page art is
+// filtered, not a staircase of whole pixels.
+TEST(ReaderTurns, TheEdgeOfATurnedSheetIsSmooth) {
+  testing_support::ScratchDir scratch("hikaya-reader-edge");
+  const fs::path shot = scratch.path() / "drag.png";
+  const ScriptRun run = RunScript(kEnglish.args, false, "wait 10\ndrag 1130 740 470 660 40\nscreenshot " + shot.string() + "\n");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err.substr(0, 3000);
+  const testing_support::Pixels frame = testing_support::LoadPng(shot.string());
+  ASSERT_EQ(frame.w, 1280);
+  // The sheet's left edge crosses y = 400 near x = 633, over the cover of the left page.
+  constexpr int kX = 609, kY = 376, kSide = 48, kZoom = 4;
+  int softRows = 0;
+  for (int y = kY; y < kY + kSide; ++y) {
+    int inBetween = 0;
+    for (int x = kX + 1; x < kX + kSide - 1; ++x) {
+      const uint8_t* l = frame.at(x - 1, y);
+      const uint8_t* m = frame.at(x, y);
+      const uint8_t* r = frame.at(x + 1, y);
+      // Strictly between its neighbours in every channel that differs between them much.
+      bool between = true, differs = false;
+      for (int c = 0; c < 3; ++c) {
+        const int lo = std::min(l[c], r[c]), hi = std::max(l[c], r[c]);
+        if (hi - lo < 60) continue;
+        differs = true;
+        between = between && m[c] > lo + 8 && m[c] < hi - 8;
+      }
+      inBetween += differs && between;
+    }
+    softRows += inBetween > 0;
+  }
+  // A staircase of whole pixels has none; an antialiased edge has one in most rows.
+  EXPECT_GE(softRows, kSide / 2) << "rows where the edge passes through an in-between pixel";
+
+  SDL_Surface* crop = SDL_CreateRGBSurfaceWithFormat(0, kSide * kZoom, kSide * kZoom, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(crop, nullptr);
+  for (int y = 0; y < kSide * kZoom; ++y)
+    for (int x = 0; x < kSide * kZoom; ++x)
+      std::memcpy(static_cast<uint8_t*>(crop->pixels) + y * crop->pitch + x * 4,
+                  frame.at(kX + x / kZoom, kY + y / kZoom), 4);
+  const fs::path mine = scratch.path() / "edge.png";
+  ASSERT_EQ(IMG_SavePNG(crop, mine.string().c_str()), 0);
+  SDL_FreeSurface(crop);
+  const fs::path golden = fs::path(HIKAYA_SOURCE_DIR) / "tests/e2e/reader/golden/landscape_english_edge_x4.png";
+  if (std::getenv("HIKAYA_UPDATE_GOLDEN")) {
+    fs::copy_file(mine, golden, fs::copy_options::overwrite_existing);
+    return;
+  }
+  const testing_support::Pixels a = testing_support::LoadPng(mine.string()), b = testing_support::LoadPng(golden.string());
+  ASSERT_EQ(a.w, b.w) << "no golden " << golden << " (HIKAYA_UPDATE_GOLDEN=1 writes it)";
+  EXPECT_LT(testing_support::DifferingPixels(a, b), size_t(a.w * a.h) / 50) << "the run's crop is " << mine;
 }
 
 }  // namespace
