@@ -67,11 +67,14 @@ Paths::Sources sourcesFor(const std::string& commandLine, const char* envName) {
 std::string Paths::ResolveResources(const Sources& sources) {
   if (!sources.commandLine.empty()) return normal(sources.commandLine);
   if (!sources.environment.empty()) return normal(sources.environment);
-  // An installed binary sits in bin/ with the resources one level up, or has them right
-  // beside it; a binary in the build tree (main/hikaya) finds the build tree's copy one
-  // level up as well. Tests, deeper in the tree, fall back to the build tree's copy.
+  // An installed binary sits in <prefix>/bin with the resources in <prefix>/share/hikaya, or
+  // one level up, or right beside it; a binary in the build tree (main/hikaya) finds the
+  // build tree's copy one level up as well. Tests, deeper in the tree, fall back to the
+  // build tree's copy.
   if (!sources.executableDir.empty()) {
     fs::path exe(sources.executableDir);
+    if (isDir(exe / ".." / "share" / "hikaya" / "resources"))
+      return normal(exe / ".." / "share" / "hikaya" / "resources");
     if (isDir(exe / ".." / "resources")) return normal(exe / ".." / "resources");
     if (isDir(exe / "resources")) return normal(exe / "resources");
   }

@@ -4,8 +4,8 @@
 // Each folder is chosen, first match wins, from:
 //   1. the command line (main calls SetResourcesOverride / SetDataDirOverride),
 //   2. the environment (HIKAYA_RESOURCES, HIKAYA_DATA_DIR),
-//   3. the defaults: resources next to the installed binary ("<exe dir>/../resources", else
-//      "<exe dir>/resources"), else the build tree's copy (where the content generator
+//   3. the defaults: resources of the installed binary ("<exe dir>/../share/hikaya/resources",
+//      else "<exe dir>/../resources", else "<exe dir>/resources"), else the build tree's copy (where the content generator
 //      writes the sample books); data under the XDG data home ($XDG_DATA_HOME when it is
 //      absolute, else ~/.local/share) in "hikaya".
 // Relative folders given on the command line or in the environment are made absolute

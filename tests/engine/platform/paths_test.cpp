@@ -36,6 +36,10 @@ TEST_F(PathsResolution, ResourcesFollowTheOrderOfTheSources) {
        {"cli", "env", "bin", "build/resources", "", ""},
        "cli"},
       {"then the environment", {"resources"}, {"", "env", "bin", "build/resources", "", ""}, "env"},
+      {"then the installed share folder",
+       {"share/hikaya/resources", "resources", "bin/resources"},
+       {"", "", "bin", "build/resources", "", ""},
+       "share/hikaya/resources"},
       {"then beside the bin folder",
        {"resources", "bin/resources"},
        {"", "", "bin", "build/resources", "", ""},
@@ -50,6 +54,7 @@ TEST_F(PathsResolution, ResourcesFollowTheOrderOfTheSources) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(root() / "share");
     fs::remove_all(root() / "resources");
     fs::remove_all(root() / "bin" / "resources");
     for (const char* folder : c.folders) fs::create_directories(root() / folder);
