@@ -43,7 +43,10 @@ void PageElements::setEnablePage(bool on) { SetActive(transform, on); }
 bool PageElements::interactable() const { return ActiveSelf(HotSpot); }
 void PageElements::setInteractable(bool on) { SetActive(HotSpot, on); }
 bool PageElements::enableShadow() const { return ActiveSelf(Shadow); }
-void PageElements::setEnableShadow(bool on) { SetActive(Shadow, on); }
+void PageElements::setEnableShadow(bool on) {
+  SetActive(Shadow, on);
+  SetActive(CastShadow, on);
+}
 
 // Construction and pages ===============================================================================
 
@@ -105,6 +108,8 @@ PageCurlRig BookController::rig() const {
   r.rightTransform = _RightPage.transform.get();
   r.rightPageNext = _RightPage.PageNext.get();
   r.rightShadow = _RightPage.Shadow.get();
+  r.leftCastShadow = _LeftPage.CastShadow.get();
+  r.rightCastShadow = _RightPage.CastShadow.get();
   return r;
 }
 
@@ -414,6 +419,9 @@ void BookController::CancelTurn() {
   SideToPanel(rig(), mode);
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);
+  // The cast shadow lies on a static page, which stays shown.
+  _RightPage.setEnableShadow(false);
+  _LeftPage.setEnableShadow(false);
   pageDragging = false;
 }
 
@@ -465,7 +473,8 @@ HIKAYA_REFLECT_RECORD(PageElements) {
       .field("HotSpot", &PageElements::HotSpot)
       .field("nextRoot", &PageElements::nextRoot)
       .field("PageNext", &PageElements::PageNext)
-      .field("Shadow", &PageElements::Shadow);
+      .field("Shadow", &PageElements::Shadow)
+      .field("CastShadow", &PageElements::CastShadow);
 }
 
 HIKAYA_REFLECT(BookController, engine::Behaviour) {

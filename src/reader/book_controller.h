@@ -56,6 +56,9 @@ struct PageElements {
   engine::Ref<engine::RectTransform> nextRoot;   // holder of the content shown on `PageNext`
   engine::Ref<engine::RectTransform> PageNext;   // static page, visible at rest
   engine::Ref<engine::RectTransform> Shadow;     // curl shadow on the turning page
+  // Optional: the shadow the turning sheet casts on the page it uncovers on this side (a
+  // child of PageNext); shown and hidden with `Shadow`.
+  engine::Ref<engine::RectTransform> CastShadow;
 
   // Active states of the scene objects of `transform`, `HotSpot` and `Shadow`. Reading a
   // missing piece gives false; setting one does nothing.

@@ -110,6 +110,19 @@ namespace {
 bool Finite(const glm::vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 }  // namespace
 
+namespace {
+// The cast shadow lies where the outer mask does (at the fold, turned along it) and over
+// the page it belongs to, so it is drawn last among that page's children.
+void LayCastShadow(engine::RectTransform* cast, const engine::RectTransform* outerMask) {
+  if (!cast) return;
+  cast->setPivot(outerMask->pivot());
+  cast->setSizeDelta(outerMask->sizeDelta());
+  cast->setPosition(outerMask->position());
+  cast->setRotation(outerMask->rotation());
+  cast->SetAsLastSibling();
+}
+}  // namespace
+
 void PageCurl::UpdateBookRTLToPoint(const PageCurlRig& rig, const glm::vec3& followLocation) {
   if (!checkRig(rig) || !Finite(followLocation)) return;
   mode = BookPageDirection::RightToLeft;
@@ -136,6 +149,7 @@ void PageCurl::UpdateBookRTLToPoint(const PageCurlRig& rig, const glm::vec3& fol
   SetWorldPoint(rig.NextPageClip, rig.BookPanel, t1);
 
   rig.rightPageNext->SetParent(rig.NextPageClip, true);
+  LayCastShadow(rig.rightCastShadow, rig.NextPageClip);
   rig.leftTransform->SetParent(rig.ClippingPlane, true);
   rig.leftTransform->SetAsFirstSibling();
   // The shadow sat at the mask's origin and moved with it: it ends at the fold foot,
@@ -168,6 +182,7 @@ void PageCurl::UpdateBookLTRToPoint(const PageCurlRig& rig, const glm::vec3& fol
   SetWorldPoint(rig.NextPageClip, rig.BookPanel, t1);
 
   rig.leftPageNext->SetParent(rig.NextPageClip, true);
+  LayCastShadow(rig.leftCastShadow, rig.NextPageClip);
   rig.rightTransform->SetParent(rig.ClippingPlane, true);
   rig.rightTransform->SetAsFirstSibling();
   rig.leftShadow->SetParent(rig.leftTransform, true);

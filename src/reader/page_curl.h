@@ -51,8 +51,12 @@ struct PageCurlRig {
   engine::RectTransform* rightTransform = nullptr;
   engine::RectTransform* rightPageNext = nullptr;
   engine::RectTransform* rightShadow = nullptr;
+  // Optional: the shadow the lifted sheet casts on the page it uncovers, a child of that
+  // side's static page (which clips it to itself), laid along the fold on every update.
+  engine::RectTransform* leftCastShadow = nullptr;
+  engine::RectTransform* rightCastShadow = nullptr;
 
-  // Every piece but the canvas is set (and alive: callers build rigs from Refs).
+  // Every piece but the canvas and the cast shadows is set (and alive: callers build rigs from Refs).
   bool complete() const;
 };
 

@@ -31,6 +31,7 @@ struct Frame {
   bool leftFace = false, rightFace = false;  // the moving faces: shown only during a turn
   float leftFaceX = 0, rightFaceX = 0;        // their screen x
   float leftFaceY = 0, rightFaceY = 0;
+  bool castShadow = false;  // a shadow cast on an uncovered page is shown
 };
 
 std::string Panel(bool portrait) { return std::string(kReader) + (portrait ? "/PageWindow/BookPanel" : "/BookPanel"); }
@@ -68,6 +69,11 @@ ScriptRun RunScript(const std::vector<std::string>& extraArgs, bool portrait, co
         return;
       }
     };
+    for (const auto& o : dump["objects"].GetArray()) {
+      const std::string path = o["path"].GetString();
+      if (path.size() > 11 && path.compare(path.size() - 11, 11, "/CastShadow") == 0 && o["active"].GetBool())
+        f.castShadow = true;
+    }
     face("LeftPage", f.leftFace, f.leftFaceX, f.leftFaceY);
     face("RightPage", f.rightFace, f.rightFaceX, f.rightFaceY);
     run.frames.push_back(f);
@@ -140,7 +146,10 @@ TEST(ReaderTurns, NothingTurnsPastEitherEndOfTheBook) {
     EXPECT_EQ(run.frames[1].label, c.first);
     EXPECT_EQ(run.frames[2].label, c.last);
     EXPECT_EQ(run.frames[3].label, c.last);
-    for (const Frame& f : run.frames) EXPECT_FALSE(f.leftFace || f.rightFace) << "the book is at rest";
+    for (const Frame& f : run.frames) {
+      EXPECT_FALSE(f.leftFace || f.rightFace) << "the book is at rest";
+      EXPECT_FALSE(f.castShadow);
+    }
   }
 }
 
@@ -157,6 +166,7 @@ TEST(ReaderTurns, ADragLetGoShortOfTheMiddleFallsBackAndNothingFollows) {
     ASSERT_EQ(run.frames.size(), 121u);
     for (const Frame& f : run.frames) EXPECT_EQ(f.label, "1/" + std::string(book.arabic ? "14" : "16"));
     EXPECT_FALSE(run.frames.back().leftFace || run.frames.back().rightFace) << "back at rest";
+    EXPECT_FALSE(run.frames.back().castShadow) << "no shadow left on the page";
   }
 }
 
@@ -217,6 +227,8 @@ TEST(ReaderTurns, AButtonTurnMovesOnEveryFrameAndEndsInTheFlipTimeAndTheTween) {
       ++turning;
     }
     EXPECT_GT(turning, 55);
+    EXPECT_TRUE(run.frames[30].castShadow) << "mid-turn the sheet casts a shadow on the page beneath";
+    EXPECT_FALSE(run.frames.back().castShadow);
     EXPECT_EQ(still, 0) << "the corner stood still on some frames";
     // 1 s of curl and 0.125 s of release tween at 60 frames a second, and the frame the
     // tap is taken in.
