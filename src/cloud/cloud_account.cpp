@@ -61,14 +61,18 @@ std::string RestoreStamp() {
 // (with `error`) when no copy could be made; then the restore does not go ahead.
 std::string KeepBeforeRestore(const std::string& path, std::string& error) {
   const std::string prefix = fs::path(path).filename().string() + CloudAccount::kBeforeRestoreSuffix;
-  std::string copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp();
+  // Another copy of the program may be restoring in the same millisecond: a name that is
+  // taken by the time the copy is made gets the next number.
+  const std::string base = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp();
+  std::string copy = base;
   std::error_code ec;
-  for (int n = 2; fs::exists(copy, ec); ++n)
-    copy = path + CloudAccount::kBeforeRestoreSuffix + RestoreStamp() + "-" + std::to_string(n);
-  fs::copy_file(path, copy, ec);
-  if (ec) {
-    error = ec.message();
-    return {};
+  for (int n = 2;; ++n) {
+    if (fs::copy_file(path, copy, ec)) break;
+    if (ec != std::errc::file_exists || n > 100) {
+      error = ec ? ec.message() : "not copied";
+      return {};
+    }
+    copy = base + "-" + std::to_string(n);
   }
   std::vector<fs::path> copies;
   for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path(), ec))

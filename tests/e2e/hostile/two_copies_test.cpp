@@ -60,6 +60,7 @@ TEST(TwoCopies, KeepEachOthersSettingsAndJudgeEachDownloadOnItsOwnBytes) {
       EXPECT_NE(log.find("File downloaded. Path "), std::string::npos) << log.substr(0, 3000);
       EXPECT_EQ(log.find("is not a profile"), std::string::npos) << log.substr(0, 3000);
       EXPECT_EQ(log.find("cannot replace"), std::string::npos) << log.substr(0, 3000);
+      EXPECT_EQ(log.find("cannot keep a copy"), std::string::npos) << log.substr(0, 3000);
     }
     engine::SettingsStore settings;
     ASSERT_TRUE(settings.Open((data / engine::SettingsStore::kFileName).string()));
@@ -69,10 +70,16 @@ TEST(TwoCopies, KeepEachOthersSettingsAndJudgeEachDownloadOnItsOwnBytes) {
     settings.Abandon();  // read only: nothing of the test's own goes into the file
 
     EXPECT_EQ(engine::FileIO::ReadFile((data / (id + ".json")).string()).value_or("<none>"), kCloudCopy);
+    size_t kept = 0;
     for (const auto& entry : fs::directory_iterator(data)) {
       const std::string name = entry.path().filename().string();
       EXPECT_NE(name.rfind(id + ".json.download", 0), 0u) << name << " left behind";
+      if (name.rfind(id + ".json.before-restore-", 0) == 0) ++kept;
     }
+    if (round > 0) {
+      EXPECT_GE(kept, 1u) << "the file each restore replaced is kept";
+    }
+    EXPECT_LE(kept, 4u) << "the newest three, and one more while two copies restore at once";
     if (HasFailure()) break;  // one broken round says it all
   }
 }
