@@ -360,15 +360,54 @@ void Display::noteInKey(const DrawList& list) {
   }
 }
 
+namespace {
+// Whether a command begins with an opaque quad over the whole screen: the screen's
+// background, which hides the clear and everything drawn before it.
+bool BeginsWithOpaqueScreen(const DrawList& list, const DrawCommand& c, int width, int height) {
+  if (c.indexCount < 6 || size_t(c.firstIndex) + 6 > list.indices.size()) return false;
+  if (c.texture) {
+    const detail::GpuTexture* gpu = c.texture->gpu();
+    if (!gpu || gpu->soft.empty() || !gpu->softOpaque || gpu->revision != c.texture->appliedRevision()) return false;
+  }
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (uint32_t i = 0; i < 6; ++i) {
+    const int index = list.indices[c.firstIndex + i];
+    if (index < 0 || size_t(index) >= list.vertices.size()) return false;
+    const DrawVertex& v = list.vertices[size_t(index)];
+    if (v.color.a != 255) return false;
+    minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+    minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
+  }
+  // Axis-aligned: every corner on the bounding box's corners.
+  for (uint32_t i = 0; i < 6; ++i) {
+    const DrawVertex& v = list.vertices[size_t(list.indices[c.firstIndex + i])];
+    if ((v.position.x != minX && v.position.x != maxX) || (v.position.y != minY && v.position.y != maxY)) return false;
+  }
+  return minX <= 0 && minY <= 0 && maxX >= float(width) && maxY >= float(height) && maxX > minX && maxY > minY;
+}
+}  // namespace
+
 void Display::drawHeldScreen() {
   if (!headless_ || screenDrawn_) return;
   screenDrawn_ = true;
   Backend& b = *backend_;
   RenderTexture* previous = renderTarget();
   SetRenderTarget(nullptr);
-  SDL_SetRenderDrawColor(b.renderer, heldClear_.r, heldClear_.g, heldClear_.b, heldClear_.a);
-  SDL_RenderClear(b.renderer);
-  for (const DrawList& list : held_) drawNow(list, false);
+  // Nothing under the last opaque full-screen layer shows: the clear and what lies below
+  // it are not drawn (during a turn they were most of a frame's pixels).
+  size_t fromList = 0, fromCommand = 0;
+  bool covered = false;
+  for (size_t l = 0; l < held_.size(); ++l)
+    for (size_t k = 0; k < held_[l].commands.size(); ++k)
+      if (BeginsWithOpaqueScreen(held_[l], held_[l].commands[k], width_, height_)) {
+        fromList = l, fromCommand = k;
+        covered = true;
+      }
+  if (!covered) {
+    SDL_SetRenderDrawColor(b.renderer, heldClear_.r, heldClear_.g, heldClear_.b, heldClear_.a);
+    SDL_RenderClear(b.renderer);
+  }
+  for (size_t l = fromList; l < held_.size(); ++l) drawNow(held_[l], false, l == fromList ? fromCommand : 0);
   held_.clear();
   SetRenderTarget(previous);
 }
@@ -391,7 +430,7 @@ void Display::Draw(const DrawList& list) {
   drawNow(list, true);
 }
 
-void Display::drawNow(const DrawList& list, bool collectScene) {
+void Display::drawNow(const DrawList& list, bool collectScene, size_t firstCommand) {
   Backend& b = *backend_;
   if (list.vertices.empty() || list.indices.empty()) return;
   int targetHeight = height_;
@@ -411,7 +450,8 @@ void Display::drawNow(const DrawList& list, bool collectScene) {
                                {v.uv.x, 1.0f - v.uv.y}};
   }
   const int vertexCount = int(b.vertices.size());
-  for (const DrawCommand& command : list.commands) {
+  for (size_t k = firstCommand; k < list.commands.size(); ++k) {
+    const DrawCommand& command = list.commands[k];
     if (command.indexCount == 0) continue;
     if (size_t(command.firstIndex) + command.indexCount > list.indices.size()) {
       Debug::LogError("Renderer: a draw command reaches past the index list; skipped");

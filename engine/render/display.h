@@ -122,7 +122,7 @@ class Display {
   void holdScreenDrawing(const DrawList& list);
   void noteInKey(const DrawList& list);
   void drawHeldScreen();  // clears and draws what is held, now
-  void drawNow(const DrawList& list, bool collectScene);
+  void drawNow(const DrawList& list, bool collectScene, size_t firstCommand = 0);
 
   std::unique_ptr<Backend> backend_;
   int width_ = 0;

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
+#include "engine/render/soft_raster.h"
 #include "render_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -208,6 +209,42 @@ TEST_F(DisplayTest, AFrameThatDrawsWhatTheLastOneDrewIsNotDrawnAgain) {
   EXPECT_EQ(ScreenPixel(1, 1), kBlue);
   EXPECT_EQ(ScreenPixel(12, 4), kBlack);
   d.Present();
+}
+
+TEST_F(DisplayTest, NothingUnderAnOpaqueFullScreenLayerIsDrawn) {
+  Display& d = Display::Get();
+  auto* background = Object::Create<Texture>(2, 2, TextureFormat::RGB24);
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y) background->SetPixel(x, y, kBlue);
+  background->Apply();
+  struct Case {
+    const char* what;
+    uint8_t backgroundAlpha;  // of the full-screen quad's colour
+    uint64_t filled;          // pixels written without blending
+  };
+  const uint64_t screen = uint64_t(kScreenW) * kScreenH;
+  const Case cases[] = {
+      // The red quad beneath is not drawn: only the background's own pixels.
+      {"opaque", 255, screen},
+      // A see-through background shows the red quad (and the clear) beneath.
+      {"translucent", 200, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int frame = 0; frame < 2; ++frame) {  // the first one uploads the texture
+      DrawList list;
+      AddQuad(list, 2, 2, 4, 4, kRed);
+      AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), {255, 255, 255, c.backgroundAlpha}, background);
+      SoftRasterCounters() = {};
+      d.BeginFrame(frame ? kWhite : kBlack);
+      d.Draw(list);
+      d.Present();
+    }
+    EXPECT_EQ(SoftRasterCounters().filled, c.filled);
+    if (c.backgroundAlpha == 255) {
+      EXPECT_EQ(ScreenPixel(3, 3), kBlue);
+    }
+  }
 }
 
 TEST_F(DisplayTest, ScreenshotIntoAnUnwritablePlaceFailsWithAnError) {
