@@ -209,7 +209,15 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   if (s.a == 0) return;
   (s.a == 255 ? SoftRasterCounters().filled : SoftRasterCounters().blended) += uint64_t(to - from + 1);
   if (s.a == 255) {
-    std::fill(row + from, row + to + 1, 0xFF000000u | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b);
+    const uint32_t colour = 0xFF000000u | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
+    uint32_t* p = row + from;
+    uint32_t* const end = row + to + 1;
+#if defined(__SSE2__)
+    // Four pixels a store: the compiler leaves this loop scalar.
+    const __m128i four = _mm_set1_epi32(int(colour));
+    for (; p + 4 <= end; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+    for (; p < end; ++p) *p = colour;
     return;
   }
   const uint32_t a = s.a, inv = 255 - a;
