@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +74,8 @@ struct Reader {
   hikaya::BookController* book = nullptr;
   int scale = 1;
 
-  explicit Reader(int scale_ = 1) : scale(scale_) {
+  explicit Reader(int scale_ = 1, int pages = kPages) : scale(scale_) {
+    item = reader_test::MakeBook(hikaya::Languages::English, pages, "Bench" + std::to_string(pages));
     engine::Paths::SetResourcesOverride(ResourceDir(scale).string());
     engine::Engine::Init();
     engine::Time::SetClock(std::make_unique<engine::ManualClock>());
@@ -242,5 +246,47 @@ void BM_DragStartCold(benchmark::State& state) { DragStartShown(state, false); }
 void BM_DragStartPrefetched(benchmark::State& state) { DragStartShown(state, true); }
 BENCHMARK(BM_DragStartCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStartPrefetched)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the process, in MiB (Linux).
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A 64-page book read from end to end, a turn every half second (a drag carried over the
+// spine and let go), its neighbours prefetched as it goes: the longest frame of the turns
+// and the resident memory at the end. Argument: the screen's scale (pages of 640 × 800
+// or 1280 × 1600). Each size is best run in a process of its own, as bench/update-readme
+// does, since memory freed by one is not given back before the other.
+void BM_TurnTheWholeBook(benchmark::State& state) {
+  const double before = ResidentMiB();
+  Reader r(int(state.range(0)), 64);
+  double longest = 0, sum = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 31; ++turn) {
+      r.book->DragRightPageToPoint(r.book->ebr + glm::vec3(-40, 40, 0));
+      for (int f = 0; f < 30; ++f) {  // half a second at 60 Hz
+        if (f == 6) {
+          r.book->UpdateBookRTLToPoint(r.book->ebl + glm::vec3(40, 40, 0));
+          r.book->ReleasePage();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        engine::Engine::Get().Step();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        longest = std::max(longest, ms);
+        sum += ms;
+        ++frames;
+      }
+    }
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["mean_frame_ms"] = sum / std::max(frames, 1);
+  state.counters["resident_MiB"] = ResidentMiB() - before;
+  state.counters["page"] = r.book->currentPage();
+}
+BENCHMARK(BM_TurnTheWholeBook)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
