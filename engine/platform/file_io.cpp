@@ -99,10 +99,10 @@ bool FileIO::WriteFileAtomically(const std::string& path, std::string_view bytes
 // A writer killed between creating its temporary file and renaming it leaves the file
 // behind. Those of processes that no longer exist are removed by the next write of the
 // same path; a live writer's are left alone.
-void FileIO::RemoveStaleTemporaries(const std::string& path) {
+void FileIO::RemoveStaleTemporaries(const std::string& path, std::string_view marker) {
   fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string prefix = target.filename().string() + ".tmp-";
+  const std::string prefix = target.filename().string() + std::string(marker);
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();

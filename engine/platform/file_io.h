@@ -25,8 +25,10 @@ class FileIO {
   static std::string MoveAside(const std::string& path);
 
   // Removes "<path>.tmp-<pid>-<n>" files left by writers that were killed mid-write, when
-  // that process no longer exists. WriteFileAtomically calls it after every write.
-  static void RemoveStaleTemporaries(const std::string& path);
+  // that process no longer exists. WriteFileAtomically calls it after every write. Other
+  // per-process files named "<path><marker><pid>-<n>" (download landing files) are swept
+  // the same way with their own marker.
+  static void RemoveStaleTemporaries(const std::string& path, std::string_view marker = ".tmp-");
 };
 
 }  // namespace engine

@@ -243,6 +243,8 @@ void CloudAccount::DownloadProgress(AppController& app) {
     engine::Debug::LogError("DOWNLOAD: the player id names no profile file to restore into", &app);
     return;
   }
+  // Landing files of copies killed mid-download would otherwise pile up.
+  engine::FileIO::RemoveStaleTemporaries(path, std::string(kDownloadSuffix) + "-");
   const std::string landing = UniqueLandingPath(path);
   engine::Ref<AppController> self(&app);
   engine::Services::storage()

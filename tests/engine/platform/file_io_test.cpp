@@ -42,6 +42,14 @@ TEST(FileIO, TemporariesOfKilledWritersAreSweptAndOthersKept) {
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(FileIO::ReadFile(path), "[]");
+
+  // Download landing files carry their own marker and are swept by it.
+  const std::string landed = path + ".download-" + std::to_string(gone) + "-1";
+  const std::string landing = path + ".download-" + std::to_string(getppid()) + "-2";
+  for (const auto& f : {landed, landing}) ASSERT_TRUE(FileIO::WriteFileAtomically(f, "x"));
+  FileIO::RemoveStaleTemporaries(path, ".download-");
+  EXPECT_FALSE(fs::exists(landed));
+  EXPECT_TRUE(fs::exists(landing));
 }
 
 TEST(FileIO, FailuresSayWhatAndWhere) {
