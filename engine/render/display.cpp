@@ -291,6 +291,7 @@ void Display::Resize(int width, int height) {
     }
     if (b.screen) SDL_DestroyTexture(b.screen);
     b.screen = screen;
+    lastKey_.clear();  // the new frame texture holds nothing of the last frame
     if (!b.target) SDL_SetRenderTarget(b.renderer, b.screen);
   }
   width_ = width;
@@ -319,22 +320,17 @@ void Display::checkWindowSize() {
 
 void Display::BeginFrame(Color32 clear) {
   checkWindowSize();
-  Backend& b = *backend_;
   SetRenderTarget(nullptr);
   inFrame_ = true;
   scene_.clear();
-  if (headless_) {  // the clear is held with the drawing: an unchanged frame keeps its pixels
-    held_.clear();
-    heldKey_.assign(reinterpret_cast<const char*>(&clear), sizeof clear);
-    heldClear_ = clear;
-    screenDrawn_ = false;
-    return;
-  }
-  SDL_SetRenderDrawColor(b.renderer, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(b.renderer);
+  // The clear is held with the drawing: an unchanged frame keeps its pixels.
+  held_.clear();
+  heldKey_.assign(reinterpret_cast<const char*>(&clear), sizeof clear);
+  heldClear_ = clear;
+  screenDrawn_ = false;
 }
 
-bool Display::holdsScreenDrawing() const { return headless_ && !screenDrawn_ && !backend_->target; }
+bool Display::holdsScreenDrawing() const { return !screenDrawn_ && !backend_->target; }
 
 void Display::holdScreenDrawing(const DrawList& list) {
   if (keepScene_ && &list != &scene_) scene_.append(list);
@@ -388,7 +384,7 @@ bool BeginsWithOpaqueScreen(const DrawList& list, const DrawCommand& c, int widt
 }  // namespace
 
 void Display::drawHeldScreen() {
-  if (!headless_ || screenDrawn_) return;
+  if (screenDrawn_) return;
   screenDrawn_ = true;
   Backend& b = *backend_;
   RenderTexture* previous = renderTarget();
@@ -418,7 +414,7 @@ void Display::ensureFrame() {
 
 void Display::Draw(const DrawList& list) {
   ensureFrame();
-  if (headless_ && !backend_->target) noteInKey(list);
+  if (!backend_->target) noteInKey(list);
   if (holdsScreenDrawing()) {
     // The GUI pass may switch blending off for a draw, which only holds while it draws.
     if (!inGui_) {
@@ -499,16 +495,18 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
 void Display::Present() {
   ensureFrame();
   Backend& b = *backend_;
-  if (headless_) {
-    if (!screenDrawn_ && heldKey_ == lastKey_) {
-      held_.clear();
-      screenDrawn_ = true;
-      ++unchanged_;
-    } else {
-      drawHeldScreen();
-    }
-    lastKey_.swap(heldKey_);
+  // A window's frame texture is drawn afresh at least once a second all the same: some
+  // drivers lose the contents of render targets (a device reset) without a word.
+  const bool stale = !headless_ && presented_ - lastDrawnFrame_ >= 60;
+  if (!screenDrawn_ && heldKey_ == lastKey_ && !stale) {
+    held_.clear();
+    screenDrawn_ = true;
+    ++unchanged_;
+  } else {
+    drawHeldScreen();
+    lastDrawnFrame_ = presented_;
   }
+  lastKey_.swap(heldKey_);
   SetRenderTarget(nullptr);
   if (!headless_) {
     SDL_SetRenderTarget(b.renderer, nullptr);

@@ -66,10 +66,11 @@ class Display {
   void Draw(const DrawList& list);
   // Shows the frame. The frame's pixels stay readable until the next frame begins.
   //
-  // Headless, the screen's drawing is held until the frame is shown (or its pixels are
-  // read): a frame that draws exactly what the last one drew (the same lists, the same
-  // textures at the same revisions, the same clear colour) is not drawn again, and the
-  // last frame stays on the screen. Reading time is mostly rest; nothing changes then.
+  // The screen's drawing is held until the frame is shown (or its pixels are read): a
+  // frame that draws exactly what the last one drew (the same lists, the same textures at
+  // the same revisions, the same clear colour) is not drawn again, and the last frame is
+  // shown once more. Reading time is mostly rest; nothing changes then, and on a tablet
+  // that is battery. A window redraws at least once a second all the same.
   void Present();
   int64_t presentedFrames() const { return presented_; }
   // Frames shown without drawing, being the same as the one before.
@@ -140,6 +141,7 @@ class Display {
   Color32 heldClear_{0, 0, 0, 255};
   bool screenDrawn_ = false;  // this frame's screen is drawn (held lists no longer wait)
   int64_t unchanged_ = 0;
+  int64_t lastDrawnFrame_ = 0;  // presented_ when the screen was last drawn
 };
 
 // The GUI repaint pass: immediate drawing on top of everything drawn so far, in call order.

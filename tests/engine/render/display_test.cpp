@@ -317,6 +317,18 @@ TEST(WindowedDisplay, DrawsPresentsAndKeepsTheLastFrameReadable) {
   std::vector<Color32> pixel;
   ASSERT_TRUE(d.ReadTargetPixels(5, 30 - 1 - 5, 1, 1, pixel));
   EXPECT_EQ(pixel[0], testing_render::kRed);
+  // The same frame again is shown, not drawn; a different one is drawn.
+  d.BeginFrame(testing_render::kBlack);
+  d.Draw(list);
+  d.Present();
+  EXPECT_EQ(d.unchangedFrames(), 1);
+  ASSERT_TRUE(d.ReadTargetPixels(5, 30 - 1 - 5, 1, 1, pixel));
+  EXPECT_EQ(pixel[0], testing_render::kRed);
+  d.BeginFrame(testing_render::kWhite);
+  d.Present();
+  EXPECT_EQ(d.unchangedFrames(), 1);
+  ASSERT_TRUE(d.ReadTargetPixels(5, 30 - 1 - 5, 1, 1, pixel));
+  EXPECT_EQ(pixel[0], testing_render::kWhite);
   Display::Close();
   Engine::Shutdown();
 }
