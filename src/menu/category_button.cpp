@@ -16,9 +16,14 @@ void CategoryButton::OnClick() {
 }
 
 std::string CategoryButton::KeyOf(int categoryId) {
-  for (CategoryButton* button : engine::Engine::Get().FindObjectsOfType<CategoryButton>(true))
-    if (button->categoryId == categoryId)
-      if (UITextLocalizer* label = button->categoryLabel.get()) return label->key();
+  for (CategoryButton* button : engine::Engine::Get().FindObjectsOfType<CategoryButton>(true)) {
+    if (button->categoryId != categoryId) continue;
+    UITextLocalizer* label = button->categoryLabel.get();
+    if (!label) continue;
+    // A label never shown yet has not taken its key from its text: the scene's text is it.
+    if (!label->key().empty()) return label->key();
+    if (engine::Text* text = label->text()) return text->text();
+  }
   return {};
 }
 

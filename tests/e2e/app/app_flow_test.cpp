@@ -149,6 +149,9 @@ TEST(AppQuit, ARunEndedBySigtermInTheReaderKeepsThePageReached) {
   Point next = Centre(opened, "Canvas/ReaderPage/Reader/NextButton");
   ASSERT_TRUE(next.valid());
   const std::string openedAt = Text(opened, "Canvas/ReaderPage/Reader/PageLabel");
+  // Opened as its shelf button opens it: the heading names its category and number.
+  EXPECT_EQ(Text(opened, "Canvas/ReaderPage/Chrome/Titles/Heading"), "Animal Friends - Book  1");
+  EXPECT_EQ(Text(opened, "Canvas/ReaderPage/Chrome/Titles/Title"), "The Little Red Kite");
 
   const fs::path script = scratch.path() / "sigterm.txt";
   std::ofstream(script) << Wait(10) + Tap(next) + Wait(120) + "dump\n" + Wait(100000);
