@@ -33,7 +33,8 @@ bool Number(const std::string& word, float& out) {
 bool KnownKey(const std::string& name) {
   static const std::set<std::string> kNamed = {"escape", "esc",       "back",   "return", "enter", "space",
                                                "tab",    "backspace", "delete", "insert", "left",  "right",
-                                               "up",     "down",      "home",   "end",    "menu"};
+                                               "up",     "down",      "home",   "end",    "menu",  "pageup",
+                                               "pagedown"};
   if (kNamed.count(name)) return true;
   if (name.size() == 1)
     return std::islower(static_cast<unsigned char>(name[0])) ||

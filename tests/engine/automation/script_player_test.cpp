@@ -99,7 +99,7 @@ TEST(ScriptPlayer, CountsScreenshotsThatCannotBeWritten) {
 }
 
 TEST(ScriptParser, TakesKeyNamesInAnyCase) {
-  for (const char* name : {"escape", "Escape", "back", "RETURN", "a", "7", "f1", "f12"}) {
+  for (const char* name : {"escape", "Escape", "back", "RETURN", "a", "7", "f1", "f12", "pageup", "PageDown"}) {
     std::string error;
     auto script = ParseScript(std::string("key ") + name, "s", &error);
     ASSERT_TRUE(script) << name << ": " << error;
