@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ struct Case {
 };
 constexpr double kOpenGL12 = 0.005, kOpenGL48 = 0.0;
 constexpr double kSoftware12 = 0.06, kSoftware48 = 0.03;
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string Again(const std::string& shot) { return shot.substr(0, shot.size() - 4) + ".again.png"; }
 
