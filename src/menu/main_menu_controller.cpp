@@ -242,6 +242,11 @@ engine::Routine MainMenuController::FadeAbout(bool showAbout) {
 
 void MainMenuController::GoBack() {
   if (LockInput()) return;
+  for (const auto& ref : backButtons)
+    if (engine::Button* button = ref.get(); button && button->gameObject()->activeInHierarchy() && button->interactable()) {
+      button->Press();
+      return;
+    }
   if (engine::SceneObject* about = aboutPage.get(); about && about->activeSelf()) {
     ShowAbout(false);
     return;
@@ -367,6 +372,7 @@ HIKAYA_REFLECT(MainMenuController, engine::Behaviour) {
       .field("arrows", &MainMenuController::arrows)
       .field("leftArrow", &MainMenuController::leftArrow)
       .field("rightArrow", &MainMenuController::rightArrow)
+      .field("backButtons", &MainMenuController::backButtons)
       .field("categoryId", &MainMenuController::categoryId)
       .field("categoryTextKey", &MainMenuController::categoryTextKey)
       .property("LockInput", &MainMenuController::LockInput, &MainMenuController::setLockInput)

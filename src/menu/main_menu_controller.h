@@ -31,6 +31,7 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "src/books/book_item.h"
 #include "src/localization/localization.h"
@@ -96,9 +97,12 @@ class MainMenuController : public engine::Behaviour {
   // by itself, only its automatic turning stops. Ignored while a switch runs.
   void ShowBooks(bool collection);
   void ShowAbout(bool showAbout);  // fades the about page in or out over 0.25 s
-  // The back button of the platform (Escape on the desktop): closes the about page, leaves
-  // the reader for the shelf, the shelf for the categories. Nothing while input is locked.
+  // The back button of the platform (Escape on the desktop): presses the first of
+  // `backButtons` that is shown, so it does what that button does (its panel's slide, its
+  // sound). Without them it closes the about page, leaves the reader for the shelf and the
+  // shelf for the categories. Nothing while input is locked.
   void GoBack();
+  std::vector<engine::Ref<engine::Button>> backButtons;  // scene-set, first shown wins
   // The cross-fade: `toGo` fades in, `fromGo` out, and is switched off at the end.
   engine::Routine Blend2Objects(engine::Ref<engine::SceneObject> fromGo, engine::Ref<engine::SceneObject> toGo);
 

@@ -122,6 +122,32 @@ Pixels LoadPng(const std::string& path) {
   return p;
 }
 
+Pixels Reduce(const Pixels& full, int factor) {
+  factor = std::max(1, factor);
+  Pixels out;
+  out.w = full.w / factor;
+  out.h = full.h / factor;
+  out.rgba.resize(size_t(out.w) * size_t(out.h) * 4);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < factor; ++dy)
+          for (int dx = 0; dx < factor; ++dx) sum += full.at(x * factor + dx, y * factor + dy)[c];
+        out.rgba[(size_t(y) * size_t(out.w) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
+      }
+  return out;
+}
+
+bool SavePng(const Pixels& pixels, const std::string& path) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels.rgba.data()), pixels.w, pixels.h,
+                                                      32, pixels.w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
 size_t DifferingPixels(const Pixels& a, const Pixels& b, int tolerance) {
   size_t off = 0;
   const size_t n = std::min(a.rgba.size(), b.rgba.size());

@@ -34,6 +34,11 @@ struct Pixels {
 };
 // An empty picture when the file is missing or no PNG.
 Pixels LoadPng(const std::string& path);
+// The picture shrunk by a whole factor, each pixel the mean of a factor × factor block:
+// golden images kept small still show a widget moved, cut off or covered.
+Pixels Reduce(const Pixels& full, int factor);
+// Writes the picture as PNG; false when it cannot.
+bool SavePng(const Pixels& pixels, const std::string& path);
 // Pixels whose colour differs by more than `tolerance` in some channel (sizes must match).
 size_t DifferingPixels(const Pixels& a, const Pixels& b, int tolerance = 40);
 

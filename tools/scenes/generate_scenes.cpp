@@ -327,12 +327,15 @@ Json AboutPage(const Layout& l) {
   Node box("Box", At(0.5f, 0.5f, 0, 0, w, h));
   box.add(ImageComponent("Panel", "#FFFFFF", true, false));
   box.themed("Panel");
-  box.child(Picture("Logo", At(0.5f, 1, 0, -110, 280, 158), "Logo"));
-  box.child(Label("Title", At(0.5f, 1, 0, -225, w - 120, 60), "About Hikaya", 40, true, Align::Center,
-                  Colors::Heading));
-  box.child(Label("Body", Fill(60, 60, 60, 270), "AboutBody", l.portrait ? 28 : 26, false, Align::UpperCenter));
-  box.child(IconButton("Close", At(1, 1, -56, -56, 84, 84), "IconClose",
-                       {Listener("menu", "ShowAbout", false), ShowPanel("aboutBox", false)}, "aboutClose"));
+  // The cascade slides each part from off screen back to its rest position, which is
+  // (0, 0): each part is a holder filling the box, with the widget placed inside it.
+  auto part = [&box](const std::string& name, Node widget) { box.child(Node(name, Fill()).child(widget)); };
+  part("Logo", Picture("Picture", At(0.5f, 1, 0, -110, 280, 158), "Logo"));
+  part("Title", Label("Text", At(0.5f, 1, 0, -225, w - 120, 60), "About Hikaya", 40, true, Align::Center,
+                      Colors::Heading));
+  part("Body", Label("Text", Fill(60, 60, 60, 270), "AboutBody", l.portrait ? 28 : 26, false, Align::UpperCenter));
+  part("Close", IconButton("Button", At(1, 1, -56, -56, 84, 84), "IconClose",
+                           {Listener("menu", "ShowAbout", false), ShowPanel("aboutBox", false)}, "aboutClose"));
   MakeCascade(box);
   page.child(box);
   return page;
@@ -553,6 +556,10 @@ Json Scene(const Layout& l, const std::string& readerFragment) {
                                    {"blendDuration", 0.5f},
                                    {"alignObjects", align},
                                    {"arrows", Json::array({Ref("shelfBackIcon"), Ref("readerBackIcon")})},
+                                   // What Escape presses: the open panel's close, else the page's back.
+                                   {"backButtons", Json::array({Ref("aboutCloseButton"), Ref("profileCloseButton"),
+                                                                Ref("readerBackButtonButton"),
+                                                                Ref("shelfBackButtonButton")})},
                                    {"leftArrow", Asset(Art("IconArrowLeft"))},
                                    {"rightArrow", Asset(Art("IconArrowRight"))}}),
                      "menu"));

@@ -202,6 +202,27 @@ TEST(AppQuit, QuittingRightAfterTheStartKeepsTheChildsProgress) {
   }
 }
 
+// Escape is the Android back button: it does what the back button shown does, from the
+// reader to the shelf, from the shelf to the categories, and it closes the about page.
+TEST(AppKeys, EscapeGoesBackAsTheBackButtonsDo) {
+  testing_support::ScratchDir scratch("hikaya-app-escape");
+  App app(scratch, (scratch.path() / "data").string(), {"--landscape", "--lang", "en", "--reader", "RedKite"});
+  auto start = app.Dump(Wait(2));
+  const Point about = Place(start, "Canvas/CategoriesPage/AboutSlot/About");
+  ASSERT_TRUE(about.valid());
+  const std::string back = "key escape\n" + Wait(kSwitch + 40);
+  auto dumps = app.Dumps(Wait(10) + back + "dump\n" + back + "dump\n" + Tap(about) + Wait(90) + "dump\n" + back +
+                         "dump\n");
+  ASSERT_EQ(dumps.size(), 4u);
+  EXPECT_TRUE(Active(dumps[0], "Canvas/ShelfPage"));
+  EXPECT_FALSE(Active(dumps[0], "Canvas/ReaderPage"));
+  EXPECT_TRUE(Active(dumps[1], "Canvas/CategoriesPage"));
+  EXPECT_FALSE(Active(dumps[1], "Canvas/ShelfPage"));
+  EXPECT_TRUE(Active(dumps[2], "Canvas/AboutPage"));
+  EXPECT_FALSE(Active(dumps[3], "Canvas/AboutPage"));
+  EXPECT_TRUE(Active(dumps[3], "Canvas/CategoriesPage"));
+}
+
 TEST(AppAccount, GoingBackToTheCategoriesBacksUpAndANewDeviceRestoresIt) {
   testing_support::ScratchDir scratch("hikaya-app-account");
   const std::vector<std::string> options = {"--landscape", "--lang", "en", "--account", "maya"};

@@ -29,29 +29,7 @@ constexpr int kGoldenWidth = 480;  // at most, keeping the screen's shape
 
 // The screenshot shrunk by a whole factor so that it is at most kGoldenWidth wide.
 testing_support::Pixels Reduce(const testing_support::Pixels& full) {
-  int factor = std::max(1, (full.w + kGoldenWidth - 1) / kGoldenWidth);
-  testing_support::Pixels out;
-  out.w = full.w / factor;
-  out.h = full.h / factor;
-  out.rgba.resize(size_t(out.w) * size_t(out.h) * 4);
-  for (int y = 0; y < out.h; ++y)
-    for (int x = 0; x < out.w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        int sum = 0;
-        for (int dy = 0; dy < factor; ++dy)
-          for (int dx = 0; dx < factor; ++dx) sum += full.at(x * factor + dx, y * factor + dy)[c];
-        out.rgba[(size_t(y) * size_t(out.w) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
-      }
-  return out;
-}
-
-bool SavePng(const testing_support::Pixels& p, const fs::path& path) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(p.rgba.data()), p.w, p.h, 32, p.w * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
-  bool ok = IMG_SavePNG(s, path.string().c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
+  return testing_support::Reduce(full, (full.w + kGoldenWidth - 1) / kGoldenWidth);
 }
 
 struct Size {
@@ -107,7 +85,7 @@ TEST_P(AppScreens, EveryScreenFitsAndMatchesItsGolden) {
     const fs::path golden = kGolden / (std::string(size.name) + "_" + lang + "_" + screen + ".png");
     if (update) {
       fs::create_directories(kGolden);
-      ASSERT_TRUE(SavePng(reduced, golden)) << golden;
+      ASSERT_TRUE(testing_support::SavePng(reduced, golden.string())) << golden;
       continue;
     }
     auto expected = testing_support::LoadPng(golden.string());

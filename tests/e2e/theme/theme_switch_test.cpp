@@ -31,31 +31,6 @@ const std::string kTapBoy = "tap 190 60\n";
 // The logo page gives way to the categories after 1.25 s and a half-second blend.
 const std::string kToCategories = "wait 150\n";
 
-Pixels Reduce(const Pixels& p, int factor) {
-  Pixels out;
-  out.w = p.w / factor;
-  out.h = p.h / factor;
-  out.rgba.resize(size_t(out.w) * size_t(out.h) * 4);
-  for (int y = 0; y < out.h; ++y)
-    for (int x = 0; x < out.w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        int sum = 0;
-        for (int dy = 0; dy < factor; ++dy)
-          for (int dx = 0; dx < factor; ++dx) sum += p.at(x * factor + dx, y * factor + dy)[c];
-        out.rgba[(size_t(y) * size_t(out.w) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
-      }
-  return out;
-}
-
-bool SavePng(const Pixels& p, const fs::path& file) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(p.rgba.data()), p.w, p.h, 32, p.w * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
-  const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
-}
-
 class ThemeSwitch : public ::testing::Test {
  protected:
   // Runs a script on this test's data folder; its screenshots land in the scratch folder.
@@ -69,10 +44,10 @@ class ThemeSwitch : public ::testing::Test {
   void ExpectLooksLike(const std::string& name, const std::string& goldenName = "") {
     const Pixels shot = LoadPng((shots.path() / name).string());
     ASSERT_GT(shot.w, 0) << name << " was not written";
-    const Pixels reduced = Reduce(shot, 4);
+    const Pixels reduced = testing_support::Reduce(shot, 4);
     const fs::path golden = kGolden / (goldenName.empty() ? name : goldenName);
     if (std::getenv("HIKAYA_UPDATE_GOLDEN") && goldenName.empty()) {
-      ASSERT_TRUE(SavePng(reduced, golden)) << golden;
+      ASSERT_TRUE(testing_support::SavePng(reduced, golden.string())) << golden;
       return;
     }
     const Pixels expected = LoadPng(golden.string());

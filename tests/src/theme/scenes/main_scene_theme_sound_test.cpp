@@ -12,6 +12,7 @@
 #include "engine/platform/log.h"
 #include "engine/reflect/resources.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "src/app/app_controller.h"
 #include "src/app/gestures_initializer.h"
@@ -113,7 +114,18 @@ TEST_P(MainSceneThemeSound, TheAboutBoxCascadesInAndTheRecogniserIsMadeOnce) {
   SceneRun::Step(60);
   EXPECT_FALSE(panel->animating());
   EXPECT_FLOAT_EQ(panel->Alpha(), 1);
-  ButtonAt("/Canvas/AboutPage/Box/Close")->onClick().Invoke();
+  // Every part has come back to where it is laid out: inside the box.
+  glm::vec3 boxCorners[4];
+  box->GetComponent<engine::RectTransform>()->GetWorldCorners(boxCorners);
+  for (const char* part : {"Logo/Picture", "Title/Text", "Body/Text", "Close/Button"}) {
+    auto* widget = UTILES::FindGO(std::string("/Canvas/AboutPage/Box/") + part);
+    ASSERT_TRUE(widget) << part;
+    glm::vec3 c[4];
+    widget->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    EXPECT_GE(c[0].y, boxCorners[0].y - 1) << part;
+    EXPECT_LE(c[2].y, boxCorners[2].y + 1) << part;
+  }
+  ButtonAt("/Canvas/AboutPage/Box/Close/Button")->onClick().Invoke();
   EXPECT_FALSE(panel->Visible());
 }
 
