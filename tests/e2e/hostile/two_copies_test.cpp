@@ -43,7 +43,9 @@ TEST(TwoCopies, KeepEachOthersSettingsAndJudgeEachDownloadOnItsOwnBytes) {
     SCOPED_TRACE("round " + std::to_string(round));
     const bool arabic = round % 2 == 0;
     // Which copy exits last changes every round: the later save must not undo the earlier.
-    const std::string shortRun = "40", longRun = "70";
+    // Both runs last long enough for their sign-in's download to land even on a loaded
+    // machine: a copy that quits first leaves its download unfinished.
+    const std::string shortRun = "120", longRun = "160";
     std::vector<std::string> language = common, signInOnly = common;
     language.insert(language.end(),
                     {"--lang", arabic ? "ar" : "en", "--frames", arabic ? shortRun : longRun});
@@ -55,7 +57,7 @@ TEST(TwoCopies, KeepEachOthersSettingsAndJudgeEachDownloadOnItsOwnBytes) {
     second.join();
 
     for (const ProcessResult* run : {&a, &b}) {
-      const std::string log = run->out + run->err;  // information lines go to standard output
+      const std::string log = run->out + run->err;
       ASSERT_EQ(run->exitCode, 0) << run->err.substr(0, 3000);
       EXPECT_NE(log.find("File downloaded. Path "), std::string::npos) << log.substr(0, 3000);
       EXPECT_EQ(log.find("is not a profile"), std::string::npos) << log.substr(0, 3000);
