@@ -1,5 +1,7 @@
 #include "engine/render/display.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -31,6 +33,11 @@ struct Display::Backend {
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* surface = nullptr;  // headless: the screen itself
   SDL_Texture* screen = nullptr;   // windowed: the off-screen frame
+  // A window drawn by our own rasteriser: `renderer` and `surface` are then a software
+  // renderer and its memory screen, as headless, and each frame is uploaded to `stream`
+  // and shown by the window's own renderer.
+  SDL_Renderer* windowRenderer = nullptr;
+  SDL_Texture* stream = nullptr;
   bool ownsVideo = false;
   RenderTexture* target = nullptr;
   Ref<RenderTexture> targetRef;
@@ -180,9 +187,63 @@ Display::~Display() {
   if (b.screen) SDL_DestroyTexture(b.screen);
   if (b.renderer) SDL_DestroyRenderer(b.renderer);
   b.renderer = nullptr;
+  if (b.stream) SDL_DestroyTexture(b.stream);
+  if (b.windowRenderer) SDL_DestroyRenderer(b.windowRenderer);
   if (b.surface) SDL_FreeSurface(b.surface);
   if (b.window) SDL_DestroyWindow(b.window);
   if (b.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Display::DrawsWindowItself(SDL_Renderer* renderer) {
+  // HIKAYA_RENDERER=raster or =sdl chooses; otherwise our rasteriser draws where SDL's
+  // renderer has no GPU under it: SDL's software renderer, or OpenGL on Mesa's llvmpipe on
+  // a machine of few cores (a page curl there takes 26 ms a frame on two cores against 11 ms
+  // for our own spans).
+  if (const char* choice = std::getenv("HIKAYA_RENDERER")) {
+    if (std::string(choice) == "raster") return true;
+    if (std::string(choice) == "sdl") return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  const std::string name = info.name;
+  if (name == "software") return true;
+  if (name.rfind("opengl", 0) == 0 && SDL_GetCPUCount() < 8) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kRenderer = 0x1F01;  // GL_RENDERER
+    const char* gl = getString ? reinterpret_cast<const char*>(getString(kRenderer)) : nullptr;
+    return gl && std::string(gl).find("llvmpipe") != std::string::npos;
+  }
+  return false;
+}
+
+void Display::openRasterWindow() {
+  Backend& b = *backend_;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(b.renderer, &w, &h) != 0 || w < 1 || h < 1) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* soft = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  SDL_Texture* stream =
+      SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!soft || !stream) {
+    // The window's own renderer draws, as it would anyway.
+    Debug::LogWarning(std::string("Display: cannot draw the window with the rasteriser: ") + SDL_GetError());
+    if (stream) SDL_DestroyTexture(stream);
+    if (soft) SDL_DestroyRenderer(soft);
+    if (surface) SDL_FreeSurface(surface);
+    return;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(b.renderer, &info);
+  Debug::Log(std::string("Display: the window is drawn by Hikaya's rasteriser and shown by SDL's ") +
+             (info.name ? info.name : "?") + " renderer");
+  b.windowRenderer = b.renderer;
+  b.renderer = soft;
+  b.surface = surface;
+  b.stream = stream;
+  rasterWindow_ = true;
+  width_ = w;
+  height_ = h;
 }
 
 bool Display::Open(const DisplayOptions& options) {
@@ -225,13 +286,14 @@ bool Display::Open(const DisplayOptions& options) {
       Debug::LogError(std::string("Display: cannot create a renderer: ") + SDL_GetError());
       return false;
     }
+    if (DrawsWindowItself(b.renderer)) d->openRasterWindow();
   }
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
   d->width_ = options.width;
   d->height_ = options.height;
   instance() = std::move(d);
   Display& self = *instance();
-  if (!self.headless_) {
+  if (!self.headless_ && !self.rasterWindow_) {
     self.checkWindowSize();
     if (!self.backend_->screen) {
       self.Resize(options.width, options.height);  // fall back to the asked size
@@ -257,7 +319,13 @@ void Display::Resize(int width, int height) {
     return;
   }
   Backend& b = *backend_;
-  if (headless_) {
+  if (headless_ || rasterWindow_) {
+    if (rasterWindow_) {
+      SDL_SetWindowSize(b.window, width, height);
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(b.windowRenderer, &w, &h);
+      if (w > 0 && h > 0) width = w, height = h;
+    }
     if (width == width_ && height == height_ && b.surface) return;
     // A software renderer is bound to its surface: a new size needs a new renderer, and every
     // GPU copy goes with the old one (they are uploaded again from the CPU copies).
@@ -277,6 +345,12 @@ void Display::Resize(int width, int height) {
     b.renderer = renderer;
     b.surface = surface;
     SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+    if (rasterWindow_) {
+      if (b.stream) SDL_DestroyTexture(b.stream);
+      b.stream = SDL_CreateTexture(b.windowRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                   height);
+      if (!b.stream) Debug::LogError(std::string("Display: cannot create the window's frame: ") + SDL_GetError());
+    }
   } else {
     SDL_SetWindowSize(b.window, width, height);
     int w = 0, h = 0;
@@ -302,6 +376,13 @@ void Display::Resize(int width, int height) {
 
 void Display::checkWindowSize() {
   if (headless_) return;
+  if (rasterWindow_) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(backend_->windowRenderer, &w, &h) == 0 && w > 0 && h > 0 &&
+        (w != width_ || h != height_))
+      Resize(w, h);
+    return;
+  }
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(backend_->renderer, &w, &h) != 0 || w < 1 || h < 1) return;
   if (w == width_ && h == height_ && backend_->screen) return;
@@ -470,7 +551,7 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
     }
     // Headless drawing to the screen goes through our own rasteriser (see soft_raster.h);
     // render targets and textures it has no pixels for take SDL's path.
-    if (headless_ && !b.target && b.surface) {
+    if ((headless_ || rasterWindow_) && !b.target && b.surface) {
       const detail::GpuTexture* gpu = command.texture ? command.texture->gpu() : nullptr;
       if (!command.texture || (gpu && !gpu->soft.empty())) {
         SDL_RenderFlush(b.renderer);  // what SDL queued so far lands first
@@ -508,7 +589,14 @@ void Display::Present() {
   }
   lastKey_.swap(heldKey_);
   SetRenderTarget(nullptr);
-  if (!headless_) {
+  if (rasterWindow_) {
+    SDL_RenderPresent(b.renderer);  // what SDL's software renderer queued lands in the surface
+    if (b.stream) {
+      SDL_UpdateTexture(b.stream, nullptr, b.surface->pixels, b.surface->pitch);
+      SDL_RenderCopy(b.windowRenderer, b.stream, nullptr, nullptr);
+    }
+    SDL_RenderPresent(b.windowRenderer);
+  } else if (!headless_) {
     SDL_SetRenderTarget(b.renderer, nullptr);
     SDL_RenderCopy(b.renderer, b.screen, nullptr, nullptr);
     SDL_RenderPresent(b.renderer);

@@ -23,6 +23,8 @@
 
 #include "engine/render/draw_list.h"
 
+struct SDL_Renderer;
+
 namespace engine {
 
 class Texture;
@@ -123,12 +125,16 @@ class Display {
   void holdScreenDrawing(const DrawList& list);
   void noteInKey(const DrawList& list);
   void drawHeldScreen();  // clears and draws what is held, now
+  // Whether the window's frames are better drawn by our rasteriser than by `renderer`.
+  static bool DrawsWindowItself(SDL_Renderer* renderer);
+  void openRasterWindow();
   void drawNow(const DrawList& list, bool collectScene, size_t firstCommand = 0);
 
   std::unique_ptr<Backend> backend_;
   int width_ = 0;
   int height_ = 0;
   bool headless_ = true;
+  bool rasterWindow_ = false;  // a window drawn by our rasteriser (see DrawsWindowItself)
   bool inFrame_ = false;
   int64_t presented_ = 0;
   int antiAliasing_ = 0;

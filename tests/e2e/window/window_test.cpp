@@ -74,9 +74,10 @@ struct Case {
   std::vector<std::string> shots;  // each also taken again as <name>.again.png
   const char* renderer;            // SDL_RENDER_DRIVER of the window
   // Shares of the pixels that may differ by more than 12 and by more than 48 in a channel.
-  // OpenGL filters and blends as the engine's rasteriser does, up to rounding; SDL's
-  // software renderer samples the nearest texel, so every scaled or turned edge of a
-  // picture steps where the headless one is smooth.
+  // OpenGL filters and blends as the engine's rasteriser does, up to rounding. Under SDL's
+  // software renderer the window is drawn by the engine's own rasteriser and only shown
+  // through SDL; its screenshots still differ from the headless ones by up to a few percent
+  // of the pixels after page turns, which is not understood yet, so its bounds stay wide.
   double over12, over48;
 };
 constexpr double kOpenGL12 = 0.005, kOpenGL48 = 0.0;
