@@ -38,18 +38,12 @@ namespace fs = std::filesystem;
 class MainSceneFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kBuiltResources / "Scenes" / (std::string(kLandscapeScene) + ".json")) ||
-        !fs::exists(kBuiltResources / "Books.json"))
-      GTEST_SKIP() << "no built resource folder with the sample books at " << kBuiltResources;
-    engine::LocalSignInClient::SetAccountName("");
-    Config::SetMachineIdSource([] { return std::string("main-scene-device"); });
+    if (!BuiltScenesPresent()) GTEST_SKIP() << "no built resource folder with the sample books at " << kBuiltResources;
+    UseTestDevice("main-scene-device");
   }
   void TearDown() override {
     run.reset();
-    Config::SetMachineIdSource(nullptr);
-    engine::SettingsStore::Get().DeleteAll();
-    engine::Paths::SetDataDirOverride("");
-    engine::Paths::SetResourcesOverride("");
+    ForgetTestDevice();
   }
 
   void Start(const char* scene, Languages language = Languages::English) {

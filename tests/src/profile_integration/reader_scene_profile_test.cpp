@@ -40,18 +40,12 @@ namespace fs = std::filesystem;
 class ReaderSceneProfile : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kBuiltResources / "Scenes" / (std::string(kLandscapeScene) + ".json")) ||
-        !fs::exists(kBuiltResources / "Books.json"))
-      GTEST_SKIP() << "no built resource folder with the sample books at " << kBuiltResources;
-    engine::LocalSignInClient::SetAccountName("");  // nobody signs in: the device's player
-    Config::SetMachineIdSource([] { return std::string("reader-scene-device"); });
+    if (!BuiltScenesPresent()) GTEST_SKIP() << "no built resource folder with the sample books at " << kBuiltResources;
+    UseTestDevice("reader-scene-device");
   }
   void TearDown() override {
     run.reset();
-    Config::SetMachineIdSource(nullptr);
-    engine::SettingsStore::Get().DeleteAll();
-    engine::Paths::SetDataDirOverride("");
-    engine::Paths::SetResourcesOverride("");
+    ForgetTestDevice();
   }
 
   // Starts a run and waits for the controller's start-up to have signed in (and failed to,

@@ -20,6 +20,7 @@
 #include "engine/services/local/local_services.h"
 #include "engine/ui/ui_system.h"
 #include "src/app/app_controller.h"
+#include "src/books/config.h"
 #include "src/books/player_profile.h"
 
 namespace hikaya {
@@ -27,6 +28,25 @@ namespace hikaya {
 inline const std::filesystem::path kBuiltResources = std::filesystem::path(HIKAYA_BINARY_DIR) / "resources";
 inline constexpr const char* kLandscapeScene = "MainScene-Landscape";
 inline constexpr const char* kPortraitScene = "MainScene-Portrait";
+
+// Whether the build tree holds the generated scenes and the sample books these tests run on.
+inline bool BuiltScenesPresent() {
+  return std::filesystem::exists(kBuiltResources / "Scenes" / (std::string(kLandscapeScene) + ".json")) &&
+         std::filesystem::exists(kBuiltResources / "Books.json");
+}
+
+// A test's device: nobody signs in, and the player id comes from `machineId`.
+inline void UseTestDevice(const std::string& machineId) {
+  engine::LocalSignInClient::SetAccountName("");
+  Config::SetMachineIdSource([machineId] { return machineId; });
+}
+// Undoes UseTestDevice and what the runs left in the process (after the last run ended).
+inline void ForgetTestDevice() {
+  Config::SetMachineIdSource(nullptr);
+  engine::SettingsStore::Get().DeleteAll();
+  engine::Paths::SetDataDirOverride("");
+  engine::Paths::SetResourcesOverride("");
+}
 
 class SceneRun {
  public:
