@@ -8,6 +8,7 @@
 // follow a few frames later, as they do with real game services.
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "engine/services/task.h"
@@ -53,6 +54,46 @@ class SignInClient {
   virtual std::string idToken() const = 0;
 
   virtual void SignOut() = 0;
+};
+
+// The set-up state every client keeps the same way: its configuration, whether it was
+// initialised and activated, and whether a user is signed in. Guarded by `mutex_`, which
+// the clients also take for their own state.
+class SignInClientBase : public SignInClient {
+ public:
+  void Initialize(const SignInConfiguration& configuration) override {
+    std::lock_guard lock(mutex_);
+    configuration_ = configuration;
+    initialized_ = true;
+  }
+  bool isInitialized() const override {
+    std::lock_guard lock(mutex_);
+    return initialized_;
+  }
+  void setDebugLogging(bool enabled) override {
+    std::lock_guard lock(mutex_);
+    debugLogging_ = enabled;
+  }
+  void Activate() override {
+    std::lock_guard lock(mutex_);
+    activated_ = true;
+  }
+  bool isActivated() const override {
+    std::lock_guard lock(mutex_);
+    return activated_;
+  }
+  bool isAuthenticated() const override {
+    std::lock_guard lock(mutex_);
+    return authenticated_;
+  }
+
+ protected:
+  mutable std::mutex mutex_;
+  SignInConfiguration configuration_;
+  bool initialized_ = false;
+  bool activated_ = false;
+  bool debugLogging_ = false;
+  bool authenticated_ = false;
 };
 
 }  // namespace engine

@@ -41,7 +41,7 @@ class LocalAccountAuthority {
   std::map<std::string, std::string> codes_;  // code -> account
 };
 
-class LocalSignInClient final : public SignInClient {
+class LocalSignInClient final : public SignInClientBase {
  public:
   // Settings-store key naming the account when the command line does not.
   static constexpr const char* kAccountKey = "LocalAccountName";
@@ -55,12 +55,6 @@ class LocalSignInClient final : public SignInClient {
 
   LocalSignInClient(WorkerQueue& worker, ServiceFaults& faults, LocalAccountAuthority& authority);
 
-  void Initialize(const SignInConfiguration& configuration) override;
-  bool isInitialized() const override;
-  void setDebugLogging(bool enabled) override;
-  void Activate() override;
-  bool isActivated() const override;
-  bool isAuthenticated() const override;
   std::string userId() const override;
   std::string userName() const override;
   std::string avatarPng() const override;
@@ -78,12 +72,6 @@ class LocalSignInClient final : public SignInClient {
   WorkerQueue& worker_;
   ServiceFaults& faults_;
   LocalAccountAuthority& authority_;
-  mutable std::mutex mutex_;
-  SignInConfiguration configuration_;
-  bool initialized_ = false;
-  bool activated_ = false;
-  bool debugLogging_ = false;
-  bool authenticated_ = false;
   uint64_t session_ = 0;  // counts sign-ins and sign-outs, so late deliveries of an old one drop
   std::string account_;
   std::string avatar_;

@@ -56,37 +56,6 @@ LocalSignInClient::LocalSignInClient(WorkerQueue& worker, ServiceFaults& faults,
                                      LocalAccountAuthority& authority)
     : worker_(worker), faults_(faults), authority_(authority) {}
 
-void LocalSignInClient::Initialize(const SignInConfiguration& configuration) {
-  std::lock_guard lock(mutex_);
-  configuration_ = configuration;
-  initialized_ = true;
-}
-
-bool LocalSignInClient::isInitialized() const {
-  std::lock_guard lock(mutex_);
-  return initialized_;
-}
-
-void LocalSignInClient::setDebugLogging(bool enabled) {
-  std::lock_guard lock(mutex_);
-  debugLogging_ = enabled;
-}
-
-void LocalSignInClient::Activate() {
-  std::lock_guard lock(mutex_);
-  activated_ = true;
-}
-
-bool LocalSignInClient::isActivated() const {
-  std::lock_guard lock(mutex_);
-  return activated_;
-}
-
-bool LocalSignInClient::isAuthenticated() const {
-  std::lock_guard lock(mutex_);
-  return authenticated_;
-}
-
 std::string LocalSignInClient::userId() const {
   std::lock_guard lock(mutex_);
   return authenticated_ ? UserIdFor(account_) : std::string();

@@ -127,31 +127,6 @@ struct Grant {
 RemoteSignInClient::RemoteSignInClient(WorkerQueue& worker, ServiceFaults& faults, RemoteSession& session)
     : worker_(worker), faults_(faults), session_(session) {}
 
-void RemoteSignInClient::Initialize(const SignInConfiguration& configuration) {
-  std::lock_guard lock(mutex_);
-  configuration_ = configuration;
-  initialized_ = true;
-}
-bool RemoteSignInClient::isInitialized() const {
-  std::lock_guard lock(mutex_);
-  return initialized_;
-}
-void RemoteSignInClient::setDebugLogging(bool enabled) {
-  std::lock_guard lock(mutex_);
-  debugLogging_ = enabled;
-}
-void RemoteSignInClient::Activate() {
-  std::lock_guard lock(mutex_);
-  activated_ = true;
-}
-bool RemoteSignInClient::isActivated() const {
-  std::lock_guard lock(mutex_);
-  return activated_;
-}
-bool RemoteSignInClient::isAuthenticated() const {
-  std::lock_guard lock(mutex_);
-  return authenticated_;
-}
 std::string RemoteSignInClient::userId() const {
   std::lock_guard lock(mutex_);
   return userId_;

@@ -61,18 +61,12 @@ class RemoteSession {
   std::mutex renewing_;  // one renewal at a time; the requests refused meanwhile take its token
 };
 
-class RemoteSignInClient final : public SignInClient {
+class RemoteSignInClient final : public SignInClientBase {
  public:
   static constexpr const char* kPairingCodeVariable = "HIKAYA_PAIRING_CODE";
 
   RemoteSignInClient(WorkerQueue& worker, ServiceFaults& faults, RemoteSession& session);
 
-  void Initialize(const SignInConfiguration& configuration) override;
-  bool isInitialized() const override;
-  void setDebugLogging(bool enabled) override;
-  void Activate() override;
-  bool isActivated() const override;
-  bool isAuthenticated() const override;
   std::string userId() const override;
   std::string userName() const override;
   std::string avatarPng() const override;
@@ -85,12 +79,6 @@ class RemoteSignInClient final : public SignInClient {
   WorkerQueue& worker_;
   ServiceFaults& faults_;
   RemoteSession& session_;
-  mutable std::mutex mutex_;
-  SignInConfiguration configuration_;
-  bool initialized_ = false;
-  bool activated_ = false;
-  bool debugLogging_ = false;
-  bool authenticated_ = false;
   uint64_t generation_ = 0;  // sign-ins and sign-outs; a late answer of an old one is dropped
   std::string userId_, userName_, avatar_, serverCode_;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
