@@ -19,6 +19,7 @@ namespace {
 struct MixerState {
   bool active = false;
   bool triedOnDemand = false;
+  bool muted = false;
   std::vector<AudioClip*> decoded;  // clips holding a chunk, so Shutdown can free them all
 };
 
@@ -59,6 +60,7 @@ bool AudioSystem::StartMixer() {
     return false;
   }
   Mix_AllocateChannels(kChannels);
+  Mix_MasterVolume(s.muted ? 0 : MIX_MAX_VOLUME);
   s.active = true;
   return true;
 }
@@ -77,6 +79,14 @@ void AudioSystem::Shutdown() {
 }
 
 bool AudioSystem::mixerActive() { return State().active; }
+
+void AudioSystem::setMuted(bool muted) {
+  MixerState& s = State();
+  s.muted = muted;
+  if (s.active) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+bool AudioSystem::muted() { return State().muted; }
 
 int AudioSystem::StartVoice(AudioClip& clip, float volume, bool loop) {
   MixerState& s = State();

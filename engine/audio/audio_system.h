@@ -15,6 +15,11 @@ class AudioSystem {
   // Stops every voice, frees every decoded clip and closes the device.
   static void Shutdown();
   static bool mixerActive();
+  // Silences every voice, playing or started later, without stopping any (their timing is
+  // unchanged): the microphone must not hear the book while a parent records. Kept across
+  // StartMixer and Shutdown; the silent backend has nothing to silence.
+  static void setMuted(bool muted);
+  static bool muted();
 
   // Voices, for AudioSource --------------------------------------------------------------
   // Starts `clip` (decoding it for the device on first use); -1 when silent (no mixer, a
