@@ -61,6 +61,19 @@ std::string VoiceRecordings::ClipPath(const std::string& resourceName, int pageI
   return {};
 }
 
+engine::CallbackList<const std::string&, int>& VoiceRecordings::OnChanged() {
+  static engine::CallbackList<const std::string&, int> listeners;
+  return listeners;
+}
+
+namespace {
+bool g_recordingNow = false;
+}  // namespace
+
+bool VoiceRecordings::recordingNow() { return g_recordingNow; }
+
+void VoiceRecordings::setRecordingNow(bool recording) { g_recordingNow = recording; }
+
 bool VoiceRecordings::Remove(const std::string& resourceName, int pageIndex) {
   const std::string path = ClipPath(resourceName, pageIndex);
   if (path.empty()) return false;

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "engine/core/event.h"
+
 namespace hikaya {
 
 struct VoiceRecordings {
@@ -31,6 +33,15 @@ struct VoiceRecordings {
   // Deletes the page's recording. True when one was deleted; false when there was none,
   // the name is refused, or the file could not be deleted (the last two logged).
   static bool Remove(const std::string& resourceName, int pageIndex);
+
+  // News for the reader, whose Read to me button and voice follow the recordings ----------------
+  // Raised on the main thread after a page's recording was saved or removed, with the book's
+  // folder name and the page.
+  static engine::CallbackList<const std::string&, int>& OnChanged();
+  // True while a parent is recording a page: the book keeps quiet and reads nothing aloud
+  // meanwhile, or the microphone would hear it.
+  static bool recordingNow();
+  static void setRecordingNow(bool recording);
 
   // Pieces of the path, for tests and listings ------------------------------------------------
   // "Page_07" for page 7 of a 24-page book, "Page_007" of a 120-page one, ".wav" added.
