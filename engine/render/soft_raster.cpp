@@ -51,6 +51,29 @@ inline uint32_t BlendArgb(uint32_t d, uint32_t argb) {
   return BlendPremultiplied(d, srcRB, srcAG, inv);
 }
 
+#if defined(__SSE2__)
+// Four straight-alpha ARGB sources over four destination pixels: the sums of BlendArgb,
+// two bytes at a time in 16-bit lanes.
+inline __m128i BlendFour(__m128i d, __m128i src) {
+  const __m128i zero = _mm_setzero_si128();
+  auto half = [&](__m128i d16, __m128i s16) {
+    // Each pixel's alpha in all four of its lanes, and 255 − alpha for the destination.
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    // The source's own alpha lane is weighted by 255 so that A comes out as a + d·(1 − a).
+    const __m128i weight = _mm_or_si128(_mm_and_si128(a, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)),
+                                        _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    const __m128i sa = _mm_mullo_epi16(s16, weight);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, inv), sa), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return t;
+  };
+  const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(src, zero));
+  const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(src, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+#endif
+
 // A texel's R, G, B, A bytes as one ARGB word.
 inline uint32_t TexelArgb(const uint8_t* t) {
   uint32_t abgr;
@@ -59,48 +82,80 @@ inline uint32_t TexelArgb(const uint8_t* t) {
   return (abgr & 0xFF00FF00u) | (rb >> 16) | (rb << 16);
 }
 
-// Two texels side by side and the two under them (`t` and `t + stride`), weighted by
-// fx, fy (0 … 256), in ARGB: the inner loop of filtered drawing.
-#if defined(__SSE2__)
-inline uint32_t BilinearPair(const uint8_t* t, size_t stride, uint32_t fx, uint32_t fy) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), zero);
-  const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + stride)), zero);
-  // Down first: each 16-bit lane stays within 255 · 256.
-  const __m128i column = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))), _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy)))),
-      8);
-  const __m128i right = _mm_srli_si128(column, 8);
-  const __m128i mixed = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(column, _mm_set1_epi16(short(256 - fx))), _mm_mullo_epi16(right, _mm_set1_epi16(short(fx)))),
-      8);
-  const uint32_t abgr = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
-  const uint32_t rb = abgr & 0x00FF00FFu;
-  return (abgr & 0xFF00FF00u) | (rb >> 16) | (rb << 16);
-}
-#endif
-
-// Four texels weighted by fx, fy (0 … 256), in ARGB.
-inline uint32_t Bilinear(const uint8_t* t00, const uint8_t* t10, const uint8_t* t01, const uint8_t* t11, uint32_t fx,
-                         uint32_t fy) {
-  const uint32_t p00 = TexelArgb(t00), p10 = TexelArgb(t10), p01 = TexelArgb(t01), p11 = TexelArgb(t11);
-  const uint32_t gx = 256 - fx, gy = 256 - fy;
-  auto lerp = [](uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
-    const uint32_t rb = (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb) >> 8) & 0x00FF00FFu;
-    const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * wa + ((b >> 8) & 0x00FF00FFu) * wb) >> 8) & 0x00FF00FFu;
-    return rb | (ag << 8);
-  };
-  return lerp(lerp(p00, p10, gx, fx), lerp(p01, p11, gx, fx), gy, fy);
+// The four weights of a filtered sample at fractions fx, fy (0 … 255), summing to 256 so
+// that a weighted sum of bytes never leaves 16 bits: the product is rounded once and the
+// other three follow from it exactly.
+struct BilinearWeights {
+  uint32_t w00, w10, w01, w11;
+};
+inline BilinearWeights WeightsFor(uint32_t fx, uint32_t fy) {
+  const uint32_t q = (fx * fy + 128) >> 8;
+  return {256 - fx - fy + q, fx - q, fy - q, q};
 }
 
-// The texel at `t`, its right neighbour and the two under them, filtered.
+// The texel at `t`, its right neighbour and the two under them (`t + stride`), filtered,
+// in ARGB. The same sums as the four-at-a-time loop below, so a span's edge pixels and
+// its middle agree to the bit.
+inline uint32_t BilinearOf(const uint8_t* t00, const uint8_t* t10, const uint8_t* t01, const uint8_t* t11,
+                           uint32_t fx, uint32_t fy) {
+  const BilinearWeights w = WeightsFor(fx, fy);
+  uint32_t p00, p10, p01, p11;
+  std::memcpy(&p00, t00, 4);
+  std::memcpy(&p10, t10, 4);
+  std::memcpy(&p01, t01, 4);
+  std::memcpy(&p11, t11, 4);
+  // Two bytes a lane (R and B, then G and A): each weighted sum stays below 255 · 256.
+  const uint32_t rb = (((p00 & 0x00FF00FFu) * w.w00 + (p10 & 0x00FF00FFu) * w.w10 + (p01 & 0x00FF00FFu) * w.w01 +
+                        (p11 & 0x00FF00FFu) * w.w11) >> 8) & 0x00FF00FFu;
+  const uint32_t ga = ((((p00 >> 8) & 0x00FF00FFu) * w.w00 + ((p10 >> 8) & 0x00FF00FFu) * w.w10 +
+                        ((p01 >> 8) & 0x00FF00FFu) * w.w01 + ((p11 >> 8) & 0x00FF00FFu) * w.w11) >> 8) & 0x00FF00FFu;
+  const uint32_t abgr = rb | ga << 8;  // R in the low byte, as the texels are
+  const uint32_t swapped = abgr & 0x00FF00FFu;
+  return (abgr & 0xFF00FF00u) | (swapped >> 16) | (swapped << 16);
+}
 inline uint32_t BilinearSample(const uint8_t* t, size_t stride, uint32_t fx, uint32_t fy) {
-#if defined(__SSE2__)
-  return BilinearPair(t, stride, fx, fy);
-#else
-  return Bilinear(t, t + 4, t + stride, t + stride + 4, fx, fy);
-#endif
+  return BilinearOf(t, t + 4, t + stride, t + stride + 4, fx, fy);
 }
+
+#if defined(__SSE2__)
+// Four filtered samples at once. `offsets` are the byte offsets of each sample's top-left
+// texel; `wTop` holds each sample's w00 | w10 << 16, `wBottom` its w01 | w11 << 16. The
+// two texels of a row are interleaved channel by channel, so one multiply-add weighs both.
+inline __m128i BilinearFour(const uint8_t* texels, size_t stride, const size_t* offsets, __m128i wTop,
+                            __m128i wBottom) {
+  const __m128i zero = _mm_setzero_si128();
+  auto one = [&](size_t offset, __m128i top, __m128i bottom) {
+    const uint8_t* t = texels + offset;
+    // 32-bit lanes p00, p01, p10, p11, then bytes p00.r, p10.r, p00.g, p10.g, … p01.r, p11.r, …
+    const __m128i both = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + stride)));
+    const __m128i paired = _mm_unpacklo_epi8(both, _mm_srli_si128(both, 8));
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(paired, zero), top),
+                                      _mm_madd_epi16(_mm_unpackhi_epi8(paired, zero), bottom));
+    return _mm_srli_epi32(sum, 8);  // R, G, B, A in 32-bit lanes
+  };
+  const __m128i s0 = one(offsets[0], _mm_shuffle_epi32(wTop, 0x00), _mm_shuffle_epi32(wBottom, 0x00));
+  const __m128i s1 = one(offsets[1], _mm_shuffle_epi32(wTop, 0x55), _mm_shuffle_epi32(wBottom, 0x55));
+  const __m128i s2 = one(offsets[2], _mm_shuffle_epi32(wTop, 0xAA), _mm_shuffle_epi32(wBottom, 0xAA));
+  const __m128i s3 = one(offsets[3], _mm_shuffle_epi32(wTop, 0xFF), _mm_shuffle_epi32(wBottom, 0xFF));
+  const __m128i abgr = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+  const __m128i rb = _mm_and_si128(abgr, _mm_set1_epi32(0x00FF00FF));
+  return _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x00FF00FF), abgr),
+                      _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+}
+
+// The weights of four samples whose 16.16 coordinates are the lanes of `u`, `v`.
+inline void WeightsFour(__m128i u, __m128i v, __m128i& wTop, __m128i& wBottom) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128i fx = _mm_and_si128(_mm_srli_epi32(u, 8), byte), fy = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
+  // fx·fy in each 32-bit lane: the high halves are zero, so a multiply-add is a multiply.
+  const __m128i q = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(fx, fy), _mm_set1_epi32(128)), 8);
+  const __m128i w11 = q, w10 = _mm_sub_epi32(fx, q), w01 = _mm_sub_epi32(fy, q);
+  const __m128i w00 = _mm_add_epi32(_mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(fx, fy)), q);
+  wTop = _mm_or_si128(w00, _mm_slli_epi32(w10, 16));
+  wBottom = _mm_or_si128(w01, _mm_slli_epi32(w11, 16));
+}
+#endif
 
 struct Plane {
   float dx = 0, dy = 0, at0 = 0;  // value at the pixel centre (0, 0)
@@ -189,9 +244,9 @@ struct Shader {
       const int x0 = int(std::clamp(fu, -1.0f, float(tw))), y0 = int(std::clamp(fv, -1.0f, float(th)));
       const int xa = std::clamp(x0, 0, tw - 1), xb = std::clamp(x0 + 1, 0, tw - 1);
       const int ya = std::clamp(y0, 0, th - 1), yb = std::clamp(y0 + 1, 0, th - 1);
-      const uint32_t wx = uint32_t(std::clamp(int((su - fu) * 256.0f), 0, 256));
-      const uint32_t wy = uint32_t(std::clamp(int((sv - fv) * 256.0f), 0, 256));
-      texel = Bilinear(Texel(xa, ya), Texel(xb, ya), Texel(xa, yb), Texel(xb, yb), wx, wy);
+      const uint32_t wx = uint32_t(std::clamp(int((su - fu) * 256.0f), 0, 255));
+      const uint32_t wy = uint32_t(std::clamp(int((sv - fv) * 256.0f), 0, 255));
+      texel = BilinearOf(Texel(xa, ya), Texel(xb, ya), Texel(xa, yb), Texel(xb, yb), wx, wy);
     } else {
       const int tx = int(std::clamp(std::floor(u), 0.0f, float(tw - 1)));
       const int ty = int(std::clamp(std::floor(v), 0.0f, float(th - 1)));
@@ -223,7 +278,15 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   const uint32_t a = s.a, inv = 255 - a;
   const uint32_t srcRB = (uint32_t(s.r) << 16 | s.b) * a;
   const uint32_t srcAG = (255u << 16 | s.g) * a;
-  for (int x = from; x <= to; ++x) row[x] = BlendPremultiplied(row[x], srcRB, srcAG, inv);
+  int x = from;
+#if defined(__SSE2__)
+  const __m128i source = _mm_set1_epi32(int(uint32_t(s.a) << 24 | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b));
+  for (; x + 3 <= to; x += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), source));
+  }
+#endif
+  for (; x <= to; ++x) row[x] = BlendPremultiplied(row[x], srcRB, srcAG, inv);
 }
 
 // An untinted texture. Texel coordinates step by du, dv per pixel; the span is cut where
@@ -269,16 +332,28 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
     uint32_t* out = row + inFrom;
     int32_t u = uFirst, v = vFirst;
     if (s.bilinear) {
-      if (s.opaque) {  // nothing beneath an opaque page shows: the target is not read
-        for (int i = 0; i <= n; ++i, u += su, v += sv) {
-          const uint8_t* t = texels + size_t(v >> 16) * stride + size_t(u >> 16) * 4;
-          out[i] = BilinearSample(t, stride, uint32_t(u >> 8) & 0xFF, uint32_t(v >> 8) & 0xFF);
-        }
-      } else {
-        for (int i = 0; i <= n; ++i, u += su, v += sv) {
-          const uint8_t* t = texels + size_t(v >> 16) * stride + size_t(u >> 16) * 4;
-          out[i] = BlendArgb(out[i], BilinearSample(t, stride, uint32_t(u >> 8) & 0xFF, uint32_t(v >> 8) & 0xFF));
-        }
+      int i = 0;
+#if defined(__SSE2__)
+      __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), _mm_set_epi32(3 * su, 2 * su, su, 0));
+      __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), _mm_set_epi32(3 * sv, 2 * sv, sv, 0));
+      const __m128i su4 = _mm_set1_epi32(4 * su), sv4 = _mm_set1_epi32(4 * sv);
+      for (; i + 3 <= n; i += 4) {
+        size_t offsets[4];
+        for (int k = 0; k < 4; ++k, u += su, v += sv) offsets[k] = size_t(v >> 16) * stride + size_t(u >> 16) * 4;
+        __m128i wTop, wBottom;
+        WeightsFour(u4, v4, wTop, wBottom);
+        const __m128i four = BilinearFour(texels, stride, offsets, wTop, wBottom);
+        __m128i* at = reinterpret_cast<__m128i*>(out + i);
+        // Nothing beneath an opaque page shows: the target is not read.
+        _mm_storeu_si128(at, s.opaque ? four : BlendFour(_mm_loadu_si128(at), four));
+        u4 = _mm_add_epi32(u4, su4);
+        v4 = _mm_add_epi32(v4, sv4);
+      }
+#endif
+      for (; i <= n; ++i, u += su, v += sv) {
+        const uint8_t* t = texels + size_t(v >> 16) * stride + size_t(u >> 16) * 4;
+        const uint32_t c = BilinearSample(t, stride, uint32_t(u >> 8) & 0xFF, uint32_t(v >> 8) & 0xFF);
+        out[i] = s.opaque ? c : BlendArgb(out[i], c);
       }
     } else {
       if (s.opaque) {
@@ -306,8 +381,18 @@ void FullSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   else GeneralSpan(row, from, to, fy, s);
 }
 
-// Pixels an antialiased edge crosses: the colour's alpha scaled by the share of the
-// pixel inside every such edge.
+// One pixel drawn at `coverage` (0 … 1] of its area: the colour's alpha scaled by it.
+void CoveredPixel(uint32_t* row, int x, float fy, const Shader& s, float coverage) {
+  ++SoftRasterCounters().blended;
+  if (s.textured) SoftRasterCounters().texelsRead += s.bilinear ? 4u : 1u;
+  uint32_t c = s.At(float(x), fy);
+  const uint32_t a = uint32_t(float(c >> 24) * coverage + 0.5f);
+  c = (c & 0x00FFFFFFu) | std::min(a, 255u) << 24;
+  row[x] = BlendArgb(row[x], c);
+}
+
+// Pixels an antialiased edge crosses: covered by the share of the pixel inside every such
+// edge.
 void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shader& s, const Edge* const* aaEdges,
                  int aaCount) {
   for (int x = from; x <= to; ++x) {
@@ -317,14 +402,129 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
       const float d = float(e.rowStart + int64_t(x - minX) * e.stepX) * e.toPixels;
       coverage *= std::clamp(d + 0.5f, 0.0f, 1.0f);
     }
-    if (coverage <= 0.0f) continue;
-    ++SoftRasterCounters().blended;
-    if (s.textured) SoftRasterCounters().texelsRead += s.bilinear ? 4u : 1u;
-    uint32_t c = s.At(float(x), fy);
-    const uint32_t a = uint32_t(float(c >> 24) * coverage + 0.5f);
-    c = (c & 0x00FFFFFFu) | std::min(a, 255u) << 24;
-    row[x] = BlendArgb(row[x], c);
+    if (coverage > 0.0f) CoveredPixel(row, x, fy, s, coverage);
   }
+}
+
+// The shader of a triangle, or of a shape whose attributes are all on the plane of the
+// triangle given.
+void MakeShader(Shader& s, const SoftTexture* texture, const SoftVertex& v0, const SoftVertex& v1,
+                const SoftVertex& v2) {
+  const float inverseArea = 1.0f / ((v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y));
+  s.textured = texture && texture->rgba && texture->width > 0 && texture->height > 0;
+  s.flat = v0.r == v1.r && v1.r == v2.r && v0.g == v1.g && v1.g == v2.g && v0.b == v1.b && v1.b == v2.b &&
+           v0.a == v1.a && v1.a == v2.a;
+  if (s.textured) {
+    s.texels = texture->rgba;
+    s.tw = texture->width;
+    s.th = texture->height;
+    // Bilinear needs a neighbour on each axis.
+    s.bilinear = texture->bilinear && s.tw > 1 && s.th > 1;
+    s.opaque = texture->opaque;
+    const float w = float(s.tw), h = float(s.th);
+    s.pu = MakePlane(v0, v1, v2, v0.u * w, v1.u * w, v2.u * w, inverseArea);
+    s.pv = MakePlane(v0, v1, v2, v0.v * h, v1.v * h, v2.v * h, inverseArea);
+  }
+  if (s.flat) {
+    s.r = v0.r, s.g = v0.g, s.b = v0.b, s.a = v0.a;
+  } else {
+    s.pr = MakePlane(v0, v1, v2, v0.r, v1.r, v2.r, inverseArea);
+    s.pg = MakePlane(v0, v1, v2, v0.g, v1.g, v2.g, inverseArea);
+    s.pb = MakePlane(v0, v1, v2, v0.b, v1.b, v2.b, inverseArea);
+    s.pa = MakePlane(v0, v1, v2, v0.a, v1.a, v2.a, inverseArea);
+  }
+  s.white = s.flat && s.r == 255 && s.g == 255 && s.b == 255 && s.a == 255;
+}
+
+// Axis-aligned rectangles -------------------------------------------------------------------------
+//
+// Most of what a page shows is an axis-aligned quad: backgrounds, pages at rest, the
+// parts of a page a straight mask leaves. Drawn as two triangles, every row would clip
+// two spans against six edges; a rectangle knows its span and its border's coverage once.
+
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The columns (or rows) between two edges at `lo` < `hi` (sub-pixels) that a shape touches
+// and those it covers whole, by the triangles' rules: a plain edge takes the pixels whose
+// centre lies inside (strictly inside for the low edge, which no triangle owns), an
+// antialiased one takes those it touches and covers whole those half a pixel inside.
+struct Extent {
+  int64_t lo = 0, hi = 0;
+  bool aaLo = false, aaHi = false;
+  int64_t touchedFrom = 0, touchedTo = -1, fullFrom = 0, fullTo = -1;
+
+  Extent(int64_t lo_, int64_t hi_, bool aaLo_, bool aaHi_) : lo(lo_), hi(hi_), aaLo(aaLo_), aaHi(aaHi_) {
+    // Centre of pixel k: k·kSub + kSub/2.
+    const int64_t plainFrom = FloorDiv(lo - kSub / 2, kSub) + 1, plainTo = FloorDiv(hi - kSub / 2, kSub);
+    touchedFrom = aaLo ? FloorDiv(lo, kSub) : plainFrom;
+    fullFrom = aaLo ? -FloorDiv(-lo, kSub) : plainFrom;
+    touchedTo = aaHi ? -FloorDiv(-hi, kSub) - 1 : plainTo;
+    fullTo = aaHi ? FloorDiv(hi, kSub) - 1 : plainTo;
+  }
+  // The share of pixel k between the edges, for a pixel touched.
+  float Coverage(int64_t k) const {
+    const int64_t centre = k * kSub + kSub / 2;
+    float c = 1.0f;
+    if (aaLo) c *= std::clamp(float(centre - lo) / float(kSub) + 0.5f, 0.0f, 1.0f);
+    if (aaHi) c *= std::clamp(float(hi - centre) / float(kSub) + 0.5f, 0.0f, 1.0f);
+    return c;
+  }
+};
+
+// `aa` bits: left, right, top, bottom edge antialiased.
+void DrawRect(const SoftTarget& target, const Shader& s, float left, float top, float right, float bottom,
+              unsigned aa) {
+  // Far outside the screen an edge's position no longer matters; kept in range, the
+  // sub-pixel positions cannot overflow.
+  auto fixed = [](float f) { return int64_t(std::llround(double(std::clamp(f, -1e7f, 1e7f)) * kSub)); };
+  const Extent xs(fixed(left), fixed(right), aa & 1u, aa & 2u), ys(fixed(top), fixed(bottom), aa & 4u, aa & 8u);
+  const int fromX = int(std::max<int64_t>(xs.touchedFrom, 0)), toX = int(std::min<int64_t>(xs.touchedTo, target.width - 1));
+  const int fromY = int(std::max<int64_t>(ys.touchedFrom, 0)), toY = int(std::min<int64_t>(ys.touchedTo, target.height - 1));
+  if (fromX > toX || fromY > toY) return;
+  const int fullFromX = int(std::max<int64_t>(xs.fullFrom, fromX)), fullToX = int(std::min<int64_t>(xs.fullTo, toX));
+  for (int y = fromY; y <= toY; ++y) {
+    uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
+    const float fy = float(y);
+    const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
+    if (fullRow && fullFromX <= fullToX) {
+      for (int x = fromX; x < fullFromX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
+      FullSpan(row, fullFromX, fullToX, fy, s);
+      for (int x = fullToX + 1; x <= toX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
+    } else {
+      const float rowCoverage = ys.Coverage(y);
+      for (int x = fromX; x <= toX; ++x) {
+        const float coverage = xs.Coverage(x) * rowCoverage;
+        if (coverage > 0.0f) CoveredPixel(row, x, fy, s, coverage);
+      }
+    }
+  }
+}
+
+// Whether the quad a, b, c, d (in order round it) is an axis-aligned rectangle with one
+// colour whose texture coordinates are affine over it, so the plane of a, b, c holds for
+// d too. Its bounds come out in `box` (left, top, right, bottom) with, in `sides`, the
+// quad's edge (0: a–b … 3: d–a) that lies on each.
+bool IsPlainRect(const SoftVertex* q, const SoftTexture* texture, float (&box)[4], int (&sides)[4]) {
+  for (int i = 0; i < 4; ++i) {
+    const SoftVertex &p = q[i], &n = q[(i + 1) % 4];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if ((p.x == n.x) == (p.y == n.y)) return false;  // each side runs along exactly one axis
+    if (p.r != n.r || p.g != n.g || p.b != n.b || p.a != n.a) return false;
+  }
+  if (q[0].x == q[2].x || q[0].y == q[2].y) return false;  // a and c opposite corners
+  if (texture && texture->rgba) {
+    const float du = (q[0].u + q[2].u - q[1].u - q[3].u) * float(texture->width);
+    const float dv = (q[0].v + q[2].v - q[1].v - q[3].v) * float(texture->height);
+    if (std::abs(du) > 1.0f / 256 || std::abs(dv) > 1.0f / 256) return false;
+  }
+  box[0] = std::min(q[0].x, q[2].x), box[2] = std::max(q[0].x, q[2].x);
+  box[1] = std::min(q[0].y, q[2].y), box[3] = std::max(q[0].y, q[2].y);
+  for (int i = 0; i < 4; ++i) {
+    const SoftVertex &p = q[i], &n = q[(i + 1) % 4];
+    if (p.x == n.x) sides[p.x == box[0] ? 0 : 1] = i;
+    else sides[p.y == box[1] ? 2 : 3] = i;
+  }
+  return true;
 }
 
 // `aaMask` bit i: antialias the edge from corner i to corner i + 1 (of v0, v1, v2).
@@ -380,30 +580,7 @@ void DrawTriangle(const SoftTarget& target, const SoftTexture* texture, SoftVert
        e20 = makeEdge(x2, y2, x0, y0, aa20);
 
   Shader s;
-  const float inverseArea = 1.0f / ((v1.x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (v1.y - v0.y));
-  s.textured = texture && texture->rgba && texture->width > 0 && texture->height > 0;
-  s.flat = v0.r == v1.r && v1.r == v2.r && v0.g == v1.g && v1.g == v2.g && v0.b == v1.b && v1.b == v2.b &&
-           v0.a == v1.a && v1.a == v2.a;
-  if (s.textured) {
-    s.texels = texture->rgba;
-    s.tw = texture->width;
-    s.th = texture->height;
-    // Bilinear needs a neighbour on each axis.
-    s.bilinear = texture->bilinear && s.tw > 1 && s.th > 1;
-    s.opaque = texture->opaque;
-    const float w = float(s.tw), h = float(s.th);
-    s.pu = MakePlane(v0, v1, v2, v0.u * w, v1.u * w, v2.u * w, inverseArea);
-    s.pv = MakePlane(v0, v1, v2, v0.v * h, v1.v * h, v2.v * h, inverseArea);
-  }
-  if (s.flat) {
-    s.r = v0.r, s.g = v0.g, s.b = v0.b, s.a = v0.a;
-  } else {
-    s.pr = MakePlane(v0, v1, v2, v0.r, v1.r, v2.r, inverseArea);
-    s.pg = MakePlane(v0, v1, v2, v0.g, v1.g, v2.g, inverseArea);
-    s.pb = MakePlane(v0, v1, v2, v0.b, v1.b, v2.b, inverseArea);
-    s.pa = MakePlane(v0, v1, v2, v0.a, v1.a, v2.a, inverseArea);
-  }
-  s.white = s.flat && s.r == 255 && s.g == 255 && s.b == 255 && s.a == 255;
+  MakeShader(s, texture, v0, v1, v2);
   if (s.flat && s.a == 0) return;
 
   Edge* edges[3] = {&e12, &e20, &e01};
@@ -456,6 +633,28 @@ void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, co
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
   for (int i = 0; i + 2 < indexCount; i += 3) {
     const int i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
+    // A quad as a fan of two triangles (a, b, c), (a, c, d).
+    if (i + 5 < indexCount && indices[i + 3] == i0 && indices[i + 4] == i2) {
+      const int i3 = indices[i + 5];
+      const SoftVertex q[4] = {vertices[i0], vertices[i1], vertices[i2], vertices[i3]};
+      float box[4];
+      int sides[4];
+      if (IsPlainRect(q, texture, box, sides)) {
+        // The quad's sides in the triangles that hold them, antialiased on the same terms.
+        const bool sideAA[4] = {!SharedWithNeighbour(indices, indexCount, i, i0, i1),
+                                !SharedWithNeighbour(indices, indexCount, i, i1, i2),
+                                !SharedWithNeighbour(indices, indexCount, i + 3, i2, i3),
+                                !SharedWithNeighbour(indices, indexCount, i + 3, i3, i0)};
+        unsigned aa = 0;
+        for (int k = 0; k < 4; ++k)
+          if (sideAA[sides[k]]) aa |= 1u << k;
+        Shader s;
+        MakeShader(s, texture, q[0], q[1], q[2]);
+        if (!(s.flat && s.a == 0)) DrawRect(target, s, box[0], box[1], box[2], box[3], aa);
+        i += 3;
+        continue;
+      }
+    }
     unsigned aa = 0;
     if (!SharedWithNeighbour(indices, indexCount, i, i0, i1)) aa |= 1u;
     if (!SharedWithNeighbour(indices, indexCount, i, i1, i2)) aa |= 2u;
