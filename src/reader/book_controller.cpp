@@ -128,6 +128,7 @@ engine::Transform* BookController::getPagePrefab(engine::Transform* defValue, in
   engine::Texture* texture = book->getPage(index);
   if (texture) prefetcher().Hold(book->PagePath(index), texture);
   view->setup(texture, RightToLeftDirection(), index, book->pagesCount);
+  view->ShowText(bookText_.Page(index), book->Language);
   return view->transform();
 }
 
@@ -240,6 +241,7 @@ engine::Routine BookController::EnableRoutine() {
     co_return;
   }
   NormalizeCurrentPage();
+  bookText_ = BookText::Load(*book);
   SetLabel(Portrait());
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);

@@ -33,6 +33,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/routine/routine.h"
 #include "src/books/book_item.h"
+#include "src/books/book_text.h"
 #include "src/reader/page_curl.h"
 
 namespace engine {
@@ -104,6 +105,10 @@ class BookController : public engine::Behaviour, public PageCurl {
   // The book shown: set (by the shelf) before the reader is enabled. Without one the
   // controller does nothing.
   std::optional<BookItem> book;
+
+  // The book's text layer (captions, translations, narration), loaded with the book each
+  // time the reader opens it; empty for a book without one.
+  const BookText& bookText() const { return bookText_; }
 
   // Run-time state ----------------------------------------------------------------------------
   bool pageDragging = false;               // a pointer drag is in progress
@@ -222,6 +227,7 @@ class BookController : public engine::Behaviour, public PageCurl {
   PointerSample flickFrom_, lastSample_;  // from about kFlickWindow ago; the last frame's
   int64_t pointerDragEndFrame_ = -10;  // frame a pointer drag was let go of
   std::unique_ptr<PagePrefetcher> prefetcher_;
+  BookText bookText_;
 };
 
 }  // namespace hikaya

@@ -5,6 +5,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "src/reader/page_caption.h"
 
 namespace hikaya {
 
@@ -65,6 +66,7 @@ int BookPage::SheetsCount(bool rightToLeft, int pageIndex, int pagesCount) {
 
 void BookPage::setup(engine::Texture* _PageTexture, bool RightToLeftDirection, int pageIndex,
                      int pagesCount) {
+  pageIndex_ = pageIndex;
   const bool pageIsRight = PageIsRight(RightToLeftDirection, pageIndex);
   if (rightImage) rightImage->SetActive(!pageIsRight);
   if (leftImage) leftImage->SetActive(pageIsRight);
@@ -77,6 +79,10 @@ void BookPage::setup(engine::Texture* _PageTexture, bool RightToLeftDirection, i
         FlipAnchorHorizontaly(parent);
   }
   if (bookSheets) bookSheets->setup(pageIsRight, SheetsCount(RightToLeftDirection, pageIndex, pagesCount));
+}
+
+void BookPage::ShowText(const PageText* text, Languages bookLanguage) {
+  if (caption) caption->Show(text, bookLanguage);
 }
 
 void BookPage::FlipAnchorHorizontaly(engine::RectTransform* rect) {
@@ -118,6 +124,7 @@ HIKAYA_REFLECT(BookPage, engine::Behaviour) {
       .field("pageImage", &BookPage::pageImage)
       .field("bookPagePreview", &BookPage::bookPagePreview)
       .field("bookSheets", &BookPage::bookSheets)
+      .field("caption", &BookPage::caption)
       .method("OpenPreview", &BookPage::OpenPreview);
 }
 

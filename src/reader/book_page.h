@@ -18,6 +18,7 @@
 #include "engine/core/object.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/event_system.h"
+#include "src/books/languages.h"
 
 namespace engine {
 class Image;
@@ -30,6 +31,8 @@ class Texture;
 namespace hikaya {
 
 class BookPagePreview;
+class PageCaption;
+struct PageText;
 
 class BookSheets : public engine::Behaviour {
  public:
@@ -54,6 +57,7 @@ class BookPage : public engine::Behaviour, public engine::IPointerClickHandler {
   engine::Ref<engine::Image> pageImage;         // layout only
   engine::Ref<BookPagePreview> bookPagePreview;
   engine::Ref<BookSheets> bookSheets;
+  engine::Ref<PageCaption> caption;  // optional: the band the page's text is drawn in
 
   // Whether a tap must be ignored right now (a page turn is running). The flipper installs
   // it; without one every tap opens the preview.
@@ -62,6 +66,10 @@ class BookPage : public engine::Behaviour, public engine::IPointerClickHandler {
   // Side, decoration, texture (none leaves the image empty), mirrored layout for left-hand
   // pages, and the sheets still to come or already read on the page's side.
   void setup(engine::Texture* _PageTexture, bool RightToLeftDirection, int pageIndex, int pagesCount);
+  // The page's text from the book's text layer; none leaves the page as its image alone.
+  void ShowText(const PageText* text, Languages bookLanguage);
+  // The book page this view shows (−1 before setup).
+  int pageIndex() const { return pageIndex_; }
   // Mirrors the anchors about the parent's vertical centre line.
   static void FlipAnchorHorizontaly(engine::RectTransform* rect);
   // pageIndex odd (left-to-right book) or even (right-to-left book) lies right of the spine.
@@ -75,6 +83,9 @@ class BookPage : public engine::Behaviour, public engine::IPointerClickHandler {
   // threshold of where it was pressed: a swipe across the page turns it and opens nothing.
   void OnPointerClick(engine::PointerEventData& e) override;
   static bool MovedTooFarForATap(const engine::PointerEventData& e);
+
+ private:
+  int pageIndex_ = -1;
 };
 
 class BookPagePreview : public engine::Behaviour, public engine::IPointerClickHandler {

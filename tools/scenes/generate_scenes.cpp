@@ -440,6 +440,68 @@ Json ShelfPage(const Layout& l) {
   return page;
 }
 
+// Reading aloud and the caption settings ---------------------------------------------------------
+// Read to me, and the three caption settings (larger type, both languages, vowel marks), each
+// in a slot of its own so the chrome mirrors for Arabic. They live where the book leaves room:
+// in landscape the margins beside the book (the settings under the previous-page button, Read
+// to me under the next-page button), in portrait a row between the page number and the page.
+// The components that run them sit on the chrome; the buttons show only for a book whose
+// text layer gives them something to do.
+const char* const kReadingSlots[] = {"readAloudSlot", "largeTypeSlot", "bothLanguagesSlot", "vowelMarksSlot"};
+
+Node ReadAloudButton(float size) {
+  Node n("ReadAloud", At(0.5f, 0.5f, 0, 0, size, size), "readAloud");
+  n.add(ImageComponent("ButtonRound", "#FFFFFF", true, false, "readAloudFace"));
+  n.themed("ButtonRound");
+  n.add(ButtonComponent("readAloudFace", {Listener("readToMe", "Toggle")}, "readAloudButton"));
+  const float inset = size * 0.16f;
+  n.child(Picture("Play", Fill(inset, inset, inset, inset), "IconReadAloud", true, "readAloudPlay"));
+  n.child(Picture("Stop", Fill(inset, inset, inset, inset), "IconStop", true, "readAloudStop").inactive());
+  return n;
+}
+
+void AddReadingButtons(Node& chrome, const Layout& l) {
+  struct Toggle {
+    const char* name;
+    const char* icon;
+    const char* method;
+    const char* id;
+  };
+  const Toggle toggles[] = {{"LargeType", "IconTextSize", "ToggleLargeType", "largeType"},
+                            {"BothLanguages", "IconLanguages", "ToggleBothLanguages", "bothLanguages"},
+                            {"VowelMarks", "IconVowelMarks", "ToggleVowelMarks", "vowelMarks"}};
+  const float toggle = l.portrait ? 62 : 70;
+  for (int i = 0; i < 3; ++i) {
+    const Toggle& t = toggles[i];
+    const Rect slot = l.portrait ? Slot(l.width, 60.0f + 78.0f * float(i), 76, 1, -154, toggle)
+                                 : Slot(l.width, 60, 110, 0, 74.0f + 84.0f * float(i), toggle);
+    chrome.child(Slotted(std::string(t.name) + "Slot", slot, kReadingSlots[i + 1],
+                         IconButton(t.name, At(0.5f, 0.5f, 0, 0, toggle, toggle), t.icon,
+                                    {Listener("captionToggles", t.method)}, t.id)));
+  }
+  const float read = l.portrait ? 72 : 96;
+  chrome.child(Slotted("ReadAloudSlot",
+                       l.portrait ? Slot(l.width, l.width - 60, 100, 1, -154, read)
+                                  : Slot(l.width, l.width - 60, 110, 0, 90, read),
+                       kReadingSlots[0], ReadAloudButton(read)));
+  // The parent's recording buttons (a microphone, and a remove button shown while the page
+  // has a recording) take the slots beside Read to me: above it in landscape (y 190 and 270
+  // from the bottom), left of it in portrait (x 660 and 580), once their component is here.
+  chrome.add(Component("ReadToMe", Json::object({{"book", Ref("book")},
+                                                 {"flipper", Ref("flipper")},
+                                                 {"button", Ref(kReadingSlots[0])},
+                                                 {"playIcon", Ref("readAloudPlayObject")},
+                                                 {"stopIcon", Ref("readAloudStopObject")},
+                                                 {"touchArea", Ref(l.portrait ? "pageWindow" : "BookPanel", "RectTransform")}}),
+                       "readToMe"));
+  Json toggleFields = Json::object({{"book", Ref("book")}});
+  for (int i = 0; i < 3; ++i) {
+    toggleFields.set(toggles[i].id, Ref(kReadingSlots[i + 1]));
+    toggleFields.set(std::string(toggles[i].id) + "Face", Ref(std::string(toggles[i].id) + "Face"));
+  }
+  chrome.add(Component("CaptionToggles", toggleFields, "captionToggles"));
+}
+
 // The reader page: the book from its fragment, with the way back, the heading, the title
 // and the stars around it.
 Json ReaderPage(const Layout& l, const std::string& readerFragment) {
@@ -480,6 +542,7 @@ Json ReaderPage(const Layout& l, const std::string& readerFragment) {
   chrome.child(Slotted("StarsSlot", l.portrait ? Slot(l.width, l.width / 2, rowW, 0, 90, star)
                                               : Slot(l.width, l.width - rowW / 2 - 24, rowW, 1, -52, star),
                        "starRow", stars));
+  AddReadingButtons(chrome, l);
   page.child(chrome);
   return page;
 }
@@ -541,6 +604,7 @@ Json Scene(const Layout& l, const std::string& readerFragment) {
   // The menu's state and the profile live on one object.
   Json align = Json::array();
   for (const char* id : {"category1Slot", "category2Slot", "category3Slot", "aboutSlot", "languageTabs", "shelfBack", "readerBack", "readerTitles", "starRow",
+                         kReadingSlots[0], kReadingSlots[1], kReadingSlots[2], kReadingSlots[3],
                          "avatarObject", "playerNameObject", "booksReadObject", "profileButton", "overall",
                          kThemeSlots[0], kThemeSlots[1], kSoundSlot})
     align.push(Ref(id));

@@ -1529,6 +1529,45 @@ void DrawIconBook(const Canvas& c) {
           WithAlpha(c.theme.ink, 0.45), 4);
 }
 
+// The reader's reading buttons. Read to me: a speech bubble with a play mark cut through it;
+// stop: a square, as on every player.
+void DrawIconReadAloud(const Canvas& c) {
+  PaintIcon(c, {{[](cairo_t* p) {
+                  RoundRect(p, 26, 30, 92, 68, 22);
+                  Polygon(p, {{44, 92}, {40, 118}, {70, 96}});
+                  // The play mark, a hole through the bubble.
+                  cairo_new_sub_path(p);
+                  cairo_move_to(p, 62, 46);
+                  cairo_line_to(p, 62, 82);
+                  cairo_line_to(p, 90, 64);
+                  cairo_close_path(p);
+                }}});
+}
+
+void DrawIconStop(const Canvas& c) {
+  PaintIcon(c, {{[](cairo_t* p) { RoundRect(p, 42, 42, 60, 60, 10); }}});
+}
+
+// The caption settings, in letters: a small and a large A for the type size; an A beside an
+// Arabic letter for both languages; a beh with its fatha for the vowel marks.
+void DrawIconTextSize(const Canvas& c) {
+  PaintIcon(c, {{[&c](cairo_t* p) { TextPath(p, c.fonts.latin, "A", false, {30, 70, 34, 38}); }},
+                {[&c](cairo_t* p) { TextPath(p, c.fonts.latin, "A", false, {64, 34, 52, 74}); }}});
+}
+
+void DrawIconLanguages(const Canvas& c) {
+  PaintIcon(c, {{[&c](cairo_t* p) { TextPath(p, c.fonts.latin, "A", false, {24, 40, 44, 56}); }},
+                {[&c](cairo_t* p) {
+                  TextPath(p, c.fonts.arabic, "\xD8\xB9", true, {78, 40, 42, 64});  // ain
+                }}});
+}
+
+void DrawIconVowelMarks(const Canvas& c) {
+  PaintIcon(c, {{[&c](cairo_t* p) {
+    TextPath(p, c.fonts.arabic, "\xD8\xA8\xD9\x8E", true, {30, 26, 84, 92});  // beh with fatha
+  }}});
+}
+
 // ---- Stars, frames, panels, progress, avatar ----
 
 void DrawStarOn(const Canvas& c) {
@@ -1660,6 +1699,11 @@ const Art kArt[] = {
     {"IconSoundOff", 144, 144, DrawIconSoundOff},
     {"IconTheme", 144, 144, DrawIconTheme},
     {"IconBook", 144, 144, DrawIconBook},
+    {"IconReadAloud", 144, 144, DrawIconReadAloud},
+    {"IconStop", 144, 144, DrawIconStop},
+    {"IconTextSize", 144, 144, DrawIconTextSize},
+    {"IconLanguages", 144, 144, DrawIconLanguages},
+    {"IconVowelMarks", 144, 144, DrawIconVowelMarks},
     {"StarOn", 120, 120, DrawStarOn},
     {"StarOff", 120, 120, DrawStarOff},
     {"BookFrame", 420, 600, DrawBookFrame},
