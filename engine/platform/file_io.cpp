@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,22 +23,46 @@ void setError(std::string* error, std::string text) {
 }  // namespace
 
 std::optional<std::string> FileIO::ReadFile(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    setError(error, "cannot open " + path + ": it is a folder");
-    return std::nullopt;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     setError(error, "cannot open " + path + ": " + std::strerror(errno));
     return std::nullopt;
   }
-  std::string out;
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool failed = std::ferror(f);
-  std::fclose(f);
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    setError(error, "cannot open " + path + ": it is a folder");
+    return std::nullopt;
+  }
+  // A regular file says its size: it is read into a string of that size, instead of one
+  // that grows (and is copied) chunk by chunk.
+  std::string out(known && S_ISREG(info.st_mode) ? size_t(info.st_size) : 0, '\0');
+  size_t used = 0;
+  bool failed = false;
+  while (used < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
+    used += size_t(n);
+  }
+  out.resize(used);
+  // Whatever the size did not tell: a file that grew meanwhile, or one without a size
+  // (a pipe, a file under /proc).
+  char chunk[16384];
+  while (!failed) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
+    out.append(chunk, size_t(n));
+  }
+  ::close(fd);
   if (failed) {
     setError(error, "cannot read " + path);
     return std::nullopt;

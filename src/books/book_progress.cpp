@@ -5,6 +5,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -46,8 +47,45 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+bool IsPlain(char c) { return c >= 32 && c <= 126 && c != '"' && c != '\\'; }
+
+void AppendQuoted(std::string& out, std::string_view utf8) {
+  out += '"';
+  size_t i = 0;
+  while (i < utf8.size()) {
+    // Titles are mostly plain ASCII: such a run goes over in one piece.
+    size_t end = i;
+    while (end < utf8.size() && IsPlain(utf8[end])) ++end;
+    out.append(utf8.data() + i, end - i);
+    i = end;
+    if (i == utf8.size()) break;
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp == '"' || cp == '\\') {
+      out += '\\';
+      out += char(cp);
+    } else if (cp > 0xFFFF) {
+      const uint32_t v = cp - 0x10000;
+      AppendEscape(out, 0xD800 + (v >> 10));
+      AppendEscape(out, 0xDC00 + (v & 0x3FF));
+    } else {
+      AppendEscape(out, cp);
+    }
+  }
+  out += '"';
+}
+
 void AppendText(std::string& out, const std::optional<std::string>& text) {
-  out += text ? ProfileFile::Quote(*text) : "null";
+  if (text)
+    AppendQuoted(out, *text);
+  else
+    out += "null";
+}
+
+// std::to_chars: no locale, no allocation.
+void AppendInt(std::string& out, int value) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, size_t(end - digits));
 }
 
 }  // namespace
@@ -133,40 +171,33 @@ std::optional<std::string> ProfileFile::FromDatabaseKey(std::string_view key) {
 }
 
 std::string ProfileFile::Quote(std::string_view utf8) {
-  std::string out = "\"";
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const uint32_t cp = NextCodePoint(utf8, i);
-    if (cp == '"' || cp == '\\') {
-      out += '\\';
-      out += char(cp);
-    } else if (cp >= 32 && cp <= 126) {
-      out += char(cp);
-    } else if (cp > 0xFFFF) {
-      const uint32_t v = cp - 0x10000;
-      AppendEscape(out, 0xD800 + (v >> 10));
-      AppendEscape(out, 0xDC00 + (v & 0x3FF));
-    } else {
-      AppendEscape(out, cp);
-    }
-  }
-  out += '"';
+  std::string out;
+  AppendQuoted(out, utf8);
   return out;
 }
 
 std::string ProfileFile::Write(const std::vector<BookProgress>& records) {
-  std::string out = "[";
+  // Room for the keys, the numbers and a name of average length, so a large profile is
+  // written into one allocation.
+  constexpr size_t kRecordBytes = 128;
+  std::string out;
+  out.reserve(2 + records.size() * kRecordBytes);
+  out += '[';
   for (size_t i = 0; i < records.size(); ++i) {
     const BookProgress& r = records[i];
     if (i) out += ',';
     out += "{\"name\":";
     AppendText(out, r.name);
-    out += ",\"pageCount\":" + std::to_string(r.pageCount);
-    out += ",\"currentPage\":" + std::to_string(r.currentPage);
-    out += ",\"readPageCount\":" + std::to_string(r.readPageCount);
+    out += ",\"pageCount\":";
+    AppendInt(out, r.pageCount);
+    out += ",\"currentPage\":";
+    AppendInt(out, r.currentPage);
+    out += ",\"readPageCount\":";
+    AppendInt(out, r.readPageCount);
     out += ",\"language\":";
     AppendText(out, r.language);
-    out += ",\"reviewStars\":" + std::to_string(r.reviewStars);
+    out += ",\"reviewStars\":";
+    AppendInt(out, r.reviewStars);
     out += '}';
   }
   out += ']';
@@ -179,6 +210,9 @@ namespace {
 // needs no document tree, and loading a large one costs about what parsing it does.
 // Messages match those of a member-by-member check: "record 3: member 'pageCount' must be
 // an integer, not a string".
+//
+// The parse runs in place (strings are unescaped over their own bytes), so key and member
+// names handed to the handler stay valid until the parse ends and are held as views.
 class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RecordReader> {
  public:
   std::vector<BookProgress> records;
@@ -186,7 +220,7 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
 
   bool Null() {
     return scalar(
-        "null", [&] { return text(std::nullopt); }, [&] { return nullRecord(); });
+        "null", [&] { return text(nullptr, 0); }, [&] { return nullRecord(); });
   }
   bool Bool(bool) {
     return scalar(
@@ -211,11 +245,11 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   }
   bool String(const char* str, rapidjson::SizeType length, bool) {
     return scalar(
-        "a string", [&] { return text(std::string(str, length)); }, [] { return false; });
+        "a string", [&] { return text(str, length); }, [] { return false; });
   }
   bool StartObject() {
     if (depth_ == 1 && !skipping_) {  // a record begins
-      record_ = BookProgress{};
+      record_ = &records.emplace_back();
       ++depth_;
       return true;
     }
@@ -236,8 +270,7 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   }
   bool EndObject(rapidjson::SizeType) {
     if (close()) return true;
-    records.push_back(std::move(record_));  // the record's own closing brace
-    ++index_;
+    ++index_;  // the record's own closing brace
     return true;
   }
   bool StartArray() {
@@ -281,20 +314,23 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
     return true;
   }
   bool isText() const { return member_ == Member::Name || member_ == Member::Language; }
-  bool text(std::optional<std::string> value) {
-    if (member_ == Member::Name)
-      record_.name = std::move(value);
-    else if (member_ == Member::Language)
-      record_.language = std::move(value);
+  // A string member, or null for `str` null.
+  bool text(const char* str, size_t length) {
+    std::optional<std::string>* target = member_ == Member::Name       ? &record_->name
+                                         : member_ == Member::Language ? &record_->language
+                                                                       : nullptr;
+    if (!target) return false;
+    if (str)
+      target->emplace(str, length);
     else
-      return false;
+      target->reset();
     return true;
   }
   bool integer(int64_t wide) {
-    int* target = member_ == Member::PageCount       ? &record_.pageCount
-                  : member_ == Member::CurrentPage   ? &record_.currentPage
-                  : member_ == Member::ReadPageCount ? &record_.readPageCount
-                  : member_ == Member::ReviewStars   ? &record_.reviewStars
+    int* target = member_ == Member::PageCount       ? &record_->pageCount
+                  : member_ == Member::CurrentPage   ? &record_->currentPage
+                  : member_ == Member::ReadPageCount ? &record_->readPageCount
+                  : member_ == Member::ReviewStars   ? &record_->reviewStars
                                                      : nullptr;
     if (!target) return false;
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
@@ -303,7 +339,8 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
     return true;
   }
   // An object or array where a plain value belongs: the value of an unknown member is
-  // skipped whole; anywhere else it is an error.
+  // skipped whole; anywhere else it is an error. Every nesting passes through here before
+  // the parser goes one level deeper, so the limit also bounds the parser's recursion.
   bool open(const char* kind) {
     if (skipping_) {
       if (++skipping_ > kMaxSkippedDepth) return fail(where() + " is nested too deeply");
@@ -329,7 +366,9 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
     }
     return false;
   }
-  std::string where() const { return "record " + std::to_string(index_) + ": member '" + memberName_ + "'"; }
+  std::string where() const {
+    return "record " + std::to_string(index_) + ": member '" + std::string(memberName_) + "'";
+  }
   bool fail(std::string message) {
     if (error.empty()) error = std::move(message);
     return false;
@@ -339,18 +378,30 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   int skipping_ = 0;  // nesting inside a skipped value
   size_t index_ = 0;
   Member member_ = Member::Unknown;
-  std::string memberName_;
-  BookProgress record_;
+  std::string_view memberName_;
+  BookProgress* record_ = nullptr;  // the last of `records` while in a record
 };
+
+// The parse of the profile reader: the engine's flags (comments and trailing commas are
+// allowed in every JSON file we read), in place, and recursive. The engine parses
+// iteratively so that deep nesting cannot overflow the stack; here the reader refuses any
+// nesting past its own small limit before the parser descends, and the recursive parser
+// is the faster of the two.
+constexpr unsigned kRecordParseFlags =
+    (engine::Json::kParseFlags & ~unsigned(rapidjson::kParseIterativeFlag)) | rapidjson::kParseInsituFlag;
 
 }  // namespace
 
 std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text, std::string* error) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // One copy of the whole text for the parse to unescape in, instead of one per string.
+  // The copy ends in a NUL byte, where the parser stops just as it does at a NUL inside
+  // the text (a string cannot hold one unescaped).
+  std::string buffer(text);
   RecordReader handler;
   rapidjson::Reader reader;
-  rapidjson::MemoryStream stream(text.data(), text.size());
-  if (reader.Parse<engine::Json::kParseFlags>(stream, handler)) return std::move(handler.records);
+  rapidjson::InsituStringStream stream(buffer.data());
+  if (reader.Parse<kRecordParseFlags>(stream, handler)) return std::move(handler.records);
   if (error) {
     // The reader stops at the first value that is not what a profile holds, before it sees
     // whether the text is JSON at all: "{broken" is a damaged file, not an object.

@@ -148,8 +148,8 @@ void PlayerProfile::LoadProfile() {
     // "Not found" would hide the real fault when there is no folder to look in at all.
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
-      engine::Debug::LogError("PROFILE: the data folder " + folder.string() + " is a file, not a folder; nothing loaded",
-                              this);
+      engine::Debug::LogError(
+          "PROFILE: the data folder " + folder.string() + " is a file, not a folder; nothing loaded", this);
       return;
     }
     engine::Debug::Log("Load Profile not found " + path, this);
@@ -173,7 +173,13 @@ void PlayerProfile::LoadProfile() {
     return;
   }
   bookProgress = std::move(*records);
-  engine::Debug::Log("Load profile book progress " + *text + " file path " + path, this);
+  // The line carries the whole text: one allocation rather than a chain of concatenations
+  // copying it again at every step.
+  constexpr std::string_view kLoaded = "Load profile book progress ", kFrom = " file path ";
+  std::string line;
+  line.reserve(kLoaded.size() + text->size() + kFrom.size() + path.size());
+  line.append(kLoaded).append(*text).append(kFrom).append(path);
+  engine::Debug::Log(line, this);
   setModified(true);
   UpdateProgress();
 }

@@ -1,7 +1,6 @@
 #include "engine/platform/file_io.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +32,7 @@ TEST(FileIO, TemporariesOfKilledWritersAreSweptAndOthersKept) {
   waitpid(gone, nullptr, 0);
   const std::string stale = path + ".tmp-" + std::to_string(gone) + "-0";
   const std::string live = path + ".tmp-" + std::to_string(getppid()) + "-3";  // a running process
-  const std::string other = (dir.path() / "Other.json.tmp-1-0").string();     // another file's
+  const std::string other = (dir.path() / "Other.json.tmp-1-0").string();      // another file's
   for (const auto& f : {stale, live, other}) ASSERT_TRUE(FileIO::WriteFileAtomically(f, "x"));
   ASSERT_TRUE(fs::exists(stale));
 
@@ -50,6 +49,22 @@ TEST(FileIO, TemporariesOfKilledWritersAreSweptAndOthersKept) {
   FileIO::RemoveStaleTemporaries(path, ".download-");
   EXPECT_FALSE(fs::exists(landed));
   EXPECT_TRUE(fs::exists(landing));
+}
+
+TEST(FileIO, ReadsFilesWholeWhetherOrNotTheyTellTheirSize) {
+  testing_support::ScratchDir dir;
+  const std::string path = (dir.path() / "big.json").string();
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 997) big[i] = char(i % 251);
+  ASSERT_TRUE(FileIO::WriteFileAtomically(path, big));
+  EXPECT_EQ(FileIO::ReadFile(path), big);
+  ASSERT_TRUE(FileIO::WriteFileAtomically(path, ""));
+  EXPECT_EQ(FileIO::ReadFile(path), "");
+  // Files under /proc have a size of 0 and content all the same.
+  const auto status = FileIO::ReadFile("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->rfind("Name:", 0), 0u);
+  EXPECT_EQ(status->back(), '\n');
 }
 
 TEST(FileIO, FailuresSayWhatAndWhere) {

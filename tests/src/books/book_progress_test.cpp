@@ -80,6 +80,68 @@ TEST(ProfileFile, SkipsUnknownMembersWholeAndTakesIntegralNumbers) {
   EXPECT_EQ(error, "record 0: member 'extra' is nested too deeply");
 }
 
+TEST(ProfileFile, UnescapesStringsAndKeysWithoutDisturbingTheirNeighbours) {
+  // Strings are decoded over their own bytes: an escape shortens a string, and what follows
+  // it, the next key included, must come out whole.
+  struct Case {
+    const char* text;
+    BookProgress record;
+  } cases[] = {
+      {R"([{"name":"\u0041\u0042","language":"x"}])", Record("AB", 0, 0, 0, "x", 0)},
+      {R"([{"n\u0061me":"A","l\u0061nguage":"\u0041rabic"}])", Record("A", 0, 0, 0, "Arabic", 0)},
+      {R"([{"name":"a\"b\\c\/d\b\f\n\r\t"}])", Record("a\"b\\c/d\b\f\n\r\t", 0, 0, 0, std::nullopt, 0)},
+      {R"([{"name":"\u00e9\ud83d\ude00!"}])", Record("\xC3\xA9\xF0\x9F\x98\x80!", 0, 0, 0, std::nullopt, 0)},
+      {R"([{"name":"","language":""}])", Record("", 0, 0, 0, "", 0)},
+      {R"([{"extra":"\u0041\u0041\u0041","pageCount":3,"name":"B"}])", Record("B", 3, 0, 0, std::nullopt, 0)},
+      // A later duplicate wins, null over a string too.
+      {R"([{"name":"A","name":"\u0042","language":"English","language":null}])",
+       Record("B", 0, 0, 0, std::nullopt, 0)},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto records = ProfileFile::Read(c.text, &error);
+    ASSERT_TRUE(records) << c.text << ": " << error;
+    EXPECT_EQ(*records, std::vector<BookProgress>{c.record}) << c.text;
+  }
+  // The member named in an error is the decoded key.
+  std::string error;
+  EXPECT_FALSE(ProfileFile::Read(R"([{"na\u006De":7}])", &error));
+  EXPECT_EQ(error, "record 0: member 'name' must be a string or null, not a number");
+}
+
+TEST(ProfileFile, RefusesEveryTruncationOfAProfile) {
+  const std::string text = ProfileFile::Write({Record("\xD8\xA8 \"q\"", 24, 10, 12, "Arabic", 4),
+                                               Record("The Park", -7, 0, 2147483647, std::nullopt, 1)});
+  for (size_t length = 0; length < text.size(); ++length) {
+    std::string error;
+    EXPECT_FALSE(ProfileFile::Read(text.substr(0, length), &error)) << text.substr(0, length);
+    EXPECT_EQ(error.rfind("profile:", 0), 0u) << text.substr(0, length) << " gave: " << error;
+  }
+  EXPECT_TRUE(ProfileFile::Read(text));
+  // A NUL byte ends a string no more than the text.
+  EXPECT_FALSE(ProfileFile::Read(std::string("[{\"name\":\"a\0b\"}]", 16)));
+}
+
+TEST(ProfileFile, RefusesDeepNestingWithoutExhaustingTheStack) {
+  const size_t deep = 200000;  // far more frames than a thread's stack holds
+  const std::string texts[] = {
+      std::string(deep, '['),
+      std::string(deep, '[') + std::string(deep, ']'),
+      [&] {
+        std::string s;
+        for (size_t i = 0; i < deep; ++i) s += "{\"a\":";
+        return s;
+      }(),
+      R"([{"extra":)" + std::string(deep, '[') + std::string(deep, ']') + "}]",
+      R"([{"extra":)" + std::string(deep, '['),
+  };
+  for (const std::string& text : texts) {
+    std::string error;
+    EXPECT_FALSE(ProfileFile::Read(text, &error)) << text.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << text.substr(0, 40);
+  }
+}
+
 TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
   struct Case {
     const char* text;
