@@ -4,11 +4,17 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 
@@ -42,6 +48,27 @@ bool Owns(int voice, const AudioClip* clip) {
   return chunk && Mix_GetChunk(voice) == chunk;
 }
 
+// Asked for in the environment, the way SDL itself reads it.
+bool DiskDriverAsked() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver && std::strcmp(driver, "disk") == 0;
+}
+
+// From now on every frame ends no earlier, in real time, than its clock says.
+void KeepFramesToRealTime() {
+  if (!Engine::IsRunning()) return;
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double clockStart = Time::unscaledTime();
+  auto& present = Engine::Get().hooks().present;
+  present = [previous = present, wallStart, clockStart] {
+    if (previous) previous();
+    if (!State().active) return;
+    const auto due = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(Time::unscaledTime() - clockStart));
+    std::this_thread::sleep_until(due);
+  };
+}
+
 }  // namespace
 
 bool AudioSystem::StartMixer() {
@@ -67,6 +94,7 @@ bool AudioSystem::StartMixer() {
 
 void AudioSystem::Shutdown() {
   MixerState& s = State();
+  s.triedOnDemand = false;  // a program (or test) that starts the engine again may try again
   if (!s.active) return;
   Mix_HaltChannel(-1);
   auto decoded = s.decoded;
@@ -95,6 +123,10 @@ int AudioSystem::StartVoice(AudioClip& clip, float volume, bool loop) {
   if (!s.active && !s.triedOnDemand && !Application::isHeadless() && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     s.triedOnDemand = true;
     StartMixer();
+  }
+  if (!s.active && !s.triedOnDemand && Application::isHeadless() && DiskDriverAsked()) {
+    s.triedOnDemand = true;
+    if (StartMixer()) KeepFramesToRealTime();
   }
   if (!s.active || clip.isGenerated() || clip.loadState() != AudioDataLoadState::Loaded) return -1;
   if (!clip.backendData()) {

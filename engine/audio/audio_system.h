@@ -4,6 +4,11 @@
 // headless runs and tests. With a display, main calls StartMixer, which opens the device
 // through SDL_mixer (or, when it did not, the first sound played while a display is open
 // does); a machine without a sound device stays silent, with one warning.
+//
+// A headless run told to use SDL's disk driver (SDL_AUDIODRIVER=disk: the mix is written to
+// the file SDL_DISKAUDIOFILE names, in real time) opens the device with its first sound too,
+// and from then on its frames keep to real time: a headless clock outruns the wall clock, and
+// a voice must last as long in the file as it does on the clock, not be cut off by the next.
 
 namespace engine {
 
