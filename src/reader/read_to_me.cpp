@@ -21,11 +21,13 @@ namespace hikaya {
 
 // Pages and clips ===================================================================================
 
-std::vector<int> ReadToMe::ShownPages() const {
+std::vector<int> ReadToMe::ShownPages() const { return PagesAt(0); }
+
+std::vector<int> ReadToMe::PagesAt(int turnsAhead) const {
   std::vector<int> pages;
   const BookController* b = book.get();
   if (!b || !b->book) return pages;
-  const int p = b->currentPage();
+  const int p = b->currentPage() + turnsAhead * (BookController::Portrait() ? 1 : 2);
   // In landscape the spread is p − 1 and p, which is reading order for both directions (the
   // Arabic spread shows p − 1 on the right). Portrait shows the right-hand page alone.
   if (BookController::Portrait())
@@ -86,6 +88,7 @@ void ReadToMe::Toggle() {
 }
 
 void ReadToMe::Play() {
+  if (VoiceRecordings::recordingNow()) return;
   std::vector<int> queue;
   for (int page : ShownPages())
     if (CanRead(page)) queue.push_back(page);
@@ -138,14 +141,21 @@ void ReadToMe::PageEnded() {
   page_ = -1;
   BookController* b = book.get();
   BookFlipper* f = flipper.get();
-  if (!b || !f || !b->HasPageTowards(true)) {
-    Stop();  // the end of the book
+  bool more = b && f && b->HasPageTowards(true);
+  if (more) {
+    more = false;
+    for (int page : PagesAt(1)) more = more || CanRead(page);
+  }
+  if (!more) {
+    // The end of the book, or of what it can read: the child stays on the last page read.
+    Stop();
     return;
   }
   // The flipper's automatic turns: the same curl as its buttons, one turn forward.
   state_ = State::Turning;
   turnAsked_ = engine::Time::unscaledTime();
-  f->autoFlip += b->RightToLeftDirection() ? -1 : 1;
+  turnStep_ = b->RightToLeftDirection() ? -1 : 1;
+  f->autoFlip += turnStep_;
 }
 
 void ReadToMe::Stop() {
@@ -156,7 +166,7 @@ void ReadToMe::Stop() {
   page_ = -1;
   queue_.clear();
   // A turn asked for and not yet begun is called off; one under way finishes.
-  if (wasTurning && flipper && book) flipper->autoFlip = 0;
+  if (wasTurning && flipper && flipper->autoFlip * turnStep_ > 0) flipper->autoFlip -= turnStep_;
   RefreshButton();
 }
 
@@ -224,6 +234,13 @@ void ReadToMe::OnEnable() {
     flipListener_ = b->OnFlip.AddListener(changed, this);
     listened_ = b;
   }
+  if (!listeningToRecordings_) {
+    engine::Ref<ReadToMe> self(this);
+    recordingsListener_ = VoiceRecordings::OnChanged().Add([self](const std::string&, int) {
+      if (self) self->RefreshButton();
+    });
+    listeningToRecordings_ = true;
+  }
   RefreshButton();
 }
 
@@ -234,6 +251,7 @@ void ReadToMe::OnDisable() {
 
 void ReadToMe::OnDestroy() {
   ReleaseClip();
+  if (listeningToRecordings_) VoiceRecordings::OnChanged().Remove(recordingsListener_);
   if (BookController* old = listened_.get()) {
     old->OnInitilize.RemoveListener(initListener_);
     old->OnFlip.RemoveListener(flipListener_);
@@ -242,7 +260,7 @@ void ReadToMe::OnDestroy() {
 
 void ReadToMe::Update() {
   if (state_ == State::Idle) return;
-  if (TouchedTheBook()) {
+  if (TouchedTheBook() || VoiceRecordings::recordingNow()) {
     Stop();
     return;
   }

@@ -3,15 +3,18 @@
 // the page on screen (a parent's own recording of the page instead, when there is one),
 // lights each word of the caption as it is spoken, and when the clip ends turns the page
 // through the flipper's automatic turns and carries on with the next page; a spread is
-// read page by page in reading order before it turns. A touch on the book, or the button
+// read page by page in reading order before it turns, and the book turns only onto pages
+// it can read. A touch on the book, or the button
 // again, stops it, and so does closing the reader or reaching a page with nothing to read.
 //
 // The words follow the audio clock: the voice's own play position. A recording has no
 // timings of its own; its words are lit on the page's generated timings stretched to the
 // recording's length when the page has them, else none is lit.
 //
-// The button shows only while something on the shown pages can be read. With the sound
-// switched off the reading goes on silently, words lit and pages turned.
+// The button shows only while something on the shown pages can be read, and follows the
+// recordings as a parent makes or removes them. Nothing is read aloud while a parent
+// records (the microphone would hear it). With the sound switched off the reading goes on
+// silently, words lit and pages turned.
 
 #include <functional>
 #include <string>
@@ -84,6 +87,8 @@ class ReadToMe : public engine::Behaviour {
  private:
   HIKAYA_REFLECT_FRIEND(ReadToMe);
   enum class State { Idle, Playing, Turning };
+  // The pages on screen after `turnsAhead` more turns forward, in reading order.
+  std::vector<int> PagesAt(int turnsAhead) const;
   void PagesChanged();
   void ReadFrom(const std::vector<int>& queue);
   void StartPage(int page);
@@ -103,10 +108,12 @@ class ReadToMe : public engine::Behaviour {
   float stretch_ = 1;     // timings' seconds per second of the clip
   bool timed_ = false;    // the words can be lit
   double turnAsked_ = 0;  // real time the turn was requested
+  int turnStep_ = 0;      // what the request added to the flipper's queue
   std::string file_;
   engine::Ref<engine::AudioClip> clip_;
   engine::Ref<BookController> listened_;
-  engine::ListenerId initListener_, flipListener_;
+  engine::ListenerId initListener_, flipListener_, recordingsListener_;
+  bool listeningToRecordings_ = false;
 };
 
 }  // namespace hikaya

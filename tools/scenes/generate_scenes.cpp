@@ -447,7 +447,8 @@ Json ShelfPage(const Layout& l) {
 // to me under the next-page button), in portrait a row between the page number and the page.
 // The components that run them sit on the chrome; the buttons show only for a book whose
 // text layer gives them something to do.
-const char* const kReadingSlots[] = {"readAloudSlot", "largeTypeSlot", "bothLanguagesSlot", "vowelMarksSlot"};
+const char* const kReadingSlots[] = {"readAloudSlot",  "largeTypeSlot", "bothLanguagesSlot",
+                                     "vowelMarksSlot", "recordSlot",    "removeRecordingSlot"};
 
 Node ReadAloudButton(float size) {
   Node n("ReadAloud", At(0.5f, 0.5f, 0, 0, size, size), "readAloud");
@@ -484,9 +485,31 @@ void AddReadingButtons(Node& chrome, const Layout& l) {
                        l.portrait ? Slot(l.width, l.width - 60, 100, 1, -154, read)
                                   : Slot(l.width, l.width - 60, 110, 0, 90, read),
                        kReadingSlots[0], ReadAloudButton(read)));
-  // The parent's recording buttons (a microphone, and a remove button shown while the page
-  // has a recording) take the slots beside Read to me: above it in landscape (y 190 and 270
-  // from the bottom), left of it in portrait (x 660 and 580), once their component is here.
+  // The parent's recording buttons beside Read to me, smaller (they are for the grown-up):
+  // the microphone records the page shown, the bin removes its recording and shows only
+  // while there is one.
+  const float parent = l.portrait ? 56 : 64;
+  Node mic = IconButton("Record", At(0.5f, 0.5f, 0, 0, parent, parent), "IconMicrophone",
+                        {Listener("voiceRecorder", "ToggleRecording")}, "record");
+  mic.children.back().set("id", "recordIdle");
+  const float inset = parent * 0.16f;
+  mic.child(Picture("Recording", Fill(inset, inset, inset, inset), "IconRecording", true, "recordOn").inactive());
+  chrome.child(Slotted("RecordSlot",
+                       l.portrait ? Slot(l.width, l.width - 148, 84, 1, -154, parent)
+                                  : Slot(l.width, l.width - 60, 110, 0, 196, parent),
+                       kReadingSlots[4], mic));
+  chrome.child(Slotted("RemoveRecordingSlot",
+                       l.portrait ? Slot(l.width, l.width - 222, 70, 1, -154, parent)
+                                  : Slot(l.width, l.width - 60, 110, 0, 276, parent),
+                       kReadingSlots[5],
+                       IconButton("RemoveRecording", At(0.5f, 0.5f, 0, 0, parent, parent), "IconRemove",
+                                  {Listener("voiceRecorder", "RemoveRecording")}, "removeRecording"))
+                   .inactive());
+  chrome.add(Component("VoiceRecorder", Json::object({{"book", Ref("book")},
+                                                      {"recordingMark", Ref("recordOnObject")},
+                                                      {"idleMark", Ref("recordIdle")},
+                                                      {"removeButton", Ref(kReadingSlots[5])}}),
+                       "voiceRecorder"));
   chrome.add(Component("ReadToMe", Json::object({{"book", Ref("book")},
                                                  {"flipper", Ref("flipper")},
                                                  {"button", Ref(kReadingSlots[0])},
@@ -604,7 +627,8 @@ Json Scene(const Layout& l, const std::string& readerFragment) {
   // The menu's state and the profile live on one object.
   Json align = Json::array();
   for (const char* id : {"category1Slot", "category2Slot", "category3Slot", "aboutSlot", "languageTabs", "shelfBack", "readerBack", "readerTitles", "starRow",
-                         kReadingSlots[0], kReadingSlots[1], kReadingSlots[2], kReadingSlots[3],
+                         kReadingSlots[0], kReadingSlots[1], kReadingSlots[2], kReadingSlots[3], kReadingSlots[4],
+                         kReadingSlots[5],
                          "avatarObject", "playerNameObject", "booksReadObject", "profileButton", "overall",
                          kThemeSlots[0], kThemeSlots[1], kSoundSlot})
     align.push(Ref(id));

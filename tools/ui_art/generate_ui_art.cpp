@@ -1562,6 +1562,40 @@ void DrawIconLanguages(const Canvas& c) {
                 }}});
 }
 
+// A parent's recording: a microphone; while it records, a red light beside it. Removing the
+// recording: a bin.
+Glyph Microphone() {
+  return {{[](cairo_t* p) { RoundRect(p, 56, 26, 32, 58, 16); }},
+          {[](cairo_t* p) { cairo_arc_negative(p, 72, 66, 28, kPi, 0); }, 9},
+          {[](cairo_t* p) {
+             cairo_move_to(p, 72, 94);
+             cairo_line_to(p, 72, 110);
+           },
+           9},
+          {[](cairo_t* p) { RoundRect(p, 52, 106, 40, 10, 5); }}};
+}
+
+void DrawIconMicrophone(const Canvas& c) { PaintIcon(c, Microphone()); }
+
+void DrawIconRecording(const Canvas& c) {
+  PaintIcon(c, Microphone());
+  Part(
+      c.cr, [](cairo_t* p) { Circle(p, 108, 36, 13); }, Hex(0xF2484B), c.theme.ink, 3);
+}
+
+void DrawIconRemove(const Canvas& c) {
+  PaintIcon(c, {{[](cairo_t* p) { RoundRect(p, 34, 36, 76, 12, 5); }},
+                {[](cairo_t* p) { RoundRect(p, 60, 26, 24, 14, 5); }},
+                {[](cairo_t* p) {
+                  Polygon(p, {{42, 54}, {102, 54}, {96, 114}, {48, 114}});
+                  // Two slits through the bin.
+                  for (double x : {62.0, 78.0}) {
+                    cairo_new_sub_path(p);
+                    cairo_rectangle(p, x, 64, 5, 40);
+                  }
+                }}});
+}
+
 void DrawIconVowelMarks(const Canvas& c) {
   PaintIcon(c, {{[&c](cairo_t* p) {
     TextPath(p, c.fonts.arabic, "\xD8\xA8\xD9\x8E", true, {30, 26, 84, 92});  // beh with fatha
@@ -1704,6 +1738,9 @@ const Art kArt[] = {
     {"IconTextSize", 144, 144, DrawIconTextSize},
     {"IconLanguages", 144, 144, DrawIconLanguages},
     {"IconVowelMarks", 144, 144, DrawIconVowelMarks},
+    {"IconMicrophone", 144, 144, DrawIconMicrophone},
+    {"IconRecording", 144, 144, DrawIconRecording},
+    {"IconRemove", 144, 144, DrawIconRemove},
     {"StarOn", 120, 120, DrawStarOn},
     {"StarOff", 120, 120, DrawStarOff},
     {"BookFrame", 420, 600, DrawBookFrame},
