@@ -104,10 +104,14 @@ void Text_Read(benchmark::State& state) {
         doc.Parse(Text().data(), Text().size());
         benchmark::DoNotOptimize(doc.Size());
       });
+  // A reader that refused the text would look fast.
+  const auto records = hikaya::ProfileFile::Read(Text());
+  if (!records || records->size() != size_t(kRecords)) state.SkipWithError("the profile text did not read");
 }
 
-// How much of Read is the parse itself: the engine's parse (comments, trailing commas,
-// iterative so that deep nesting cannot overflow the stack) against the plain one.
+// The engine's parse of any JSON file (comments, trailing commas, iterative so that deep
+// nesting cannot overflow the stack) against the plain one. Read does not go through it:
+// it parses in place with the recursive parser, its record reader bounding the nesting.
 void Text_ParseOnly(benchmark::State& state) {
   SideBySide(
       state,
