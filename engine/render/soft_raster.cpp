@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 is taken where the processor has it, whatever the build's target.
+#define HIKAYA_RASTER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -157,6 +162,83 @@ inline void WeightsFour(__m128i u, __m128i v, __m128i& wTop, __m128i& wBottom) {
 }
 #endif
 
+#if defined(HIKAYA_RASTER_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Eight filtered samples a step, for as many whole steps as `count` holds (the number
+// drawn is returned): the sums of BilinearSample. The
+// coordinates are 16.16 and inside the texture, whose bytes are addressed by 32 bits.
+//
+// `below` is the distance in bytes from a sample's texels to those of the pixel a few rows
+// further down, prefetched meanwhile.
+__attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t stride, int32_t u, int32_t v,
+                                                  int32_t du, int32_t dv, int64_t below, uint32_t* out, int count,
+                                                  bool opaque) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+  __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+  const __m256i du8 = _mm256_slli_epi32(_mm256_set1_epi32(du), 3), dv8 = _mm256_slli_epi32(_mm256_set1_epi32(dv), 3);
+  const __m256i rowBytes = _mm256_set1_epi32(stride), byte = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+  // A 128-bit lane holds one sample's texel pair above and pair below (R, G, B, A bytes);
+  // this puts each pair's channels side by side in B, G, R, A order.
+  const __m256i pairUp = _mm256_setr_epi8(2, 6, 1, 5, 0, 4, 3, 7, 10, 14, 9, 13, 8, 12, 11, 15, 2, 6, 1, 5, 0, 4, 3, 7,
+                                          10, 14, 9, 13, 8, 12, 11, 15);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u8, 8), byte);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(v8, 8), byte);
+    const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(fx, fy), _mm256_set1_epi32(128)), 8);
+    const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(fx, fy)), q);
+    const __m256i wTop = _mm256_or_si256(w00, _mm256_slli_epi32(_mm256_sub_epi32(fx, q), 16));
+    const __m256i wBottom = _mm256_or_si256(_mm256_sub_epi32(fy, q), _mm256_slli_epi32(q, 16));
+    const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v8, 16), rowBytes),
+                                             _mm256_slli_epi32(_mm256_srli_epi32(u8, 16), 2));
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    // A page is read once a frame, from memory rather than cache: the texels the rows
+    // below will read are asked for now, one line of each of the two texel rows per step.
+    // (A prefetch past the texture does no harm.)
+    _mm_prefetch(reinterpret_cast<const char*>(texels) + (int64_t(at[0]) + below), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(texels) + (int64_t(at[0]) + below + stride), _MM_HINT_T0);
+    // A sample's pair above in the low half of a 128-bit lane, its pair below in the high
+    // half. Step k draws sample k in the low lane and sample k + 4 in the high one, so that
+    // the packs at the end leave the eight in order. (Loads rather than a gather: gathers
+    // are slow on many processors.)
+    auto pairs = [&](int k) {
+      const uint8_t* t = texels + at[k];
+      return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t))),
+                                           reinterpret_cast<const double*>(t + stride)));
+    };
+    __m256i sum[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m256i pick = _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4);
+      const __m256i texelPairs =
+          _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(pairs(k)), pairs(k + 4), 1), pairUp);
+      const __m256i top = _mm256_madd_epi16(_mm256_unpacklo_epi8(texelPairs, zero), _mm256_permutevar8x32_epi32(wTop, pick));
+      const __m256i bottom =
+          _mm256_madd_epi16(_mm256_unpackhi_epi8(texelPairs, zero), _mm256_permutevar8x32_epi32(wBottom, pick));
+      sum[k] = _mm256_srli_epi32(_mm256_add_epi32(top, bottom), 8);
+    }
+    const __m256i eight = _mm256_packus_epi16(_mm256_packs_epi32(sum[0], sum[1]), _mm256_packs_epi32(sum[2], sum[3]));
+    __m256i* dst = reinterpret_cast<__m256i*>(out + i);
+    if (opaque) {
+      _mm256_storeu_si256(dst, eight);
+    } else {
+      const __m256i d = _mm256_loadu_si256(dst);
+      const __m128i low = BlendFour(_mm256_castsi256_si128(d), _mm256_castsi256_si128(eight));
+      const __m128i high = BlendFour(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(eight, 1));
+      _mm256_storeu_si256(dst, _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
+    }
+    u8 = _mm256_add_epi32(u8, du8);
+    v8 = _mm256_add_epi32(v8, dv8);
+  }
+  return i;
+}
+#endif
+
 struct Plane {
   float dx = 0, dy = 0, at0 = 0;  // value at the pixel centre (0, 0)
   float At(float x, float y) const { return at0 + dx * x + dy * y; }
@@ -196,19 +278,22 @@ void ClipSpan(const Edge& e, int64_t bias, int minX, int& from, int& to) {
     return;
   }
   auto inside = [&](int64_t k) { return at + k * e.stepX >= 0; };
-  const double cross = double(-at) * e.inverseStepX;  // columns from minX where the value is 0
+  // Columns from minX to the crossing, truncated (the exact checks settle the last one)
+  // and kept within the row, so no rounding call and no overflow however far it lies.
+  const double cross = double(-at) * e.inverseStepX;
+  const int64_t k0 = int64_t(std::min(cross, double(to - minX + 1)));
   if (e.stepX > 0) {  // inside from the crossing on
     if (at >= 0) return;
-    int64_t k = int64_t(std::ceil(cross));
+    int64_t k = k0;
     while (k > 0 && inside(k - 1)) --k;
-    while (!inside(k) && minX + k <= to) ++k;
-    from = std::max<int64_t>(from, minX + k);
+    while (minX + k <= to && !inside(k)) ++k;
+    from = int(std::max<int64_t>(from, minX + k));
   } else {  // inside up to the crossing
     if (at < 0) {
       from = to + 1;
       return;
     }
-    int64_t k = int64_t(std::floor(cross));
+    int64_t k = k0;
     while (minX + k + 1 <= to && inside(k + 1)) ++k;
     while (k >= 0 && !inside(k)) --k;
     to = int(std::min<int64_t>(to, minX + k));
@@ -222,6 +307,9 @@ struct Shader {
   Plane pu, pv, pr, pg, pb, pa;                // texel coordinates (in texels) and colour
   const uint8_t* texels = nullptr;
   int tw = 0, th = 0;
+  int64_t su = 0, sv = 0;               // texel coordinates' step per pixel along a row, 16.16
+  double inverseSu = 0, inverseSv = 0;  // 1 / su, 1 / sv: a row's border crossings need no division
+  int64_t prefetchBelow = 0;            // bytes from a pixel's texels to those of the pixel 3 rows down
 
   const uint8_t* Texel(int x, int y) const { return texels + (size_t(y) * size_t(tw) + size_t(x)) * 4; }
 
@@ -289,83 +377,121 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   for (; x <= to; ++x) row[x] = BlendPremultiplied(row[x], srcRB, srcAG, inv);
 }
 
-// An untinted texture. Texel coordinates step by du, dv per pixel; the span is cut where
-// they come near the texture's border, so the middle, nearly all of it, needs no clamping.
-void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
-  (s.opaque ? SoftRasterCounters().filled : SoftRasterCounters().blended) += uint64_t(to - from + 1);
-  SoftRasterCounters().texelsRead += uint64_t(to - from + 1) * (s.bilinear ? 4u : 1u);
-  const float half = s.bilinear ? 0.5f : 0.0f;
-  const float u0 = s.pu.At(float(from), fy) - half, v0 = s.pv.At(float(from), fy) - half;
-  const float du = s.pu.dx, dv = s.pv.dx;
-  // The columns k (from `from`) for which the sample and its right/lower neighbour lie
-  // inside: 0 ≤ u < tw − 1 for bilinear, 0 ≤ u < tw for nearest; same for v.
-  const float uMax = float(s.tw) - (s.bilinear ? 1.0f : 0.0f) - 1e-3f;
-  const float vMax = float(s.th) - (s.bilinear ? 1.0f : 0.0f) - 1e-3f;
-  float kLo = 0, kHi = float(to - from);
-  auto limit = [&](float start, float step, float hi) {
-    if (step == 0) {
-      if (start < 0 || start > hi) kHi = -1;
-      return;
-    }
-    float a = (0 - start) / step, b = (hi - start) / step;
-    if (a > b) std::swap(a, b);
-    kLo = std::max(kLo, std::ceil(a) + 1);
-    kHi = std::min(kHi, std::floor(b) - 1);
-  };
-  limit(u0, du, uMax);
-  limit(v0, dv, vMax);
-  int inFrom = from + int(kLo), inTo = from + int(std::max(kHi, -1.0f));
-  if (inTo < inFrom) inFrom = to + 1, inTo = to;
+// A sample at 16.16 texel coordinates with the texels beyond the border clamped to it:
+// the pixels of a span that reach the border, on the same fixed point as its middle.
+uint32_t ClampedSample(const Shader& s, int64_t u, int64_t v) {
+  const int64_t x = u >> 16, y = v >> 16;  // floor, also below zero
+  auto column = [&](int64_t k) { return int(std::clamp<int64_t>(k, 0, s.tw - 1)); };
+  auto line = [&](int64_t k) { return int(std::clamp<int64_t>(k, 0, s.th - 1)); };
+  if (!s.bilinear) return TexelArgb(s.Texel(column(x), line(y)));
+  const int xa = column(x), xb = column(x + 1), ya = line(y), yb = line(y + 1);
+  return BilinearOf(s.Texel(xa, ya), s.Texel(xb, ya), s.Texel(xa, yb), s.Texel(xb, yb), uint32_t(u >> 8) & 0xFF,
+                    uint32_t(v >> 8) & 0xFF);
+}
 
-  for (int x = from; x < inFrom && x <= to; ++x) row[x] = BlendArgb(row[x], s.At(float(x), fy));
-  if (inFrom <= inTo) {
-    // Fixed point (16 fractional bits) interpolated between the coordinates of the first
-    // and last pixel, both inside the texture: every pixel between lies inside too, with
-    // no clamping and no drift.
-    const size_t stride = size_t(s.tw) * 4;
-    const int n = inTo - inFrom;
-    const float k0 = float(inFrom - from), k1 = float(inTo - from);
-    const int32_t uFirst = int32_t((u0 + du * k0) * 65536.0f), uLast = int32_t((u0 + du * k1) * 65536.0f);
-    const int32_t vFirst = int32_t((v0 + dv * k0) * 65536.0f), vLast = int32_t((v0 + dv * k1) * 65536.0f);
-    const int32_t su = n > 0 ? (uLast - uFirst) / n : 0, sv = n > 0 ? (vLast - vFirst) / n : 0;
-    const uint8_t* texels = s.texels;
-    uint32_t* out = row + inFrom;
-    int32_t u = uFirst, v = vFirst;
-    if (s.bilinear) {
-      int i = 0;
-#if defined(__SSE2__)
-      __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), _mm_set_epi32(3 * su, 2 * su, su, 0));
-      __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), _mm_set_epi32(3 * sv, 2 * sv, sv, 0));
-      const __m128i su4 = _mm_set1_epi32(4 * su), sv4 = _mm_set1_epi32(4 * sv);
-      for (; i + 3 <= n; i += 4) {
-        size_t offsets[4];
-        for (int k = 0; k < 4; ++k, u += su, v += sv) offsets[k] = size_t(v >> 16) * stride + size_t(u >> 16) * 4;
-        __m128i wTop, wBottom;
-        WeightsFour(u4, v4, wTop, wBottom);
-        const __m128i four = BilinearFour(texels, stride, offsets, wTop, wBottom);
-        __m128i* at = reinterpret_cast<__m128i*>(out + i);
-        // Nothing beneath an opaque page shows: the target is not read.
-        _mm_storeu_si128(at, s.opaque ? four : BlendFour(_mm_loadu_si128(at), four));
-        u4 = _mm_add_epi32(u4, su4);
-        v4 = _mm_add_epi32(v4, sv4);
-      }
+// Narrows [first, last] to the i for which lo ≤ a + i·b < hi. The crossing is estimated
+// with a multiplication and then checked exactly, so a pixel kept is always inside.
+void KeepWithin(int64_t a, int64_t b, double inverseB, int64_t lo, int64_t hi, int& first, int& last) {
+  auto inside = [&](int i) {
+    const int64_t f = a + int64_t(i) * b;
+    return f >= lo && f < hi;
+  };
+  if (b != 0) {
+    double e0 = (double(lo) - double(a)) * inverseB, e1 = (double(hi - 1) - double(a)) * inverseB;
+    if (e0 > e1) std::swap(e0, e1);
+    const double span = double(last) + 1;
+    first = std::max(first, int(std::clamp(e0 - 1, -1.0, span)));
+    last = std::min(last, int(std::clamp(e1 + 1, -1.0, span)));
+  }
+  while (first <= last && !inside(first)) ++first;
+  while (last >= first && !inside(last)) --last;
+}
+
+// An untinted texture, in 16.16 fixed point stepped per pixel. The columns whose samples
+// (and their right and lower neighbours) lie inside the texture are found once per row
+// and drawn without any clamping; only the few reaching past the border are clamped.
+void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
+  const int n = to - from;
+  (s.opaque ? SoftRasterCounters().filled : SoftRasterCounters().blended) += uint64_t(n + 1);
+  SoftRasterCounters().texelsRead += uint64_t(n + 1) * (s.bilinear ? 4u : 1u);
+  const double half = s.bilinear ? 0.5 : 0.0;
+  auto fixed = [](double f) { return int64_t(std::llround(std::clamp(f, -1e12, 1e12) * 65536.0)); };
+  const int64_t u0 = fixed(double(s.pu.At(float(from), fy)) - half), v0 = fixed(double(s.pv.At(float(from), fy)) - half);
+  const int64_t su = s.su, sv = s.sv;
+  const int64_t reach = s.bilinear ? 1 : 0;  // a filtered sample also reads the next texel
+  int inFrom = 0, inTo = n;
+  if (s.tw < 32768 && s.th < 32768) {  // 16.16 coordinates of the texture fit 32 bits
+    KeepWithin(u0, su, s.inverseSu, 0, (int64_t(s.tw) - reach) << 16, inFrom, inTo);
+    KeepWithin(v0, sv, s.inverseSv, 0, (int64_t(s.th) - reach) << 16, inFrom, inTo);
+  } else {
+    inFrom = n + 1;
+  }
+  if (inTo < inFrom) inFrom = n + 1, inTo = n;
+  auto clamped = [&](int i) {
+    const uint32_t c = ClampedSample(s, u0 + int64_t(i) * su, v0 + int64_t(i) * sv);
+    row[from + i] = s.opaque ? c : BlendArgb(row[from + i], c);
+  };
+  for (int i = 0; i < inFrom; ++i) clamped(i);
+  for (int i = inTo + 1; i <= n; ++i) clamped(i);
+  if (inFrom > inTo) return;
+
+  const size_t stride = size_t(s.tw) * 4;
+  const uint8_t* texels = s.texels;
+  uint32_t* out = row + from + inFrom;
+  const int count = inTo - inFrom + 1;
+  // Inside the texture every coordinate fits 32 bits.
+  int32_t u = int32_t(u0 + int64_t(inFrom) * su), v = int32_t(v0 + int64_t(inFrom) * sv);
+  const int32_t du = int32_t(su), dv = int32_t(sv);
+  auto at = [&](int i, int32_t& fu, int32_t& fv) {
+    fu = u + i * du, fv = v + i * dv;
+    return texels + size_t(fv >> 16) * stride + size_t(fu >> 16) * 4;
+  };
+  int i = 0;
+  if (s.bilinear) {
+#if defined(HIKAYA_RASTER_AVX2)
+    if (HasAvx2() && size_t(s.th) * stride < (size_t(1) << 31))
+      i = BilinearEight(texels, int32_t(stride), u, v, du, dv, s.prefetchBelow, out, count, s.opaque);
 #endif
-      for (; i <= n; ++i, u += su, v += sv) {
-        const uint8_t* t = texels + size_t(v >> 16) * stride + size_t(u >> 16) * 4;
-        const uint32_t c = BilinearSample(t, stride, uint32_t(u >> 8) & 0xFF, uint32_t(v >> 8) & 0xFF);
-        out[i] = s.opaque ? c : BlendArgb(out[i], c);
+#if defined(__SSE2__)
+    // Lanes past the span may wrap around; they are never drawn.
+    const __m128i du1 = _mm_set1_epi32(du), dv1 = _mm_set1_epi32(dv);
+    const __m128i du2 = _mm_slli_epi32(du1, 1), dv2 = _mm_slli_epi32(dv1, 1);
+    __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u + i * du),
+                               _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), du1),
+                                                  _mm_unpacklo_epi32(du2, _mm_add_epi32(du2, du1))));
+    __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v + i * dv),
+                               _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), dv1),
+                                                  _mm_unpacklo_epi32(dv2, _mm_add_epi32(dv2, dv1))));
+    const __m128i du4 = _mm_slli_epi32(du1, 2), dv4 = _mm_slli_epi32(dv1, 2);
+    for (; i + 4 <= count; i += 4) {
+      size_t offsets[4];
+      for (int k = 0; k < 4; ++k) {
+        int32_t fu, fv;
+        offsets[k] = size_t(at(i + k, fu, fv) - texels);
       }
-    } else {
-      if (s.opaque) {
-        for (int i = 0; i <= n; ++i, u += su, v += sv)
-          out[i] = TexelArgb(texels + size_t(v >> 16) * stride + size_t(u >> 16) * 4);
-      } else {
-        for (int i = 0; i <= n; ++i, u += su, v += sv)
-          out[i] = BlendArgb(out[i], TexelArgb(texels + size_t(v >> 16) * stride + size_t(u >> 16) * 4));
-      }
+      __m128i wTop, wBottom;
+      WeightsFour(u4, v4, wTop, wBottom);
+      const __m128i four = BilinearFour(texels, stride, offsets, wTop, wBottom);
+      __m128i* dst = reinterpret_cast<__m128i*>(out + i);
+      // Nothing beneath an opaque page shows: the target is not read.
+      _mm_storeu_si128(dst, s.opaque ? four : BlendFour(_mm_loadu_si128(dst), four));
+      u4 = _mm_add_epi32(u4, du4);
+      v4 = _mm_add_epi32(v4, dv4);
+    }
+#endif
+    for (; i < count; ++i) {
+      int32_t fu, fv;
+      const uint8_t* t = at(i, fu, fv);
+      const uint32_t c = BilinearSample(t, stride, uint32_t(fu >> 8) & 0xFF, uint32_t(fv >> 8) & 0xFF);
+      out[i] = s.opaque ? c : BlendArgb(out[i], c);
+    }
+  } else {
+    for (; i < count; ++i) {
+      int32_t fu, fv;
+      const uint32_t c = TexelArgb(at(i, fu, fv));
+      out[i] = s.opaque ? c : BlendArgb(out[i], c);
     }
   }
-  for (int x = std::max(inTo + 1, inFrom); x <= to; ++x) row[x] = BlendArgb(row[x], s.At(float(x), fy));
 }
 
 void GeneralSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
@@ -424,6 +550,13 @@ void MakeShader(Shader& s, const SoftTexture* texture, const SoftVertex& v0, con
     const float w = float(s.tw), h = float(s.th);
     s.pu = MakePlane(v0, v1, v2, v0.u * w, v1.u * w, v2.u * w, inverseArea);
     s.pv = MakePlane(v0, v1, v2, v0.v * h, v1.v * h, v2.v * h, inverseArea);
+    auto step = [](float d) { return int64_t(std::llround(std::clamp(double(d), -1e6, 1e6) * 65536.0)); };
+    s.su = step(s.pu.dx), s.sv = step(s.pv.dx);
+    s.inverseSu = s.su ? 1.0 / double(s.su) : 0.0;
+    s.inverseSv = s.sv ? 1.0 / double(s.sv) : 0.0;
+    constexpr float kRows = 3;
+    s.prefetchBelow = int64_t(std::clamp(std::round(s.pv.dy * kRows), -1e6f, 1e6f)) * s.tw * 4 +
+                      int64_t(std::clamp(std::round(s.pu.dy * kRows), -1e6f, 1e6f)) * 4;
   }
   if (s.flat) {
     s.r = v0.r, s.g = v0.g, s.b = v0.b, s.a = v0.a;
@@ -527,38 +660,109 @@ bool IsPlainRect(const SoftVertex* q, const SoftTexture* texture, float (&box)[4
   return true;
 }
 
-// `aaMask` bit i: antialias the edge from corner i to corner i + 1 (of v0, v1, v2).
-void DrawTriangle(const SoftTarget& target, const SoftTexture* texture, SoftVertex v0, SoftVertex v1, SoftVertex v2,
-                  unsigned aaMask) {
-  if (!std::isfinite(v0.x) || !std::isfinite(v0.y) || !std::isfinite(v1.x) || !std::isfinite(v1.y) ||
-      !std::isfinite(v2.x) || !std::isfinite(v2.y))
-    return;
-  auto fx = [](float f) { return int64_t(std::llround(double(f) * kSub)); };
-  int64_t x0 = fx(v0.x), y0 = fx(v0.y), x1 = fx(v1.x), y1 = fx(v1.y), x2 = fx(v2.x), y2 = fx(v2.y);
-  int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-  if (area == 0) return;
-  bool aa01 = aaMask & 1u, aa12 = aaMask & 2u, aa20 = aaMask & 4u;
-  if (area < 0) {  // one winding for all: inside is where every edge function is >= 0
-    std::swap(v1, v2);
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-    // Edges 0→1, 1→2, 2→0 become 0→2, 2→1, 1→0.
-    std::swap(aa01, aa20);
-    area = -area;
+// Convex polygons ---------------------------------------------------------------------------------
+//
+// A triangle, or a convex fan of them (a quad cut by a turned mask, a turned page) drawn
+// as one shape: every row is clipped against its edges once, not split at the inner
+// diagonals.
+
+constexpr int kMaxCorners = 8;
+// Past this distance from the screen (pixels) a shape is cut first, so that sub-pixel
+// positions and edge functions stay far from overflowing.
+constexpr float kGuard = 4096.0f;
+
+// `c` cut to the side of the line `coordinate(axis) = limit` given by `below`, attributes
+// interpolated along the edges cut; `aa` follows each piece of an edge (a new edge along
+// the cut is off screen, so it is not antialiased).
+int CutPolygon(const SoftVertex* c, const bool* aa, int n, bool xAxis, float limit, bool below, SoftVertex* out,
+               bool* outAA) {
+  auto coordinate = [&](const SoftVertex& v) { return xAxis ? v.x : v.y; };
+  auto in = [&](const SoftVertex& v) { return below ? coordinate(v) <= limit : coordinate(v) >= limit; };
+  auto lerp = [](const SoftVertex& p, const SoftVertex& q, float t) {
+    auto mix = [t](float a, float b) { return a + (b - a) * t; };
+    auto byte = [&](uint8_t a, uint8_t b) { return uint8_t(std::clamp(std::lround(mix(a, b)), 0l, 255l)); };
+    return SoftVertex{mix(p.x, q.x), mix(p.y, q.y), byte(p.r, q.r), byte(p.g, q.g), byte(p.b, q.b),
+                      byte(p.a, q.a), mix(p.u, q.u), mix(p.v, q.v)};
+  };
+  int m = 0;
+  for (int i = 0; i < n && m + 2 <= kMaxCorners * 2; ++i) {
+    const SoftVertex &p = c[i], &q = c[(i + 1) % n];
+    if (in(p)) {
+      out[m] = p, outAA[m++] = aa[i];
+      if (!in(q)) {
+        const float t = (limit - coordinate(p)) / (coordinate(q) - coordinate(p));
+        out[m] = lerp(p, q, t), outAA[m++] = false;
+      }
+    } else if (in(q)) {
+      const float t = (limit - coordinate(p)) / (coordinate(q) - coordinate(p));
+      out[m] = lerp(p, q, t), outAA[m++] = aa[i];
+    }
   }
-  const bool anyAA = aa01 || aa12 || aa20;
+  return m;
+}
+
+// `aaMask` bit i: antialias the edge from corner i to corner i + 1 (the last to the
+// first). The corners make a convex polygon in either winding, and its colours and
+// texture coordinates lie on the plane of its first three corners (the caller checks).
+void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* corners, int n,
+                 unsigned aaMask) {
+  SoftVertex v[kMaxCorners * 2];
+  bool aa[kMaxCorners * 2];
+  bool far = false;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return;
+    v[i] = corners[i];
+    aa[i] = aaMask >> i & 1u;
+    far = far || std::abs(v[i].x) > kGuard + float(target.width) || std::abs(v[i].y) > kGuard + float(target.height);
+  }
+  Shader s;
+  MakeShader(s, texture, corners[0], corners[1], corners[2]);
+  if (s.flat && s.a == 0) return;
+  if (far) {
+    const float limits[4] = {-kGuard, float(target.width) + kGuard, -kGuard, float(target.height) + kGuard};
+    for (int side = 0; side < 4 && n > 0; ++side) {
+      SoftVertex cut[kMaxCorners * 2];
+      bool cutAA[kMaxCorners * 2];
+      n = CutPolygon(v, aa, n, side < 2, limits[side], side % 2 == 1, cut, cutAA);
+      std::copy(cut, cut + n, v);
+      std::copy(cutAA, cutAA + n, aa);
+    }
+    if (n < 3) return;
+  }
+
+  auto fx = [](float f) { return int64_t(std::llround(double(f) * kSub)); };
+  int64_t X[kMaxCorners * 2], Y[kMaxCorners * 2];
+  for (int i = 0; i < n; ++i) X[i] = fx(v[i].x), Y[i] = fx(v[i].y);
+  int64_t area = 0;
+  for (int i = 1; i + 1 < n; ++i) area += (X[i] - X[0]) * (Y[i + 1] - Y[0]) - (X[i + 1] - X[0]) * (Y[i] - Y[0]);
+  if (area == 0) return;
+  if (area < 0) {  // one winding for all: inside is where every edge function is >= 0
+    std::reverse(X, X + n);
+    std::reverse(Y, Y + n);
+    // Edge k now runs from old corner n−1−k to n−2−k: the old edge n−2−k, reversed.
+    bool reversed[kMaxCorners * 2];
+    for (int k = 0; k < n; ++k) reversed[k] = aa[(2 * n - 2 - k) % n];
+    std::copy(reversed, reversed + n, aa);
+  }
+  bool anyAA = false;
+  float loX = v[0].x, hiX = v[0].x, loY = v[0].y, hiY = v[0].y;
+  for (int i = 0; i < n; ++i) {
+    anyAA = anyAA || aa[i];
+    loX = std::min(loX, v[i].x), hiX = std::max(hiX, v[i].x);
+    loY = std::min(loY, v[i].y), hiY = std::max(hiY, v[i].y);
+  }
   const float grow = anyAA ? 1.0f : 0.0f;  // an antialiased edge touches half a pixel more
-  const int minX = std::max(0, int(std::floor(std::min({v0.x, v1.x, v2.x}) - grow)));
-  const int maxX = std::min(target.width - 1, int(std::ceil(std::max({v0.x, v1.x, v2.x}) + grow)));
-  const int minY = std::max(0, int(std::floor(std::min({v0.y, v1.y, v2.y}) - grow)));
-  const int maxY = std::min(target.height - 1, int(std::ceil(std::max({v0.y, v1.y, v2.y}) + grow)));
+  const int minX = std::max(0, int(std::floor(loX - grow)));
+  const int maxX = std::min(target.width - 1, int(std::ceil(hiX + grow)));
+  const int minY = std::max(0, int(std::floor(loY - grow)));
+  const int maxY = std::min(target.height - 1, int(std::ceil(hiY + grow)));
   if (minX > maxX || minY > maxY) return;
 
   // Edge a→b: E(p) = (bx−ax)(py−ay) − (by−ay)(px−ax). A shared edge runs one way in one
   // triangle and the other way in its neighbour; it belongs to the one where it points
   // down (or, when level, to the left), so its pixels are drawn exactly once.
   const int64_t px = int64_t(minX) * kSub + kSub / 2, py = int64_t(minY) * kSub + kSub / 2;
-  auto makeEdge = [&](int64_t ax, int64_t ay, int64_t bx, int64_t by, bool aa) {
+  auto makeEdge = [&](int64_t ax, int64_t ay, int64_t bx, int64_t by, bool antialiased) {
     Edge e;
     e.stepX = -(by - ay) * kSub;
     e.stepY = (bx - ax) * kSub;
@@ -566,7 +770,7 @@ void DrawTriangle(const SoftTarget& target, const SoftTexture* texture, SoftVert
     e.inverseStepX = e.stepX != 0 ? 1.0 / double(e.stepX) : 0.0;
     const int64_t dy = by - ay, dx = bx - ax;
     const double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));  // sub-pixels
-    e.aa = aa && length > 0;
+    e.aa = antialiased && length > 0;
     if (e.aa) {
       e.halfPixel = int64_t(length * double(kSub) * 0.5);
       e.toPixels = float(1.0 / (length * double(kSub)));
@@ -576,31 +780,25 @@ void DrawTriangle(const SoftTarget& target, const SoftTexture* texture, SoftVert
     }
     return e;
   };
-  Edge e01 = makeEdge(x0, y0, x1, y1, aa01), e12 = makeEdge(x1, y1, x2, y2, aa12),
-       e20 = makeEdge(x2, y2, x0, y0, aa20);
-
-  Shader s;
-  MakeShader(s, texture, v0, v1, v2);
-  if (s.flat && s.a == 0) return;
-
-  Edge* edges[3] = {&e12, &e20, &e01};
-  const Edge* aaEdges[3];
+  Edge edges[kMaxCorners * 2];
+  const Edge* aaEdges[kMaxCorners * 2];
   int aaCount = 0;
-  for (Edge* e : edges)
-    if (e->aa) aaEdges[aaCount++] = e;
+  for (int k = 0; k < n; ++k) {
+    const int next = (k + 1) % n;
+    edges[k] = makeEdge(X[k], Y[k], X[next], Y[next], aa[k]);
+    if (edges[k].aa) aaEdges[aaCount++] = &edges[k];
+  }
 
   for (int y = minY; y <= maxY; ++y) {
     // The pixels touched (antialiased edges taken out by half a pixel) and, inside them,
     // those covered whole (taken in by half a pixel).
     int from = minX, to = maxX;
-    for (Edge* e : edges) ClipSpan(*e, e->aa ? e->halfPixel - 1 : 0, minX, from, to);
+    for (int k = 0; k < n && from <= to; ++k) ClipSpan(edges[k], edges[k].aa ? edges[k].halfPixel - 1 : 0, minX, from, to);
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     if (from <= to) {
       int inFrom = from, inTo = to;
-      if (aaCount) {
-        for (int i = 0; i < aaCount; ++i) ClipSpan(*aaEdges[i], -aaEdges[i]->halfPixel, minX, inFrom, inTo);
-      }
+      for (int i = 0; i < aaCount && inFrom <= inTo; ++i) ClipSpan(*aaEdges[i], -aaEdges[i]->halfPixel, minX, inFrom, inTo);
       if (inFrom > inTo) {
         PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
       } else {
@@ -609,8 +807,48 @@ void DrawTriangle(const SoftTarget& target, const SoftTexture* texture, SoftVert
         if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, aaEdges, aaCount);
       }
     }
-    e12.rowStart += e12.stepY, e20.rowStart += e20.stepY, e01.rowStart += e01.stepY;
+    for (int k = 0; k < n; ++k) edges[k].rowStart += edges[k].stepY;
   }
+}
+
+// Whether corners `c` (a fan from the first) make a convex polygon, wound one way and
+// once round, on whose first three corners' plane every attribute lies: then it can be
+// drawn as one shape and looks as its triangles would.
+bool IsConvexAffine(const SoftVertex* c, int n, const SoftTexture* texture) {
+  auto cross = [&](int i, int j, int k) {
+    return double(c[j].x - c[i].x) * double(c[k].y - c[i].y) - double(c[k].x - c[i].x) * double(c[j].y - c[i].y);
+  };
+  const double first = cross(0, 1, 2);
+  if (first == 0 || !std::isfinite(first)) return false;
+  int turnsX = 0, turnsY = 0;
+  for (int i = 0; i < n; ++i) {
+    const SoftVertex &a = c[i], &b = c[(i + 1) % n], &d = c[(i + 2) % n];
+    if (a.x == b.x && a.y == b.y) return false;
+    if (cross(i, (i + 1) % n, (i + 2) % n) * first < 0) return false;
+    // Once round: the edges' direction changes sign at most twice on each axis.
+    turnsX += (b.x - a.x) * (d.x - b.x) < 0;
+    turnsY += (b.y - a.y) * (d.y - b.y) < 0;
+  }
+  if (turnsX > 2 || turnsY > 2) return false;
+  const float inverseArea = 1.0f / ((c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y));
+  const float w = texture ? float(texture->width) : 0.0f, h = texture ? float(texture->height) : 0.0f;
+  struct Attribute {
+    float (*of)(const SoftVertex&);
+    float scale, tolerance;
+  };
+  const Attribute attributes[] = {
+      {[](const SoftVertex& p) { return p.u; }, w, 1.0f / 256}, {[](const SoftVertex& p) { return p.v; }, h, 1.0f / 256},
+      {[](const SoftVertex& p) { return float(p.r); }, 1, 0.5f}, {[](const SoftVertex& p) { return float(p.g); }, 1, 0.5f},
+      {[](const SoftVertex& p) { return float(p.b); }, 1, 0.5f}, {[](const SoftVertex& p) { return float(p.a); }, 1, 0.5f},
+  };
+  for (const Attribute& at : attributes) {
+    if (at.scale == 0) continue;
+    const Plane p = MakePlane(c[0], c[1], c[2], at.of(c[0]) * at.scale, at.of(c[1]) * at.scale, at.of(c[2]) * at.scale,
+                              inverseArea);
+    for (int i = 3; i < n; ++i)
+      if (!(std::abs(p.At(c[i].x - 0.5f, c[i].y - 0.5f) - at.of(c[i]) * at.scale) <= at.tolerance)) return false;
+  }
+  return true;
 }
 
 bool SameEdge(int a0, int a1, int b0, int b1) { return (a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0); }
@@ -631,35 +869,53 @@ bool SharedWithNeighbour(const int* indices, int indexCount, int t, int a, int b
 void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
                         const int* indices, int indexCount) {
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-  for (int i = 0; i + 2 < indexCount; i += 3) {
-    const int i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
-    // A quad as a fan of two triangles (a, b, c), (a, c, d).
-    if (i + 5 < indexCount && indices[i + 3] == i0 && indices[i + 4] == i2) {
-      const int i3 = indices[i + 5];
-      const SoftVertex q[4] = {vertices[i0], vertices[i1], vertices[i2], vertices[i3]};
+  for (int i = 0; i + 2 < indexCount;) {
+    const int i0 = indices[i];
+    // A fan of triangles (a, b, c), (a, c, d), …: how polygons are listed.
+    int m = 1;
+    while (m < kMaxCorners - 2 && i + 3 * m + 2 < indexCount && indices[i + 3 * m] == i0 &&
+           indices[i + 3 * m + 1] == indices[i + 3 * m - 1])
+      ++m;
+    if (m >= 2) {
+      const int n = m + 2;
+      int ids[kMaxCorners];
+      SoftVertex c[kMaxCorners];
+      ids[0] = i0, ids[1] = indices[i + 1];
+      for (int k = 0; k < m; ++k) ids[k + 2] = indices[i + 3 * k + 2];
+      for (int k = 0; k < n; ++k) c[k] = vertices[ids[k]];
+      // The outline's edges in the triangles that hold them, antialiased on the same terms.
+      unsigned aa = 0;
+      for (int k = 0; k < n; ++k) {
+        const int t = k == 0 ? i : (k == n - 1 ? i + 3 * (m - 1) : i + 3 * (k - 1));
+        if (!SharedWithNeighbour(indices, indexCount, t, ids[k], ids[(k + 1) % n])) aa |= 1u << k;
+      }
       float box[4];
       int sides[4];
-      if (IsPlainRect(q, texture, box, sides)) {
-        // The quad's sides in the triangles that hold them, antialiased on the same terms.
-        const bool sideAA[4] = {!SharedWithNeighbour(indices, indexCount, i, i0, i1),
-                                !SharedWithNeighbour(indices, indexCount, i, i1, i2),
-                                !SharedWithNeighbour(indices, indexCount, i + 3, i2, i3),
-                                !SharedWithNeighbour(indices, indexCount, i + 3, i3, i0)};
-        unsigned aa = 0;
+      if (n == 4 && IsPlainRect(c, texture, box, sides)) {
+        unsigned rectAA = 0;
         for (int k = 0; k < 4; ++k)
-          if (sideAA[sides[k]]) aa |= 1u << k;
+          if (aa >> sides[k] & 1u) rectAA |= 1u << k;
         Shader s;
-        MakeShader(s, texture, q[0], q[1], q[2]);
-        if (!(s.flat && s.a == 0)) DrawRect(target, s, box[0], box[1], box[2], box[3], aa);
-        i += 3;
+        MakeShader(s, texture, c[0], c[1], c[2]);
+        if (!(s.flat && s.a == 0)) DrawRect(target, s, box[0], box[1], box[2], box[3], rectAA);
+        i += 6;
+        continue;
+      }
+      if (IsConvexAffine(c, n, texture)) {
+        DrawPolygon(target, texture, c, n, aa);
+        i += 3 * m;
         continue;
       }
     }
+    // A triangle alone, or the first of a fan that is not one convex shape.
+    const int i1 = indices[i + 1], i2 = indices[i + 2];
     unsigned aa = 0;
     if (!SharedWithNeighbour(indices, indexCount, i, i0, i1)) aa |= 1u;
     if (!SharedWithNeighbour(indices, indexCount, i, i1, i2)) aa |= 2u;
     if (!SharedWithNeighbour(indices, indexCount, i, i2, i0)) aa |= 4u;
-    DrawTriangle(target, texture, vertices[i0], vertices[i1], vertices[i2], aa);
+    const SoftVertex triangle[3] = {vertices[i0], vertices[i1], vertices[i2]};
+    DrawPolygon(target, texture, triangle, 3, aa);
+    i += 3;
   }
 }
 
