@@ -5,6 +5,10 @@
 # that nothing refers to by symbol. A shared library is loaded whole, so registration
 # always runs, and process-wide state (the engine, the registry) exists exactly once.
 
+# Install rules belong to the reader's package unless they name another component (the
+# server's does): see packaging/Packaging.cmake.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME hikaya)
+
 function(hikaya_find_dependencies)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)

@@ -63,22 +63,32 @@ class UnpackedPackage : public ::testing::Test {
                     std::string(HIKAYA_BINARY_DIR) + "/CPackConfig.cmake", "-B", (dir / "out").string()},
                    dir, dir / "cpack.log");
     cpackLog_ = new std::string(made.out);
-    for (const auto& entry : fs::directory_iterator(dir / "out", ignored_))
-      if (entry.path().extension() == ".deb") deb_ = new fs::path(entry.path());
-    if (!deb_) return;
-    RunCommand({"dpkg-deb", "-x", deb_->string(), (dir / "root").string()}, dir, dir / "unpack.log");
+    // The reader's package is hikaya_<version>_<arch>.deb, the server's hikaya-server_...
+    for (const auto& entry : fs::directory_iterator(dir / "out", ignored_)) {
+      if (entry.path().extension() != ".deb") continue;
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("hikaya_", 0) == 0) deb_ = new fs::path(entry.path());
+      if (name.rfind("hikaya-server_", 0) == 0) serverDeb_ = new fs::path(entry.path());
+    }
+    if (deb_) RunCommand({"dpkg-deb", "-x", deb_->string(), Root().string()}, dir, dir / "unpack.log");
+    if (serverDeb_)
+      RunCommand({"dpkg-deb", "-x", serverDeb_->string(), ServerRoot().string()}, dir,
+                 dir / "unpack-server.log");
   }
   static void TearDownTestSuite() {
     delete scratch_;
     delete cpackLog_;
     delete deb_;
+    delete serverDeb_;
   }
   void SetUp() override { ASSERT_TRUE(deb_) << "no .deb made:\n" << *cpackLog_; }
 
   static fs::path Dir() { return scratch_->path(); }
   static fs::path Root() { return scratch_->path() / "root"; }
-  static std::string Field(const std::string& name) {
-    Outcome f = RunCommand({"dpkg-deb", "-f", deb_->string(), name}, Dir(), Dir() / "field.log");
+  static fs::path ServerRoot() { return scratch_->path() / "server-root"; }
+  static std::string Field(const std::string& name) { return Field(*deb_, name); }
+  static std::string Field(const fs::path& deb, const std::string& name) {
+    Outcome f = RunCommand({"dpkg-deb", "-f", deb.string(), name}, Dir(), Dir() / "field.log");
     std::string value = f.out;
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
@@ -87,6 +97,7 @@ class UnpackedPackage : public ::testing::Test {
   static inline testing_support::ScratchDir* scratch_ = nullptr;
   static inline std::string* cpackLog_ = nullptr;
   static inline fs::path* deb_ = nullptr;
+  static inline fs::path* serverDeb_ = nullptr;
   static inline std::error_code ignored_;
 };
 
@@ -105,6 +116,8 @@ TEST_F(UnpackedPackage, HoldsTheProgramItsLibrariesResourcesAndDesktopFiles) {
   for (const char* file : files) EXPECT_TRUE(fs::exists(Root() / file)) << file;
   // The build's own stamp is no resource.
   EXPECT_FALSE(fs::exists(Root() / "usr/share/hikaya/resources/.generated"));
+  // A family's tablet gets no server.
+  EXPECT_FALSE(fs::exists(Root() / "usr/bin/hikaya-server"));
 
   EXPECT_EQ(Field("Package"), "hikaya");
   EXPECT_EQ(Field("Version"), HIKAYA_VERSION);
@@ -159,6 +172,52 @@ TEST_F(UnpackedPackage, StartedHeadlessDrawsTheCategoryPageFromItsOwnResources) 
   // A package missing its resources would not start at all; one with other resources than
   // the build's would draw another page.
   EXPECT_EQ(DifferingPixels(got, want, 8), 0u);
+}
+
+TEST_F(UnpackedPackage, ServerHasAPackageOfItsOwnWithItsExampleServiceAndSetup) {
+#ifndef HIKAYA_SERVER_PACKAGED
+  GTEST_SKIP() << "hikaya-server is not built here (its libraries are missing)";
+#endif
+  ASSERT_TRUE(serverDeb_) << "no hikaya-server .deb made:\n" << *cpackLog_;
+  const fs::path examples = ServerRoot() / "usr/share/doc/hikaya-server/examples";
+  for (const fs::path& file :
+       {ServerRoot() / "usr/bin/hikaya-server", ServerRoot() / "usr/share/doc/hikaya-server/README.md",
+        examples / "hikaya-server.service", examples / "environment.example"})
+    EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(ServerRoot() / "usr/bin/hikaya")) << "the reader is a package of its own";
+  EXPECT_FALSE(fs::exists(ServerRoot() / "usr/share/hikaya")) << "the reader is a package of its own";
+
+  EXPECT_EQ(Field(*serverDeb_, "Package"), "hikaya-server");
+  EXPECT_EQ(Field(*serverDeb_, "Version"), HIKAYA_VERSION);
+  const std::string depends = Field(*serverDeb_, "Depends");
+  EXPECT_NE(depends.find("libpq"), std::string::npos) << depends;
+  EXPECT_NE(depends.find("libsodium"), std::string::npos) << depends;
+  EXPECT_EQ(depends.find("libsdl2"), std::string::npos) << depends;
+  // Each package says what it is in its summary, the first line of its description.
+  auto summary = [](const std::string& description) { return description.substr(0, description.find('\n')); };
+  EXPECT_NE(summary(Field(*serverDeb_, "Description")), summary(Field("Description")));
+
+  // The example service starts the program where the package puts it, with the settings
+  // file the setup tells the operator to write.
+  std::ifstream unitFile(examples / "hikaya-server.service");
+  std::string execStart, environmentFile;
+  for (std::string line; std::getline(unitFile, line);) {
+    if (line.rfind("ExecStart=", 0) == 0) execStart = line.substr(10, line.find(' ') - 10);
+    if (line.rfind("EnvironmentFile=", 0) == 0) environmentFile = line.substr(16);
+  }
+  ASSERT_FALSE(execStart.empty());
+  EXPECT_TRUE(fs::exists(ServerRoot() / fs::path(execStart).relative_path())) << execStart;
+  std::ifstream readme(ServerRoot() / "usr/share/doc/hikaya-server/README.md");
+  std::stringstream setup;
+  setup << readme.rdbuf();
+  ASSERT_FALSE(environmentFile.empty());
+  EXPECT_NE(setup.str().find(environmentFile), std::string::npos) << environmentFile;
+
+  // The unpacked program runs: it finds every library it needs on this machine.
+  Outcome help =
+      RunCommand({(ServerRoot() / "usr/bin/hikaya-server").string(), "--help"}, Dir(), Dir() / "server.log");
+  EXPECT_EQ(help.exitCode, 0) << help.out;
+  EXPECT_NE(help.out.find("usage: hikaya-server serve"), std::string::npos) << help.out;
 }
 
 }  // namespace
