@@ -4,7 +4,9 @@
 // wrong, the exit code a caller can act on, and a data folder changed only as stated.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,8 @@ struct Case {
   using Check = std::function<void(const fs::path& data)>;
   Case(const char* name, Prepare prepare, std::vector<std::string> args, std::string script, int exitCode,
        std::vector<std::string> messages, std::set<std::string> mayChange,
-       std::vector<std::string> notOnStderr = {"AddressSanitizer", "runtime error"}, Check check = {})
+       std::vector<std::string> notOnStderr = {"AddressSanitizer", "runtime error"}, Check check = {},
+       rlim_t fileSizeLimit = 0)
       : name(name),
         prepare(std::move(prepare)),
         args(std::move(args)),
@@ -102,7 +105,8 @@ struct Case {
         messages(std::move(messages)),
         mayChange(std::move(mayChange)),
         notOnStderr(std::move(notOnStderr)),
-        check(std::move(check)) {}
+        check(std::move(check)),
+        fileSizeLimit(fileSizeLimit) {}
 
   const char* name;
   // Breaks the resources and the data folder before the run.
@@ -115,6 +119,9 @@ struct Case {
   std::set<std::string> mayChange;
   std::vector<std::string> notOnStderr;
   Check check;  // anything else the case must hold afterwards
+  // Bytes the program may write into any one file (0: no limit). A write past it fails
+  // with EFBIG as a write to a full disk fails with ENOSPC: the disk fills up for the run.
+  rlim_t fileSizeLimit;
 };
 
 // Every scene a headless start may pick, broken the same way.
@@ -314,6 +321,18 @@ const std::vector<Case>& Cases() {
        0,
        {"is unreadable (", "and started a fresh store"},
        {"*.json"}},
+      {"DiskFullWhenSaving",  // the book is left and the program quits: two saves, both refused
+       nullptr,
+       {"--reader", "RedKite"},
+       "wait 60\nkey right\nwait 90\nkey escape\nwait 60\nquit\n",
+       0,
+       {"PROFILE: cannot save the profile: cannot write ", "kid.json: File too large",
+        "the profile could not be written when leaving the reader",
+        "the profile could not be written when quitting"},
+       {},  // the profile saved before the disk filled up stays as it was, and no temporary file
+       {"AddressSanitizer", "runtime error"},
+       {},
+       64},
       {"DataFolderThatIsAFile",
        [](Resources&, const fs::path& data) {
          fs::remove_all(data);
@@ -389,7 +408,20 @@ TEST_P(HostileInput, EndsWithAClearMessageTheRightCodeAndTheDataFolderAsStated) 
     args.push_back("--script");
     args.push_back(script.string());
   }
+  // The limit and the signal's disposition are inherited by the child; the test itself
+  // writes no file while it runs.
+  rlimit unlimited{};
+  getrlimit(RLIMIT_FSIZE, &unlimited);
+  if (c.fileSizeLimit) {
+    const rlimit limited{c.fileSizeLimit, unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+  }
   const auto run = RunHikaya(args);
+  if (c.fileSizeLimit) {
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    signal(SIGXFSZ, SIG_DFL);
+  }
   EXPECT_EQ(run.exitCode, c.exitCode) << run.err.substr(0, 4000);
   for (const std::string& m : c.messages)
     EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err.substr(0, 4000);
