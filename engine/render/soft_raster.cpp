@@ -163,9 +163,11 @@ inline void WeightsFour(__m128i u, __m128i v, __m128i& wTop, __m128i& wBottom) {
 #endif
 
 #if defined(HIKAYA_RASTER_AVX2)
+bool avx2Allowed = true;
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && avx2Allowed;
 }
 
 // Eight filtered samples a step, for as many whole steps as `count` holds (the number
@@ -865,6 +867,14 @@ bool SharedWithNeighbour(const int* indices, int indexCount, int t, int a, int b
 }
 
 }  // namespace
+
+void SoftRasterAllowAvx2(bool allow) {
+#if defined(HIKAYA_RASTER_AVX2)
+  avx2Allowed = allow;
+#else
+  (void)allow;
+#endif
+}
 
 void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
                         const int* indices, int indexCount) {

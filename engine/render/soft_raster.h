@@ -13,8 +13,11 @@
 // sampled bilinearly unless they ask for point sampling, like the windowed renderer.
 //
 // Spans are filled by plain loops without branches inside (opaque colours as fills,
-// translucent ones premultiplied once, textures clamped once per span); only the pixels an
-// antialiased edge crosses take the general per-pixel path.
+// translucent ones premultiplied once, textures clamped once per span, four or eight
+// pixels a step); only the pixels an antialiased edge crosses take the general per-pixel
+// path. A fan of triangles that makes one convex shape (how polygons are listed) is drawn
+// as that shape, an axis-aligned rectangle as a rectangle: the pixels are those its
+// triangles would cover, with each row clipped once rather than split at the diagonals.
 
 #include <cstdint>
 
@@ -51,6 +54,10 @@ struct SoftRasterCounts {
   uint64_t texelsRead = 0;  // texels fetched: four per filtered sample, one per nearest
 };
 SoftRasterCounts& SoftRasterCounters();
+
+// Whether filtered spans may use AVX2 where the processor has it (the default); off, they
+// take the SSE2 loops every x86-64 has. For tests that compare the two.
+void SoftRasterAllowAvx2(bool allow);
 
 // Draws `indexCount / 3` triangles; `texture` may be null for untextured geometry.
 // Indices must be valid for `vertices` (the caller checks).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -158,6 +159,181 @@ TEST(SoftRaster, StaysInsideTheTargetAndSkipsDegenerateTriangles) {
   const int idx[3] = {0, 1, 2};
   RasterizeTriangles(d.target(), nullptr, line, idx, 3);
   for (uint32_t p : d.px) EXPECT_EQ(p, kBackground);
+}
+
+
+// A convex polygon listed two ways: as a fan from its first corner, how polygons are
+// listed and drawn as one shape, and as the same triangles each started elsewhere, which
+// the rasteriser draws one by one (their shared diagonals still recognised).
+void DrawPolygon(Canvas& c, const SoftTexture* tex, const std::vector<SoftVertex>& corners, bool asFan) {
+  std::vector<int> idx;
+  for (int k = 1; k + 1 < int(corners.size()); ++k) {
+    if (asFan) idx.insert(idx.end(), {0, k, k + 1});
+    else idx.insert(idx.end(), {k, k + 1, 0});
+  }
+  RasterizeTriangles(c.target(), tex, corners.data(), idx.data(), int(idx.size()));
+}
+
+int ChannelDifference(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift = 0; shift < 32; shift += 8) most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+  return most;
+}
+
+// Pseudo-random texels, alpha opaque unless `alpha` is given.
+std::vector<uint8_t> NoiseTexels(int w, int h, int alpha = -1) {
+  std::vector<uint8_t> t(size_t(w) * size_t(h) * 4);
+  uint32_t seed = 7;
+  for (size_t i = 0; i < t.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    t[i] = uint8_t(seed >> 24);
+    if (i % 4 == 3) t[i] = alpha < 0 ? 255 : uint8_t(alpha);
+  }
+  return t;
+}
+
+std::vector<SoftVertex> Turned(float cx, float cy, float hx, float hy, float degrees, uint8_t a = 255) {
+  return {Rotated(cx, cy, -hx, -hy, degrees, 0, 0, a), Rotated(cx, cy, hx, -hy, degrees, 1, 0, a),
+          Rotated(cx, cy, hx, hy, degrees, 1, 1, a), Rotated(cx, cy, -hx, hy, degrees, 0, 1, a)};
+}
+
+TEST(SoftRaster, AShapeDrawnWholeMatchesItsTrianglesDrawnOneByOne) {
+  const std::vector<uint8_t> noise = NoiseTexels(16, 12), see = NoiseTexels(16, 12, 140), dot = {200, 40, 90, 255};
+  const SoftTexture filtered{noise.data(), 16, 12, true, true}, nearest{noise.data(), 16, 12, false, true},
+      translucent{see.data(), 16, 12, true, false}, onePixel{dot.data(), 1, 1, true, true};
+  // A quad cut by a turned mask: a pentagon whose texture coordinates stay affine.
+  std::vector<SoftVertex> pentagon = {V(4, 4, 0, 0), V(40, 4, 1, 0), V(40, 20, 1, 0.5f), V(30, 36, 0.72f, 1),
+                                      V(4, 36, 0, 1)};
+  struct Case {
+    const char* what;
+    std::vector<SoftVertex> corners;
+    const SoftTexture* texture;
+  };
+  const Case cases[] = {
+      {"axis-aligned on whole pixels", {V(3, 5), V(40, 5), V(40, 30), V(3, 30)}, nullptr},
+      {"axis-aligned between pixels, translucent", {V(2.3f, 4.6f, 0, 0, 128), V(37.7f, 4.6f, 0, 0, 128),
+                                                    V(37.7f, 29.2f, 0, 0, 128), V(2.3f, 29.2f, 0, 0, 128)}, nullptr},
+      {"axis-aligned, filtered", {V(1.5f, 2, 0, 0), V(45, 2, 1, 0), V(45, 38.5f, 1, 1), V(1.5f, 38.5f, 0, 1)}, &filtered},
+      {"axis-aligned, translucent texture", {V(0, 0, 0, 0), V(33, 0, 1, 0), V(33, 21, 1, 1), V(0, 21, 0, 1)}, &translucent},
+      {"turned, plain colour", Turned(24, 20, 17, 11, 23), nullptr},
+      {"turned, filtered", Turned(24, 20, 18, 14, 61), &filtered},
+      {"turned, nearest texel", Turned(24, 20, 18, 14, 7), &nearest},
+      {"turned, translucent texture", Turned(24, 20, 15, 12, 140, 200), &translucent},
+      {"turned, a texture of one pixel", Turned(24, 20, 15, 12, 35), &onePixel},
+      {"a pentagon", pentagon, &filtered},
+      {"tiny", Turned(10.3f, 10.6f, 0.3f, 0.2f, 20), nullptr},
+      {"wider than the screen by far", {V(-3e8f, -2e8f), V(4e8f, -2e8f), V(4e8f, 5e8f), V(-3e8f, 5e8f)}, nullptr},
+      {"wider than the screen by far, turned", Turned(24, 20, 3e7f, 2e7f, 10), nullptr},
+      {"wholly off the screen", {V(60, -30), V(90, -30), V(90, -5), V(60, -5)}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas whole(48, 40), pieces(48, 40);
+    DrawPolygon(whole, c.texture, c.corners, true);
+    DrawPolygon(pieces, c.texture, c.corners, false);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) {
+        // At a corner the shape takes the share inside both edges, a triangle only the
+        // share inside its own.
+        bool nearCorner = false;
+        for (const SoftVertex& v : c.corners)
+          nearCorner = nearCorner || (std::abs(float(x) + 0.5f - v.x) < 1.5f && std::abs(float(y) + 0.5f - v.y) < 1.5f);
+        if (nearCorner) continue;
+        EXPECT_LE(ChannelDifference(whole.at(x, y), pieces.at(x, y)), 1)
+            << x << "," << y << ": " << std::hex << whole.at(x, y) << " against " << pieces.at(x, y);
+      }
+  }
+}
+
+// A filtered sample at the pixel centre (x, y) of a quad mapping texel space linearly,
+// worked out plainly in double precision, the border clamped.
+uint32_t ReferenceSample(const std::vector<uint8_t>& t, int w, int h, double u, double v) {
+  const double su = u - 0.5, sv = v - 0.5;
+  const double fu = std::floor(su), fv = std::floor(sv);
+  auto texel = [&](double tx, double ty, int channel) {
+    const int cx = std::clamp(int(tx), 0, w - 1), cy = std::clamp(int(ty), 0, h - 1);
+    return double(t[(size_t(cy) * size_t(w) + size_t(cx)) * 4 + size_t(channel)]);
+  };
+  const double ax = su - fu, ay = sv - fv;
+  uint32_t argb = 0;
+  const int order[4] = {2, 1, 0, 3};  // B, G, R, A into bytes 0 … 3 of ARGB
+  for (int byte = 0; byte < 4; ++byte) {
+    const int ch = order[byte];
+    const double top = texel(fu, fv, ch) * (1 - ax) + texel(fu + 1, fv, ch) * ax;
+    const double bottom = texel(fu, fv + 1, ch) * (1 - ax) + texel(fu + 1, fv + 1, ch) * ax;
+    argb |= uint32_t(std::lround(top * (1 - ay) + bottom * ay)) << (8 * byte);
+  }
+  return argb;
+}
+
+TEST(SoftRaster, FilteredSpansOfEveryLengthMatchAPlainSample) {
+  // Spans of 1 … 40 pixels: the eight-pixel loop, the four-pixel loop and the pixels left.
+  constexpr int kW = 20, kH = 15;
+  const std::vector<uint8_t> noise = NoiseTexels(kW, kH);
+  const SoftTexture tex{noise.data(), kW, kH, true, true};
+  struct Case {
+    const char* what;
+    float degrees, scale;
+  };
+  const Case cases[] = {{"level, enlarged", 0, 2.0f}, {"level, shrunk", 0, 0.7f}, {"turned", 19, 1.6f},
+                        {"turned the other way", -33, 1.1f}, {"upside down", 180, 1.3f}};
+  for (bool avx2 : {true, false}) {
+    SoftRasterAllowAvx2(avx2);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (avx2 ? "" : ", without AVX2"));
+      Canvas canvas(64, 64);
+      const std::vector<SoftVertex> q = Turned(32, 32, kW * c.scale / 2, kH * c.scale / 2, c.degrees);
+      DrawPolygon(canvas, &tex, q, true);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          if (DepthInside(32, 32, kW * c.scale / 2, kH * c.scale / 2, c.degrees, x, y) < 1.0f) continue;
+          // Texel coordinates of the pixel centre: undo the turn and the scale.
+          const float r = c.degrees * 3.14159265f / 180.0f;
+          const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
+          const double lx = dx * std::cos(r) + dy * std::sin(r), ly = -dx * std::sin(r) + dy * std::cos(r);
+          const double u = lx / c.scale + kW / 2.0, v = ly / c.scale + kH / 2.0;
+          EXPECT_LE(ChannelDifference(canvas.at(x, y), ReferenceSample(noise, kW, kH, u, v)), 2) << x << "," << y;
+        }
+    }
+  }
+  SoftRasterAllowAvx2(true);
+}
+
+TEST(SoftRaster, TranslucentSpansBlendAsOnePixelAtATimeWould) {
+  // Four and eight pixels a step against a single blend, for colours and textures.
+  const std::vector<uint8_t> see = NoiseTexels(40, 1, 90);
+  for (bool avx2 : {true, false}) {
+    SoftRasterAllowAvx2(avx2);
+    for (bool textured : {false, true}) {
+      SCOPED_TRACE(std::string(textured ? "texture" : "colour") + (avx2 ? "" : ", without AVX2"));
+      const SoftTexture tex{see.data(), 40, 1, false, false};
+      Canvas canvas(40, 3);
+      for (int x = 0; x < 40; ++x) canvas.px[size_t(40 + x)] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(255 - x * 6);
+      std::vector<uint32_t> before = canvas.px;
+      // A texel a pixel (nearest), row 1 only.
+      const std::vector<SoftVertex> q = {{0, 1, 30, 200, 90, 77, 0, 0}, {40, 1, 30, 200, 90, 77, 1, 0},
+                                         {40, 2, 30, 200, 90, 77, 1, 1}, {0, 2, 30, 200, 90, 77, 0, 1}};
+      std::vector<SoftVertex> white = q;
+      for (auto& v : white) v.r = v.g = v.b = v.a = 255;
+      DrawPolygon(canvas, textured ? &tex : nullptr, textured ? white : q, true);
+      for (int x = 0; x < 40; ++x) {
+        uint32_t r, g, b, a;
+        if (textured) {
+          const uint8_t* t = &see[size_t(x) * 4];
+          r = t[0], g = t[1], b = t[2], a = t[3];
+        } else {
+          r = 30, g = 200, b = 90, a = 77;
+        }
+        const uint32_t d = before[size_t(40 + x)];
+        auto mix = [&](uint32_t s, uint32_t dc) { return (s * a + dc * (255 - a) + 127) / 255; };
+        const uint32_t want = mix(255, 255) << 24 | mix(r, d >> 16 & 0xFF) << 16 | mix(g, d >> 8 & 0xFF) << 8 |
+                              mix(b, d & 0xFF);
+        EXPECT_LE(ChannelDifference(canvas.at(x, 1), want), 1) << x;
+        EXPECT_EQ(canvas.at(x, 0), before[size_t(x)]);
+      }
+    }
+  }
+  SoftRasterAllowAvx2(true);
 }
 
 }  // namespace
