@@ -134,14 +134,15 @@ void VoiceRecorder::Finish() {
   }
   const std::string path = VoiceRecordings::PathFor(resource_, page_, pagesCount_);
   if (path.empty()) return;  // refused, and logged, by VoiceRecordings
-  // A recording of the other width (the book grew past 100 pages) would shadow this one.
-  if (const std::string old = VoiceRecordings::ClipPath(resource_, page_); !old.empty() && old != path)
-    VoiceRecordings::Remove(resource_, page_);
   std::string error;
   if (!engine::WavWriter::Write(path, samples, rate, &error)) {
     engine::Debug::LogError("VoiceRecorder: cannot save " + what + ": " + error, this);
     return;
   }
+  // One named at the other width (from before the book reached 100 pages) would be found
+  // first and shadow the new one; it goes only once the new one is safely written.
+  if (const std::string older = VoiceRecordings::ClipPath(resource_, page_); !older.empty() && older != path)
+    VoiceRecordings::Remove(resource_, page_);
   engine::Debug::Log("VoiceRecorder: recorded " + what + " (" + Seconds(double(samples.size()) / rate) + " s)",
                      this);
   VoiceRecordings::OnChanged().Invoke(resource_, page_);

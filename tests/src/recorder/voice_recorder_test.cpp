@@ -240,6 +240,19 @@ TEST_F(VoiceRecorderTest, RecordingStopsByItselfAtItsLimitOrWhenThePageTurns) {
   EXPECT_FALSE(Shown(recorder->removeButton)) << "the new spread has no recording";
 }
 
+TEST_F(VoiceRecorderTest, ABookOfAHundredPagesOrMoreNamesItsRecordingsWithThreeDigits) {
+  Feed(Tone(kRate));
+  Open(kPortrait, Languages::English, 120, 7);
+  fs::create_directories(Recording("").parent_path());
+  std::ofstream(Recording("Page_07.wav")) << "made when the book was shorter";
+  recorder->ToggleRecording();
+  Hold(12);
+  recorder->ToggleRecording();
+  EXPECT_EQ(Samples(Recording("Page_007.wav")), kRate / 5);
+  EXPECT_FALSE(fs::exists(Recording("Page_07.wav"))) << "the old name would shadow the new recording";
+  EXPECT_EQ(VoiceRecordings::ClipPath("Park", 7), Recording("Page_007.wav").string());
+}
+
 TEST_F(VoiceRecorderTest, LeavingTheReaderMidRecordingKeepsWhatWasSaid) {
   Feed(Tone(kRate));
   Open(kPortrait, Languages::Arabic, 12, 3);
