@@ -2,6 +2,8 @@
 // Image: draws a sprite (or plain colour without one). RawImage: draws a texture, or a
 // part of it chosen by a UV rectangle.
 
+#include <glm/vec4.hpp>
+
 #include "engine/core/object.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -21,6 +23,15 @@ class Image : public Graphic {
   // spare space is shared out according to the pivot.
   bool preserveAspect() const { return preserveAspect_; }
   void setPreserveAspect(bool on);
+  // Nine-slice drawing: the sprite's edges of these widths in sprite pixels (left, bottom,
+  // right, top) keep their size and only the middle stretches, so a rounded panel keeps
+  // round corners at any proportion. All zero (the default): the sprite stretches whole.
+  // Ignored while preserveAspect is on.
+  glm::vec4 sliceBorder() const { return sliceBorder_; }
+  void setSliceBorder(glm::vec4 border);
+  // Layout units per sprite pixel of the kept edges (default 1): large artwork drawn small.
+  float slicePixelScale() const { return slicePixelScale_; }
+  void setSlicePixelScale(float scale);
   // Makes the rectangle's size the sprite's size in pixels.
   void SetNativeSize();
 
@@ -37,6 +48,8 @@ class Image : public Graphic {
   Ref<Sprite> sprite_;
   Ref<Sprite> overrideSprite_;
   bool preserveAspect_ = false;
+  glm::vec4 sliceBorder_{0.0f};
+  float slicePixelScale_ = 1.0f;
   const Sprite* builtSprite_ = nullptr;  // compared only, never followed
 };
 

@@ -274,7 +274,7 @@ Json CategoriesPage(const Layout& l) {
 Json ProfileArea(const Layout& l) {
   Node area("Profile", l.portrait ? At(0.5f, 0, 0, 110, 740, 170) : At(0.5f, 0, 0, 78, 1000, 120), "profileArea");
   area.inactive();
-  area.add(ImageComponent("Panel", "#FFFFFF", false, false));
+  area.add(PanelComponent(false));
   area.themed("Panel");
   // The strip keeps its size on every screen, so its parts take shares of its width and
   // mirror inside it.
@@ -305,7 +305,7 @@ Json ProfilePanel(const Layout& l) {
   panel.add(GroupComponent());
   panel.add(SlidingTile());
   Node box("Box", At(0.5f, 0.5f, 0, 0, l.portrait ? 680 : 720, 440));
-  box.add(ImageComponent("Panel", "#FFFFFF", true, false));
+  box.add(PanelComponent(true));
   box.themed("Panel");
   box.child(Label("Title", At(0.5f, 1, 0, -60, 500, 70), "Profile", 44, true, Align::Center, Colors::Heading));
   box.child(PillButton("SignIn", At(0.5f, 0.5f, 0, -10, 420, 110), "IconSignIn", "Sign in",
@@ -325,7 +325,7 @@ Json AboutPage(const Layout& l) {
   page.add(GroupComponent());
   float w = l.portrait ? 720 : 900, h = l.portrait ? 740 : 620;
   Node box("Box", At(0.5f, 0.5f, 0, 0, w, h));
-  box.add(ImageComponent("Panel", "#FFFFFF", true, false));
+  box.add(PanelComponent(true));
   box.themed("Panel");
   // The cascade slides each part from off screen back to its rest position, which is
   // (0, 0): each part is a holder filling the box, with the widget placed inside it.

@@ -130,6 +130,16 @@ inline Json ImageComponent(const std::string& sprite, const char* color = "#FFFF
   if (preserveAspect) fields.set("preserveAspect", true);
   return Component("Image", fields, id);
 }
+// The rounded panel artwork (900 × 600) drawn nine-sliced: its rounded, shadowed edges keep
+// their shape on a long strip as on a box, at half their pixels.
+inline Json PanelComponent(bool raycast) {
+  Json fields = Json::object({{"color", "#FFFFFF"},
+                              {"raycastTarget", raycast},
+                              {"sprite", Asset(Art("Panel"))},
+                              {"sliceBorder", Json::array({90, 90, 90, 90})},
+                              {"slicePixelScale", 0.5f}});
+  return Component("Image", fields);
+}
 inline Json RawComponent(const char* color, bool raycast = false, const std::string& id = "") {
   return Component("RawImage", Json::object({{"color", color}, {"raycastTarget", raycast}}), id);
 }

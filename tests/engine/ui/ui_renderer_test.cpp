@@ -172,6 +172,48 @@ TEST_F(UIRendererTest, PreserveAspectFitsTheSpriteAccordingToThePivot) {
   }
 }
 
+TEST_F(UIRendererTest, SlicedImagesKeepTheirEdgesAndStretchOnlyTheMiddle) {
+  // A 100 × 50 sprite with edges of 20 px left and right, 10 px top and bottom.
+  auto* texture = engine::Object::Create<engine::Texture>(100, 50);
+  auto* sprite = engine::Sprite::Create(texture, {0.5f, 0.5f}, "panel");
+  struct Case {
+    const char* what;
+    glm::vec2 size;
+    float scale;
+    size_t quads;
+    float xs[4], ys[4];  // the cuts, in local units (pivot at the centre)
+  };
+  const Case cases[] = {
+      {"wide strip", {400, 50}, 1.0f, 9, {-200, -180, 180, 200}, {-25, -15, 15, 25}},
+      {"edges drawn at half their pixels", {400, 50}, 0.5f, 9, {-200, -190, 190, 200}, {-25, -20, 20, 25}},
+      // Narrower than both edges: they shrink in proportion and the middle column vanishes.
+      {"narrower than its edges", {20, 50}, 1.0f, 6, {-10, 0, 0, 10}, {-25, -15, 15, 25}},
+  };
+  auto* image = Image("Image", nullptr, At(0, 0, 10, 10));
+  image->setSprite(sprite);
+  image->setSliceBorder({20, 10, 20, 10});
+  Rt(image->gameObject())->setPivot({0.5f, 0.5f});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    image->setSlicePixelScale(c.scale);
+    Rt(image->gameObject())->setSizeDelta(c.size);
+    const auto& quads = image->quads();
+    ASSERT_EQ(quads.size(), c.quads);
+    // The first quad is the bottom-left corner, the last the top-right one; the corners map to
+    // the sprite's own corner pixels whatever the size.
+    EXPECT_EQ(quads.front().v[0].position, glm::vec2(c.xs[0], c.ys[0]));
+    EXPECT_EQ(quads.front().v[2].position, glm::vec2(c.xs[1], c.ys[1]));
+    EXPECT_EQ(quads.back().v[0].position, glm::vec2(c.xs[2], c.ys[2]));
+    EXPECT_EQ(quads.back().v[2].position, glm::vec2(c.xs[3], c.ys[3]));
+    EXPECT_EQ(quads.front().v[0].uv, glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(quads.front().v[2].uv, glm::vec2(0.2f, 0.2f));
+    EXPECT_EQ(quads.back().v[2].uv, glm::vec2(1.0f, 1.0f));
+  }
+  // Aspect fitting wins over slicing: one quad.
+  image->setPreserveAspect(true);
+  EXPECT_EQ(image->quads().size(), 1u);
+}
+
 TEST_F(UIRendererTest, ReadBackShowsTheDrawnUIHeadless) {
   engine::DisplayOptions options;
   options.width = 800;
