@@ -42,7 +42,8 @@ bool AudioCapture::Start(int rate, double maxSeconds) {
   {
     std::lock_guard<std::mutex> lock(buffer_->mutex);
     buffer_->samples.clear();
-    buffer_->limit = size_t(std::max(0.0, maxSeconds) * std::max(rate, 1));
+    const double asked = std::max(0.0, maxSeconds) * std::max(rate, 1);
+    buffer_->limit = asked < double(kMaxSamples) ? size_t(asked) : kMaxSamples;
     buffer_->samples.reserve(buffer_->limit);
   }
   SDL_AudioSpec want{};

@@ -10,8 +10,9 @@
 // can with SDL_DISKAUDIODELAY=0, and silence once the file ends; a missing file is a
 // device that cannot be opened.
 //
-// At most `maxSeconds` of samples are kept: a microphone left open cannot fill memory.
-// Not copyable; the device closes with the object.
+// At most `maxSeconds` of samples are kept, and never more than kMaxSamples whatever is
+// asked: a microphone left open cannot fill memory. The room for them is taken at Start, so
+// SDL's audio thread never allocates. Not copyable; the device closes with the object.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@ namespace engine {
 class AudioCapture {
  public:
   static constexpr int kDefaultRate = 22050;  // samples per second: plenty for a voice
+  static constexpr size_t kMaxSamples = size_t(600) * kDefaultRate;  // ten minutes; 26 MB
 
   AudioCapture();
   ~AudioCapture();

@@ -91,6 +91,11 @@ TEST_F(AudioCaptureTest, KeepsNoMoreThanItsLimitAndStartsAfreshEachTime) {
   EXPECT_FALSE(capture.full()) << "nothing of the last capture is kept";
   ASSERT_TRUE(WaitFor(capture, 100));
   EXPECT_EQ(capture.Stop()[0], Ramp(1)[0]) << "the device starts over from its first sample";
+
+  // A limit from scene data far past any recording is held to the longest kept.
+  ASSERT_TRUE(capture.Start(AudioCapture::kDefaultRate, 1e12));
+  ASSERT_TRUE(WaitFor(capture, 100));
+  EXPECT_FALSE(capture.Stop().empty());
 }
 
 TEST_F(AudioCaptureTest, NoDeviceIsAClearFailureThatChangesNothing) {
