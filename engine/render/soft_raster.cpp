@@ -15,10 +15,12 @@
 
 namespace engine {
 
-SoftRasterCounts& SoftRasterCounters() {
-  static SoftRasterCounts counts;
-  return counts;
-}
+namespace {
+// A plain object rather than a function's static: counted on every span, it wants no guard.
+SoftRasterCounts counts;
+}  // namespace
+
+SoftRasterCounts& SoftRasterCounters() { return counts; }
 
 namespace {
 
@@ -170,6 +172,19 @@ bool HasAvx2() {
   return has && avx2Allowed;
 }
 
+// Two filtered samples, one a 128-bit lane: their texel pairs (above in the low half, below
+// in the high), the shuffle that puts each pair's channels side by side, and the weights
+// of all eight samples with `pick` choosing this step's two.
+__attribute__((target("avx2"), always_inline)) inline __m256i BilinearTwo(__m128i low, __m128i high, __m256i pairUp,
+                                                                         __m256i wTop, __m256i wBottom, __m256i pick) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i texelPairs = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), pairUp);
+  const __m256i top = _mm256_madd_epi16(_mm256_unpacklo_epi8(texelPairs, zero), _mm256_permutevar8x32_epi32(wTop, pick));
+  const __m256i bottom =
+      _mm256_madd_epi16(_mm256_unpackhi_epi8(texelPairs, zero), _mm256_permutevar8x32_epi32(wBottom, pick));
+  return _mm256_srli_epi32(_mm256_add_epi32(top, bottom), 8);
+}
+
 // Eight filtered samples a step, for as many whole steps as `count` holds (the number
 // drawn is returned): the sums of BilinearSample. The
 // coordinates are 16.16 and inside the texture, whose bytes are addressed by 32 bits.
@@ -183,7 +198,7 @@ __attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t
   __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
   __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
   const __m256i du8 = _mm256_slli_epi32(_mm256_set1_epi32(du), 3), dv8 = _mm256_slli_epi32(_mm256_set1_epi32(dv), 3);
-  const __m256i rowBytes = _mm256_set1_epi32(stride), byte = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+  const __m256i rowBytes = _mm256_set1_epi32(stride), byte = _mm256_set1_epi32(0xFF);
   // A 128-bit lane holds one sample's texel pair above and pair below (R, G, B, A bytes);
   // this puts each pair's channels side by side in B, G, R, A order.
   const __m256i pairUp = _mm256_setr_epi8(2, 6, 1, 5, 0, 4, 3, 7, 10, 14, 9, 13, 8, 12, 11, 15, 2, 6, 1, 5, 0, 4, 3, 7,
@@ -214,16 +229,11 @@ __attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t
       return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t))),
                                            reinterpret_cast<const double*>(t + stride)));
     };
-    __m256i sum[4];
-    for (int k = 0; k < 4; ++k) {
-      const __m256i pick = _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4);
-      const __m256i texelPairs =
-          _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(pairs(k)), pairs(k + 4), 1), pairUp);
-      const __m256i top = _mm256_madd_epi16(_mm256_unpacklo_epi8(texelPairs, zero), _mm256_permutevar8x32_epi32(wTop, pick));
-      const __m256i bottom =
-          _mm256_madd_epi16(_mm256_unpackhi_epi8(texelPairs, zero), _mm256_permutevar8x32_epi32(wBottom, pick));
-      sum[k] = _mm256_srli_epi32(_mm256_add_epi32(top, bottom), 8);
-    }
+    const __m256i sum[4] = {
+        BilinearTwo(pairs(0), pairs(4), pairUp, wTop, wBottom, _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4)),
+        BilinearTwo(pairs(1), pairs(5), pairUp, wTop, wBottom, _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5)),
+        BilinearTwo(pairs(2), pairs(6), pairUp, wTop, wBottom, _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6)),
+        BilinearTwo(pairs(3), pairs(7), pairUp, wTop, wBottom, _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7))};
     const __m256i eight = _mm256_packus_epi16(_mm256_packs_epi32(sum[0], sum[1]), _mm256_packs_epi32(sum[2], sum[3]));
     __m256i* dst = reinterpret_cast<__m256i*>(out + i);
     if (opaque) {
@@ -257,6 +267,8 @@ Plane MakePlane(const SoftVertex& p0, const SoftVertex& p1, const SoftVertex& p2
   p.at0 = a0 + p.dx * (0.5f - p0.x) + p.dy * (0.5f - p0.y);
   return p;
 }
+
+constexpr int kMaxEdges = 16;  // of a polygon, after cutting it to the guard band
 
 struct Edge {
   int64_t stepX = 0, stepY = 0;  // change of the edge function per pixel
@@ -352,7 +364,7 @@ struct Shader {
 
 void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   if (s.a == 0) return;
-  (s.a == 255 ? SoftRasterCounters().filled : SoftRasterCounters().blended) += uint64_t(to - from + 1);
+  (s.a == 255 ? counts.filled : counts.blended) += uint64_t(to - from + 1);
   if (s.a == 255) {
     const uint32_t colour = 0xFF000000u | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
     uint32_t* p = row + from;
@@ -414,8 +426,8 @@ void KeepWithin(int64_t a, int64_t b, double inverseB, int64_t lo, int64_t hi, i
 // and drawn without any clamping; only the few reaching past the border are clamped.
 void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   const int n = to - from;
-  (s.opaque ? SoftRasterCounters().filled : SoftRasterCounters().blended) += uint64_t(n + 1);
-  SoftRasterCounters().texelsRead += uint64_t(n + 1) * (s.bilinear ? 4u : 1u);
+  (s.opaque ? counts.filled : counts.blended) += uint64_t(n + 1);
+  counts.texelsRead += uint64_t(n + 1) * (s.bilinear ? 4u : 1u);
   const double half = s.bilinear ? 0.5 : 0.0;
   auto fixed = [](double f) { return int64_t(std::llround(std::clamp(f, -1e12, 1e12) * 65536.0)); };
   const int64_t u0 = fixed(double(s.pu.At(float(from), fy)) - half), v0 = fixed(double(s.pv.At(float(from), fy)) - half);
@@ -497,8 +509,8 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
 }
 
 void GeneralSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
-  SoftRasterCounters().blended += uint64_t(to - from + 1);
-  if (s.textured) SoftRasterCounters().texelsRead += uint64_t(to - from + 1) * (s.bilinear ? 4u : 1u);
+  counts.blended += uint64_t(to - from + 1);
+  if (s.textured) counts.texelsRead += uint64_t(to - from + 1) * (s.bilinear ? 4u : 1u);
   for (int x = from; x <= to; ++x) row[x] = BlendArgb(row[x], s.At(float(x), fy));
 }
 
@@ -511,8 +523,8 @@ void FullSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
 
 // One pixel drawn at `coverage` (0 … 1] of its area: the colour's alpha scaled by it.
 void CoveredPixel(uint32_t* row, int x, float fy, const Shader& s, float coverage) {
-  ++SoftRasterCounters().blended;
-  if (s.textured) SoftRasterCounters().texelsRead += s.bilinear ? 4u : 1u;
+  ++counts.blended;
+  if (s.textured) counts.texelsRead += s.bilinear ? 4u : 1u;
   uint32_t c = s.At(float(x), fy);
   const uint32_t a = uint32_t(float(c >> 24) * coverage + 0.5f);
   c = (c & 0x00FFFFFFu) | std::min(a, 255u) << 24;
@@ -520,15 +532,24 @@ void CoveredPixel(uint32_t* row, int x, float fy, const Shader& s, float coverag
 }
 
 // Pixels an antialiased edge crosses: covered by the share of the pixel inside every such
-// edge.
+// edge. An edge at least half a pixel inside at both ends of the run covers all of it and
+// is left out; the others' distances are stepped per pixel.
 void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shader& s, const Edge* const* aaEdges,
                  int aaCount) {
+  float at[kMaxEdges], step[kMaxEdges];
+  int near = 0;
+  for (int i = 0; i < aaCount; ++i) {
+    const Edge& e = *aaEdges[i];
+    const float first = float(e.rowStart + int64_t(from - minX) * e.stepX) * e.toPixels;
+    const float last = float(e.rowStart + int64_t(to - minX) * e.stepX) * e.toPixels;
+    if (first >= 0.5f && last >= 0.5f) continue;
+    at[near] = first + 0.5f, step[near++] = float(e.stepX) * e.toPixels;
+  }
   for (int x = from; x <= to; ++x) {
     float coverage = 1.0f;
-    for (int i = 0; i < aaCount; ++i) {
-      const Edge& e = *aaEdges[i];
-      const float d = float(e.rowStart + int64_t(x - minX) * e.stepX) * e.toPixels;
-      coverage *= std::clamp(d + 0.5f, 0.0f, 1.0f);
+    for (int i = 0; i < near; ++i) {
+      coverage *= std::clamp(at[i], 0.0f, 1.0f);
+      at[i] += step[i];
     }
     if (coverage > 0.0f) CoveredPixel(row, x, fy, s, coverage);
   }
@@ -557,8 +578,9 @@ void MakeShader(Shader& s, const SoftTexture* texture, const SoftVertex& v0, con
     s.inverseSu = s.su ? 1.0 / double(s.su) : 0.0;
     s.inverseSv = s.sv ? 1.0 / double(s.sv) : 0.0;
     constexpr float kRows = 3;
-    s.prefetchBelow = int64_t(std::clamp(std::round(s.pv.dy * kRows), -1e6f, 1e6f)) * s.tw * 4 +
-                      int64_t(std::clamp(std::round(s.pu.dy * kRows), -1e6f, 1e6f)) * 4;
+    // A degenerate triangle's planes are not finite: prefetch nothing rather than convert NaN.
+    auto rows = [](float d) { return std::isfinite(d) ? int64_t(std::clamp(std::round(d), -1e6f, 1e6f)) : 0; };
+    s.prefetchBelow = rows(s.pv.dy * kRows) * s.tw * 4 + rows(s.pu.dy * kRows) * 4;
   }
   if (s.flat) {
     s.r = v0.r, s.g = v0.g, s.b = v0.b, s.a = v0.a;
@@ -669,6 +691,7 @@ bool IsPlainRect(const SoftVertex* q, const SoftTexture* texture, float (&box)[4
 // diagonals.
 
 constexpr int kMaxCorners = 8;
+static_assert(kMaxCorners + 4 <= kMaxEdges, "a cut to the guard band adds a corner per side");
 // Past this distance from the screen (pixels) a shape is cut first, so that sub-pixel
 // positions and edge functions stay far from overflowing.
 constexpr float kGuard = 4096.0f;
@@ -687,7 +710,7 @@ int CutPolygon(const SoftVertex* c, const bool* aa, int n, bool xAxis, float lim
                       byte(p.a, q.a), mix(p.u, q.u), mix(p.v, q.v)};
   };
   int m = 0;
-  for (int i = 0; i < n && m + 2 <= kMaxCorners * 2; ++i) {
+  for (int i = 0; i < n && m + 2 <= kMaxEdges; ++i) {
     const SoftVertex &p = c[i], &q = c[(i + 1) % n];
     if (in(p)) {
       out[m] = p, outAA[m++] = aa[i];
@@ -708,8 +731,8 @@ int CutPolygon(const SoftVertex* c, const bool* aa, int n, bool xAxis, float lim
 // texture coordinates lie on the plane of its first three corners (the caller checks).
 void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* corners, int n,
                  unsigned aaMask) {
-  SoftVertex v[kMaxCorners * 2];
-  bool aa[kMaxCorners * 2];
+  SoftVertex v[kMaxEdges];
+  bool aa[kMaxEdges];
   bool far = false;
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return;
@@ -723,8 +746,8 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   if (far) {
     const float limits[4] = {-kGuard, float(target.width) + kGuard, -kGuard, float(target.height) + kGuard};
     for (int side = 0; side < 4 && n > 0; ++side) {
-      SoftVertex cut[kMaxCorners * 2];
-      bool cutAA[kMaxCorners * 2];
+      SoftVertex cut[kMaxEdges];
+      bool cutAA[kMaxEdges];
       n = CutPolygon(v, aa, n, side < 2, limits[side], side % 2 == 1, cut, cutAA);
       std::copy(cut, cut + n, v);
       std::copy(cutAA, cutAA + n, aa);
@@ -733,7 +756,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   }
 
   auto fx = [](float f) { return int64_t(std::llround(double(f) * kSub)); };
-  int64_t X[kMaxCorners * 2], Y[kMaxCorners * 2];
+  int64_t X[kMaxEdges], Y[kMaxEdges];
   for (int i = 0; i < n; ++i) X[i] = fx(v[i].x), Y[i] = fx(v[i].y);
   int64_t area = 0;
   for (int i = 1; i + 1 < n; ++i) area += (X[i] - X[0]) * (Y[i + 1] - Y[0]) - (X[i + 1] - X[0]) * (Y[i] - Y[0]);
@@ -742,7 +765,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     std::reverse(X, X + n);
     std::reverse(Y, Y + n);
     // Edge k now runs from old corner n−1−k to n−2−k: the old edge n−2−k, reversed.
-    bool reversed[kMaxCorners * 2];
+    bool reversed[kMaxEdges];
     for (int k = 0; k < n; ++k) reversed[k] = aa[(2 * n - 2 - k) % n];
     std::copy(reversed, reversed + n, aa);
   }
@@ -782,8 +805,8 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     }
     return e;
   };
-  Edge edges[kMaxCorners * 2];
-  const Edge* aaEdges[kMaxCorners * 2];
+  Edge edges[kMaxEdges];
+  const Edge* aaEdges[kMaxEdges];
   int aaCount = 0;
   for (int k = 0; k < n; ++k) {
     const int next = (k + 1) % n;
