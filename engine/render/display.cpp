@@ -579,7 +579,8 @@ void Display::Present() {
   // A window's frame texture is drawn afresh at least once a second all the same: some
   // drivers lose the contents of render targets (a device reset) without a word.
   const bool stale = !headless_ && presented_ - lastDrawnFrame_ >= 60;
-  if (!screenDrawn_ && heldKey_ == lastKey_ && !stale) {
+  const bool unchanged = !screenDrawn_ && heldKey_ == lastKey_ && !stale;
+  if (unchanged) {
     held_.clear();
     screenDrawn_ = true;
     ++unchanged_;
@@ -592,7 +593,9 @@ void Display::Present() {
   if (rasterWindow_) {
     SDL_RenderPresent(b.renderer);  // what SDL's software renderer queued lands in the surface
     if (b.stream) {
-      SDL_UpdateTexture(b.stream, nullptr, b.surface->pixels, b.surface->pitch);
+      // The window's frame texture holds an unchanged frame already: uploading the whole
+      // screen again would be most of the work of a frame at rest.
+      if (!unchanged) SDL_UpdateTexture(b.stream, nullptr, b.surface->pixels, b.surface->pitch);
       SDL_RenderCopy(b.windowRenderer, b.stream, nullptr, nullptr);
     }
     SDL_RenderPresent(b.windowRenderer);
