@@ -16,24 +16,33 @@ engine::RectTransform* RectOf(engine::Component* c) {
   return c ? dynamic_cast<engine::RectTransform*>(c->transform()) : nullptr;
 }
 
-// A strip across the top of the band, `top` units below its upper edge, `height` tall.
-void PlaceStrip(engine::RectTransform* rt, float inset, float top, float height) {
+// A strip across the band for a text, its top `top` units below the band's upper edge. The
+// text is set from the strip's top edge down and overflows it, so the strip's height never
+// changes with the text: a new text or a new setting costs one layout, not two (a change
+// of size would lay the text out again for nothing).
+constexpr float kStripHeight = 1000;
+void PlaceStrip(engine::RectTransform* rt, float inset, float top) {
   if (!rt) return;
   rt->setAnchorMin({0.0f, 1.0f});
   rt->setAnchorMax({1.0f, 1.0f});
   rt->setPivot({0.5f, 1.0f});
   rt->setAnchoredPosition({0.0f, -top});
-  rt->setSizeDelta({-2 * inset, height});
+  rt->setSizeDelta({-2 * inset, kStripHeight});
 }
 
+// Only what differs is set: a setter marks the text for a new layout even when the value is
+// the one it has, and a caption is configured again on every refresh.
 void Configure(ArabicText* text, engine::Font* font, int size, bool rightToLeft) {
   text->setFont(font);
   text->setFontSize(size);
-  text->setAlignment(rightToLeft ? engine::TextAnchor::UpperRight : engine::TextAnchor::UpperLeft);
-  text->setHorizontalOverflow(engine::HorizontalWrapMode::Wrap);
-  text->setVerticalOverflow(engine::VerticalWrapMode::Overflow);
+  const engine::TextAnchor alignment = rightToLeft ? engine::TextAnchor::UpperRight : engine::TextAnchor::UpperLeft;
+  if (text->alignment() != alignment) text->setAlignment(alignment);
+  if (text->horizontalOverflow() != engine::HorizontalWrapMode::Wrap)
+    text->setHorizontalOverflow(engine::HorizontalWrapMode::Wrap);
+  if (text->verticalOverflow() != engine::VerticalWrapMode::Overflow)
+    text->setVerticalOverflow(engine::VerticalWrapMode::Overflow);
   // A caption is shown as written: "<" in a story is no markup.
-  text->setSupportRichText(false);
+  if (text->supportRichText()) text->setSupportRichText(false);
   text->setRaycastTarget(false);
 }
 
@@ -94,12 +103,11 @@ void PageCaption::Layout() {
   const int size = CaptionSettings::LargeType() ? largeFontSize : fontSize;
   Configure(first, arabic ? arabicFont.get() : latinFont.get(), size, arabic);
   first->setText(ShownCaption());
-  PlaceStrip(RectOf(first), padding, padding, 0);
+  PlaceStrip(RectOf(first), padding, padding);
   laidWidth_ = RectOf(first) ? RectOf(first)->rect().width : -1;
-  // The band's width is the page's: the caption wraps to it before its height is known.
+  if (highlight) PlaceStrip(RectOf(highlight.get()), padding, padding);
+  // The band's width is the page's: the caption wraps to it, then the band takes its height.
   const float captionHeight = LinesHeight(first);
-  PlaceStrip(RectOf(first), padding, padding, captionHeight);
-  if (highlight) PlaceStrip(RectOf(highlight.get()), padding, padding, captionHeight);
 
   float height = padding + captionHeight + padding;
   if (ArabicText* second = translation.get()) {
@@ -111,10 +119,8 @@ void PageCaption::Layout() {
                 std::max(1, int(float(size) * translationScale + 0.5f)), !arabic);
       second->setText(text_->translation);
       const float top = padding + captionHeight + gap;
-      PlaceStrip(RectOf(second), padding, top, 0);
-      const float translationHeight = LinesHeight(second);
-      PlaceStrip(RectOf(second), padding, top, translationHeight);
-      height = top + translationHeight + padding;
+      PlaceStrip(RectOf(second), padding, top);
+      height = top + LinesHeight(second) + padding;
     }
   }
   if (engine::RectTransform* band = RectOf(this)) band->setSizeDelta({band->sizeDelta().x, height});

@@ -111,10 +111,13 @@ TEST_F(PageCaptionTest, SettingsChangeTheCaptionsOnScreen) {
   EXPECT_EQ(caption->translation->alignment(), engine::TextAnchor::UpperLeft);
   EXPECT_GT(Rect(caption)->rect().height, alone);
   // Under the caption, inside the band.
-  engine::RectTransform* first = Rect(caption->caption.get());
+  auto bottomOfLines = [](hikaya::ArabicText* text) {
+    const auto& lines = text->cachedTextGenerator().lines();
+    return Rect(text)->anchoredPosition().y + lines.back().topY - lines.back().height;
+  };
   engine::RectTransform* second = Rect(caption->translation.get());
-  EXPECT_LT(second->anchoredPosition().y, first->anchoredPosition().y - first->sizeDelta().y);
-  EXPECT_LT(-second->anchoredPosition().y + second->sizeDelta().y, Rect(caption)->rect().height);
+  EXPECT_LE(second->anchoredPosition().y, bottomOfLines(caption->caption.get()));
+  EXPECT_GT(bottomOfLines(caption->translation.get()), -Rect(caption)->rect().height);
 
   // A page without a translation shows none, whatever the setting.
   Show(arabic, Languages::Arabic);
