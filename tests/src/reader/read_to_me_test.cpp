@@ -37,6 +37,14 @@ constexpr const char* kTextLayer = R"({"pages": [
   {"page": 4, "caption": "Pip slept well.", "narration": "N4.wav", "words": [[0, 0.3], [0.3, 0.6], [0.6, 0.95]]},
   {"page": 5, "caption": "The end."}
 ]})";
+// The same, in vowelled Arabic.
+constexpr const char* kArabicLayer = R"({"pages": [
+  {"page": 1, "caption": "اِسْتَيْقَظَ بِيبْ مُبَكِّرًا.", "narration": "N1.wav", "words": [[0, 0.3], [0.3, 0.6], [0.6, 0.95]]},
+  {"page": 2, "caption": "أَكَلَ غَدَاءَهُ ثُمَّ", "narration": "N2.wav", "words": [[0, 0.3], [0.3, 0.6], [0.6, 0.95]]},
+  {"page": 3, "caption": "سَبَحَ فِي الْبِرْكَةِ.", "narration": "N3.wav", "words": [[0, 0.3], [0.3, 0.6], [0.6, 0.95]]},
+  {"page": 4, "caption": "وَنَامَ بِيبْ جَيِّدًا.", "narration": "N4.wav", "words": [[0, 0.3], [0.3, 0.6], [0.6, 0.95]]},
+  {"page": 5, "caption": "النِّهَايَةُ."}
+]})";
 
 class ReadToMeTest : public reader_test::ReaderTest {
  protected:
@@ -128,10 +136,11 @@ TEST_F(ReadToMeTest, LightsTheWordsOnTheVoicesClockThenTurnsAndReadsTheSpreadInO
   struct Case {
     const char* name;
     Languages language;
-  } cases[] = {{"English", Languages::English}, {"Arabic", Languages::Arabic}};
+    const char* layer;
+  } cases[] = {{"English", Languages::English, kTextLayer}, {"Arabic with its marks", Languages::Arabic, kArabicLayer}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Open(kLandscape, c.language, 1);
+    Open(kLandscape, c.language, 1, c.layer);
     ASSERT_EQ(scene.book->currentPage(), 1);
     EXPECT_TRUE(button->activeSelf());
 
@@ -147,6 +156,7 @@ TEST_F(ReadToMeTest, LightsTheWordsOnTheVoicesClockThenTurnsAndReadsTheSpreadInO
     EXPECT_EQ(caption->litWord(), 0);
     Step(0.3);  // 0.4 s in
     EXPECT_EQ(caption->litWord(), 1);
+    ASSERT_EQ(caption->highlight->boxes().size(), 1u);
     EXPECT_EQ(caption->highlight->boxes(), caption->WordBoxes(1));
     Step(0.3);  // 0.7 s
     EXPECT_EQ(caption->litWord(), 2);
