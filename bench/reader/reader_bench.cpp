@@ -1,8 +1,9 @@
 // The reader's frame costs on a headless landscape screen (software renderer, filtered
 // and antialiased): one frame of a page drag at 1280 × 800 and at 2560 × 1600, a frame of
 // the same book at rest, the limit of the drag frame (the same pixel work as plain loops),
-// and the time from a drag start until its three page views are drawn, with the page
-// images still to decode (cold) and decoded ahead by the prefetcher.
+// the time from a drag start until its three page views are drawn, with the page images
+// still to decode (cold) and decoded ahead by the prefetcher, and the time the prefetcher
+// takes to decode a window of pages with one worker and with two.
 //
 // Page images are pictures of noise (640 × 800, twice that on the large screen), so
 // decoding costs what a real illustrated page costs rather than what a flat colour would.
@@ -247,6 +248,35 @@ void BM_DragStartPrefetched(benchmark::State& state) { DragStartShown(state, tru
 BENCHMARK(BM_DragStartCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStartPrefetched)->Unit(benchmark::kMillisecond);
 
+// A window of six large pages decoded from nothing (the reader opened, or moved several
+// spreads at once) until they are textures in the cache. Argument: the prefetcher's
+// decoding workers.
+void BM_PrefetchWindow(benchmark::State& state) {
+  hikaya::PagePrefetcher::setWorkerLimit(int(state.range(0)));
+  {
+    Reader r(2);
+    for (auto _ : state) {
+      state.PauseTiming();
+      r.book->prefetcher().Clear();
+      engine::Resources::UnloadUnusedAssets();
+      state.ResumeTiming();
+      r.book->prefetcher().SetWindow(r.item, 15);
+      r.book->prefetcher().WaitIdle();
+    }
+  }
+  hikaya::PagePrefetcher::setWorkerLimit(2);
+}
+BENCHMARK(BM_PrefetchWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One copy of the pixels the reader holds, in MiB: every live texture's CPU pixels (four
+// bytes each) and the screen's.
+double PixelsHeldMiB() {
+  double bytes = double(engine::Display::Get().width()) * engine::Display::Get().height() * 4;
+  for (auto* t : engine::Engine::Get().FindObjectsOfType<engine::Texture>(true))
+    if (!t->isRenderTarget()) bytes += double(t->width()) * t->height() * 4;
+  return bytes / (1024.0 * 1024.0);
+}
+
 // Resident memory of the process, in MiB (Linux).
 double ResidentMiB() {
   std::ifstream statm("/proc/self/statm");
@@ -257,9 +287,12 @@ double ResidentMiB() {
 
 // A 64-page book read from end to end, a turn every half second (a drag carried over the
 // spine and let go), its neighbours prefetched as it goes: the longest frame of the turns
-// and the resident memory at the end. Argument: the screen's scale (pages of 640 × 800
-// or 1280 × 1600). Each size is best run in a process of its own, as bench/update-readme
-// does, since memory freed by one is not given back before the other.
+// and the resident memory at the end, also as a multiple of one copy of the pixels held
+// then (large pages hold four times the pixels of normal ones, and so does the screen:
+// what tells whether a page is held more than once is memory per pixel held, not memory).
+// Argument: the screen's scale (pages of 640 × 800 or 1280 × 1600). Each size is best run
+// in a process of its own, as bench/update-readme does, since memory freed by one is not
+// given back before the other.
 void BM_TurnTheWholeBook(benchmark::State& state) {
   const double before = ResidentMiB();
   Reader r(int(state.range(0)), 64);
@@ -285,6 +318,8 @@ void BM_TurnTheWholeBook(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longest;
   state.counters["mean_frame_ms"] = sum / std::max(frames, 1);
   state.counters["resident_MiB"] = ResidentMiB() - before;
+  state.counters["pixels_MiB"] = PixelsHeldMiB();
+  state.counters["resident_per_pixel_copy"] = (ResidentMiB() - before) / PixelsHeldMiB();
   state.counters["page"] = r.book->currentPage();
 }
 BENCHMARK(BM_TurnTheWholeBook)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);

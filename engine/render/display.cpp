@@ -1,12 +1,16 @@
 #include "engine/render/display.h"
 
 #include <cstdlib>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <deque>
 
 #include "engine/core/engine.h"
 #include "engine/platform/file_io.h"
@@ -20,11 +24,15 @@ namespace engine {
 
 namespace detail {
 struct GpuTexture {
+  // Made when SDL's renderer first draws the texture: the rasteriser needs none.
   SDL_Texture* texture = nullptr;
-  uint64_t revision = 0;  // the texture's appliedRevision() last uploaded
-  // Headless: the uploaded pixels (RGBA, top row first) for the software rasteriser.
-  std::vector<uint8_t> soft;
-  bool softOpaque = false;  // every alpha of `soft` is 255: drawn without blending
+  uint64_t revision = 0;  // the texture's appliedRevision() last uploaded to `texture`
+  // Rows uploaded bottom row first, as the texture holds them: drawn with v running up.
+  bool bottomUp = false;
+  // The applied pixels, kept for the rasteriser while the texture's own have changed since
+  // (see KeepAppliedPixels); empty otherwise.
+  std::vector<Color32> applied;
+  bool appliedOpaque = false;
 };
 }  // namespace detail
 
@@ -42,8 +50,12 @@ struct Display::Backend {
   RenderTexture* target = nullptr;
   Ref<RenderTexture> targetRef;
   std::vector<SDL_Vertex> vertices;
+  // The same with v running up the image: for textures whose rows are held bottom first
+  // (every texture's CPU copy, and GPU copies uploaded from it as they are).
+  std::vector<SDL_Vertex> verticesUp;
   std::vector<int> indices;
-  std::vector<uint8_t> upload;
+  // Textures waiting for their upload (ApplySoon), oldest first; one is uploaded a frame.
+  std::deque<Texture*> uploads;
 
   void dropAllTextures() {
     Texture::ForEachLive([](Texture& t) { detail::ReleaseGpu(t); });
@@ -101,10 +113,31 @@ SDL_ScaleMode scaleModeOf(const Texture& t) {
   return t.filterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
 }
 
+// The pixels `t` is drawn with: the applied ones (see KeepAppliedPixels).
+const Color32* AppliedPixels(const Texture& t) {
+  const detail::GpuTexture* gpu = t.gpu();
+  return gpu && !gpu->applied.empty() ? gpu->applied.data() : t.GetPixels32().data();
+}
+bool AppliedOpaque(const Texture& t) {
+  const detail::GpuTexture* gpu = t.gpu();
+  return gpu && !gpu->applied.empty() ? gpu->appliedOpaque : t.isOpaque();
+}
+
+detail::GpuTexture& GpuOf(Texture& t) {
+  if (!t.gpu()) t.setGpu(new detail::GpuTexture);
+  return *t.gpu();
+}
+
+// Whether the display draws its screen with the engine's rasteriser, from CPU pixels.
+bool DrawsFromCpu() {
+  auto& d = instance();
+  return d && (d->headless() || d->backend().surface);
+}
+
 // The SDL texture to draw `t` with, created or refreshed as needed.
-SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8_t>& upload) {
-  detail::GpuTexture* gpu = t.gpu();
-  if (!gpu) {
+SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer) {
+  detail::GpuTexture& gpu = GpuOf(t);
+  if (!gpu.texture) {
     SDL_Texture* created = SDL_CreateTexture(
         renderer, SDL_PIXELFORMAT_RGBA32,
         t.isRenderTarget() ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
@@ -114,8 +147,8 @@ SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8
     }
     SDL_SetTextureBlendMode(created, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(created, scaleModeOf(t));
-    gpu = new detail::GpuTexture{created, 0, {}};
-    t.setGpu(gpu);
+    gpu.texture = created;
+    gpu.revision = 0;
     if (t.isRenderTarget()) {
       // A new target starts transparent.
       SDL_Texture* previous = SDL_GetRenderTarget(renderer);
@@ -125,29 +158,36 @@ SDL_Texture* gpuTextureFor(Texture& t, SDL_Renderer* renderer, std::vector<uint8
       SDL_SetRenderTarget(renderer, previous);
     }
   }
-  if (t.isRenderTarget()) return gpu->texture;
+  if (t.isRenderTarget()) return gpu.texture;
   // A texture never applied is uploaded on its first draw.
   if (t.appliedRevision() == 0) t.Apply();
-  if (gpu->revision != t.appliedRevision()) {
+  if (gpu.revision != t.appliedRevision()) {
     const int w = t.width(), h = t.height();
-    upload.resize(size_t(w) * size_t(h) * 4);
-    const auto& pixels = t.GetPixels32();
-    for (int row = 0; row < h; ++row) {  // GPU rows run top first
-      const Color32* src = pixels.data() + size_t(h - 1 - row) * size_t(w);
-      std::copy(reinterpret_cast<const uint8_t*>(src), reinterpret_cast<const uint8_t*>(src + w),
-                upload.data() + size_t(row) * size_t(w) * 4);
+    const Color32* pixels = AppliedPixels(t);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    int failed = 0;
+    if (info.flags & SDL_RENDERER_SOFTWARE) {
+      // SDL's software renderer draws axis-aligned quads as plain copies, which want the
+      // rows top first; its upload is a copy per row anyway.
+      for (int row = 0; row < h && !failed; ++row) {
+        const SDL_Rect line{0, row, w, 1};
+        failed = SDL_UpdateTexture(gpu.texture, &line, pixels + size_t(h - 1 - row) * size_t(w), w * 4);
+      }
+      gpu.bottomUp = false;
+    } else {
+      // The rows as they lie, in one upload, without a copy turned the right way up first.
+      failed = SDL_UpdateTexture(gpu.texture, nullptr, pixels, w * 4);
+      gpu.bottomUp = true;
     }
-    if (SDL_UpdateTexture(gpu->texture, nullptr, upload.data(), w * 4) != 0)
-      Debug::LogError(std::string("Renderer: texture upload failed: ") + SDL_GetError(), &t);
-    if (instance() && instance()->headless()) {
-      gpu->soft = upload;
-      uint8_t all = 255;
-      for (size_t i = 3; i < gpu->soft.size(); i += 4) all &= gpu->soft[i];
-      gpu->softOpaque = all == 255;
+    if (failed != 0) Debug::LogError(std::string("Renderer: texture upload failed: ") + SDL_GetError(), &t);
+    gpu.revision = t.appliedRevision();
+    if (auto& d = instance()) {  // drawn before its turn: its turn is gone
+      auto& queue = d->backend().uploads;
+      queue.erase(std::remove(queue.begin(), queue.end(), &t), queue.end());
     }
-    gpu->revision = t.appliedRevision();
   }
-  return gpu->texture;
+  return gpu.texture;
 }
 
 }  // namespace
@@ -158,13 +198,40 @@ namespace detail {
 void UploadNow(Texture& texture) {
   auto& d = instance();
   if (!d || texture.isRenderTarget()) return;
-  gpuTextureFor(texture, d->backend().renderer, d->backend().upload);
+  if (GpuTexture* gpu = texture.gpu()) gpu->applied = {};  // the texture's own pixels are applied again
+  // The rasteriser draws the CPU pixels as they lie; SDL's renderer, drawing into a render
+  // target, uploads them when it first needs them.
+  if (DrawsFromCpu() && !(texture.gpu() && texture.gpu()->texture)) return;
+  gpuTextureFor(texture, d->backend().renderer);
+}
+
+void UploadSoon(Texture& texture) {
+  auto& d = instance();
+  if (!d || texture.isRenderTarget()) return;
+  if (GpuTexture* gpu = texture.gpu()) gpu->applied = {};
+  if (DrawsFromCpu() && !(texture.gpu() && texture.gpu()->texture)) return;
+  auto& queue = d->backend().uploads;
+  if (std::find(queue.begin(), queue.end(), &texture) == queue.end()) queue.push_back(&texture);
+}
+
+void KeepAppliedPixels(Texture& texture, std::vector<Color32>* replaced) {
+  if (!DrawsFromCpu() || texture.isRenderTarget()) return;  // a GPU copy holds them
+  GpuTexture& gpu = GpuOf(texture);
+  gpu.appliedOpaque = texture.isOpaque();
+  if (replaced)
+    gpu.applied = std::move(*replaced);
+  else
+    gpu.applied = texture.GetPixels32();
 }
 
 void ReleaseGpu(Texture& texture) {
+  auto& d = instance();
+  if (d) {
+    auto& queue = d->backend().uploads;
+    queue.erase(std::remove(queue.begin(), queue.end(), &texture), queue.end());
+  }
   GpuTexture* gpu = texture.gpu();
   if (!gpu) return;
-  auto& d = instance();
   if (d && d->backend().target == &texture) d->SetRenderTarget(nullptr);
   if (liveRenderer() && gpu->texture) SDL_DestroyTexture(gpu->texture);
   delete gpu;
@@ -194,6 +261,18 @@ Display::~Display() {
   if (b.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+// The cores this process may run on. Under a CPU set (a container's, or taskset) they are
+// fewer than the machine's, which is all SDL counts.
+int UsableCores() {
+#ifdef __linux__
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
+#endif
+  return SDL_GetCPUCount();
+}
+}  // namespace
+
 bool Display::DrawsWindowItself(SDL_Renderer* renderer) {
   // HIKAYA_RENDERER=raster or =sdl chooses; otherwise our rasteriser draws where SDL's
   // renderer has no GPU under it: SDL's software renderer, or OpenGL on Mesa's llvmpipe on
@@ -207,7 +286,7 @@ bool Display::DrawsWindowItself(SDL_Renderer* renderer) {
   if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
   const std::string name = info.name;
   if (name == "software") return true;
-  if (name.rfind("opengl", 0) == 0 && SDL_GetCPUCount() < 8) {
+  if (name.rfind("opengl", 0) == 0 && UsableCores() < 8) {
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned kRenderer = 0x1F01;  // GL_RENDERER
@@ -442,10 +521,7 @@ namespace {
 // background, which hides the clear and everything drawn before it.
 bool BeginsWithOpaqueScreen(const DrawList& list, const DrawCommand& c, int width, int height) {
   if (c.indexCount < 6 || size_t(c.firstIndex) + 6 > list.indices.size()) return false;
-  if (c.texture) {
-    const detail::GpuTexture* gpu = c.texture->gpu();
-    if (!gpu || gpu->soft.empty() || !gpu->softOpaque || gpu->revision != c.texture->appliedRevision()) return false;
-  }
+  if (c.texture && (c.texture->isRenderTarget() || !AppliedOpaque(*c.texture))) return false;
   float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
   for (uint32_t i = 0; i < 6; ++i) {
     const int index = list.indices[c.firstIndex + i];
@@ -520,11 +596,14 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
   }
   if (collectScene && keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
   b.vertices.resize(list.vertices.size());
+  b.verticesUp.resize(list.vertices.size());
   for (size_t i = 0; i < list.vertices.size(); ++i) {
     const DrawVertex& v = list.vertices[i];
-    b.vertices[i] = SDL_Vertex{{v.position.x, float(targetHeight) - v.position.y},
-                               {v.color.r, v.color.g, v.color.b, v.color.a},
-                               {v.uv.x, 1.0f - v.uv.y}};
+    b.verticesUp[i] = SDL_Vertex{{v.position.x, float(targetHeight) - v.position.y},
+                                 {v.color.r, v.color.g, v.color.b, v.color.a},
+                                 {v.uv.x, v.uv.y}};
+    b.vertices[i] = b.verticesUp[i];
+    b.vertices[i].tex_coord.y = 1.0f - v.uv.y;
   }
   const int vertexCount = int(b.vertices.size());
   for (size_t k = firstCommand; k < list.commands.size(); ++k) {
@@ -534,13 +613,8 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
       Debug::LogError("Renderer: a draw command reaches past the index list; skipped");
       continue;
     }
-    SDL_Texture* texture = nullptr;
-    if (command.texture) {
-      auto* t = const_cast<Texture*>(command.texture);
-      if (t == b.target) continue;  // drawing a target into itself is undefined
-      texture = gpuTextureFor(*t, b.renderer, b.upload);
-      if (!texture) continue;
-    }
+    auto* t = const_cast<Texture*>(command.texture);
+    if (t && t == b.target) continue;  // drawing a target into itself is undefined
     const int* indices = list.indices.data() + command.firstIndex;
     bool valid = true;
     for (uint32_t i = 0; i < command.indexCount && valid; ++i)
@@ -549,26 +623,29 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
       Debug::LogError("Renderer: a draw command refers to a missing vertex; skipped");
       continue;
     }
-    // Headless drawing to the screen goes through our own rasteriser (see soft_raster.h);
-    // render targets and textures it has no pixels for take SDL's path.
-    if ((headless_ || rasterWindow_) && !b.target && b.surface) {
-      const detail::GpuTexture* gpu = command.texture ? command.texture->gpu() : nullptr;
-      if (!command.texture || (gpu && !gpu->soft.empty())) {
-        SDL_RenderFlush(b.renderer);  // what SDL queued so far lands first
-        SoftTarget screen{static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h,
-                          b.surface->pitch / 4};
-        SoftTexture source;
-        if (gpu)
-          source = {gpu->soft.data(), command.texture->width(), command.texture->height(),
-                    command.texture->filterMode() != FilterMode::Point, gpu->softOpaque};
-        RasterizeTriangles(screen, gpu ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.vertices.data()),
-                           indices, int(command.indexCount));
-        continue;
+    // Headless drawing to the screen goes through our own rasteriser (see soft_raster.h),
+    // which samples a texture's own pixels; render targets, whose pixels SDL holds, and
+    // drawing into them take SDL's path.
+    if ((headless_ || rasterWindow_) && !b.target && b.surface && (!t || !t->isRenderTarget())) {
+      SDL_RenderFlush(b.renderer);  // what SDL queued so far lands first
+      SoftTarget screen{static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4};
+      SoftTexture source;
+      if (t) {
+        if (t->appliedRevision() == 0) t->Apply();  // as a first draw uploads it
+        source = {reinterpret_cast<const uint8_t*>(AppliedPixels(*t)), t->width(), t->height(),
+                  t->filterMode() != FilterMode::Point, AppliedOpaque(*t)};
       }
+      // Rows lie bottom first in the texture: v runs up.
+      RasterizeTriangles(screen, t ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.verticesUp.data()),
+                         indices, int(command.indexCount));
+      continue;
     }
+    SDL_Texture* texture = t ? gpuTextureFor(*t, b.renderer) : nullptr;
+    if (t && !texture) continue;
+    const std::vector<SDL_Vertex>& vertices = t && t->gpu()->bottomUp ? b.verticesUp : b.vertices;
     b.indices.assign(indices, indices + command.indexCount);
-    if (texture) splitQuadsAlongTheMainDiagonal(b.indices, b.vertices);
-    SDL_RenderGeometry(b.renderer, texture, b.vertices.data(), vertexCount, b.indices.data(),
+    if (texture) splitQuadsAlongTheMainDiagonal(b.indices, vertices);
+    SDL_RenderGeometry(b.renderer, texture, vertices.data(), vertexCount, b.indices.data(),
                        int(b.indices.size()));
   }
 }
@@ -607,6 +684,13 @@ void Display::Present() {
   } else {
     SDL_RenderPresent(b.renderer);
   }
+  // One texture waiting for its upload goes up a frame: pages decoded together are spread
+  // over the frames that follow instead of all landing on the one that first draws them.
+  if (!b.uploads.empty()) {
+    Texture* next = b.uploads.front();
+    b.uploads.pop_front();
+    gpuTextureFor(*next, b.renderer);
+  }
   inFrame_ = false;
   ++presented_;
   // A window resized by the user is picked up now, so the next frame's layout sees it.
@@ -618,7 +702,7 @@ void Display::Present() {
 void Display::SetRenderTarget(RenderTexture* target) {
   Backend& b = *backend_;
   if (target) {
-    SDL_Texture* texture = gpuTextureFor(*target, b.renderer, b.upload);
+    SDL_Texture* texture = gpuTextureFor(*target, b.renderer);
     if (!texture) return;
     SDL_SetRenderTarget(b.renderer, texture);
     b.target = target;
@@ -629,6 +713,8 @@ void Display::SetRenderTarget(RenderTexture* target) {
     b.targetRef.reset();
   }
 }
+
+int Display::pendingUploads() const { return int(backend_->uploads.size()); }
 
 RenderTexture* Display::renderTarget() const { return backend_->targetRef ? backend_->target : nullptr; }
 
@@ -743,10 +829,11 @@ void GUI::DrawTexture(float x, float y, float width, float height, const Texture
                         {{x + width, bottom}, {u1, v0}, c}};
   list.addPolygon(quad, 4, texture, nullptr);
   SDL_Texture* sdl = texture->gpu() ? texture->gpu()->texture : nullptr;
-  if (!alphaBlend) {
+  // The rasteriser draws an opaque texture as a copy and has no other use for the flag.
+  if (!alphaBlend && ((!d.headless() && !d.backend().surface) || d.renderTarget())) {
     // Make sure the GPU copy exists, then draw it once without blending.
     d.ensureFrame();
-    sdl = gpuTextureFor(const_cast<Texture&>(*texture), d.backend().renderer, d.backend().upload);
+    sdl = gpuTextureFor(const_cast<Texture&>(*texture), d.backend().renderer);
     if (sdl) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
   }
   d.inGui_ = true;

@@ -77,6 +77,8 @@ class Display {
   int64_t presentedFrames() const { return presented_; }
   // Frames shown without drawing, being the same as the one before.
   int64_t unchangedFrames() const { return unchanged_; }
+  // Textures applied with ApplySoon whose upload is still to come (one goes up each Present).
+  int pendingUploads() const;
 
   // Targets ----------------------------------------------------------------------------------
   // Draws go to `target` until it is set back to none (the screen). A render texture

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
+#include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
@@ -67,6 +71,19 @@ struct VectorStream {
   }
 };
 
+// Pixel buffers are megabytes and come and go with the pages of a book. glibc serves such
+// sizes from its heap once the first one has been freed (it raises its mapping threshold
+// then), and a freed page stayed resident in the heap of the worker thread that decoded
+// it, while trimming the main heap took milliseconds from the frame that let pages go:
+// a book of large pages turned to its end held twice its pixels and stalled every turn.
+// Mapped each on their own, a buffer goes back to the system when it is freed.
+void MapLargeBuffersOnTheirOwn() {
+#if defined(__GLIBC__)
+  static const bool once = [] { return mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1; }();
+  (void)once;
+#endif
+}
+
 bool imageLibraryReady() {
   static bool ready = [] {
     int want = IMG_INIT_PNG;
@@ -81,6 +98,7 @@ bool imageLibraryReady() {
 
 Texture::Texture(int width, int height, TextureFormat format, bool mipChain, std::string name)
     : Object(std::move(name)) {
+  MapLargeBuffersOnTheirOwn();
   liveTextures().insert(this);
   if (!Reinitialize(width, height, format, mipChain)) Reinitialize(1, 1, format, mipChain);
 }
@@ -88,6 +106,20 @@ Texture::Texture(int width, int height, TextureFormat format, bool mipChain, std
 Texture::~Texture() {
   detail::ReleaseGpu(*this);
   liveTextures().erase(this);
+}
+
+Texture::Texture(DecodedImage&& image, std::string name) : Object(std::move(name)) {
+  liveTextures().insert(this);
+  const size_t count = size_t(image.width) * size_t(image.height);
+  if (image.width < 1 || image.height < 1 || image.pixels.size() != count) {
+    Reinitialize(1, 1, image.format, false);
+    return;
+  }
+  width_ = image.width;
+  height_ = image.height;
+  format_ = image.format;
+  pixels_ = std::move(image.pixels);
+  opaque_ = image.opaque || format_ == TextureFormat::RGB24 ? Opacity::Opaque : Opacity::Translucent;
 }
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, std::string name)
@@ -102,6 +134,7 @@ bool Texture::Reinitialize(int width, int height, TextureFormat format, bool mip
     return false;
   }
   detail::ReleaseGpu(*this);
+  pixelsApplied_ = false;
   width_ = width;
   height_ = height;
   format_ = format;
@@ -111,6 +144,7 @@ bool Texture::Reinitialize(int width, int height, TextureFormat format, bool mip
 }
 
 void Texture::clearPixels() {
+  pixelsChanging();
   Color32 blank = format_ == TextureFormat::RGB24 ? Color32{0, 0, 0, 255} : Color32{0, 0, 0, 0};
   pixels_.assign(size_t(width_) * size_t(height_), blank);
 }
@@ -139,6 +173,7 @@ Color32 Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color32 color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (format_ == TextureFormat::RGB24) color.a = 255;
+  pixelsChanging();
   pixels_[size_t(y) * size_t(width_) + size_t(x)] = color;
 }
 
@@ -149,10 +184,35 @@ bool Texture::SetPixels32(const std::vector<Color32>& pixels) {
                     this);
     return false;
   }
+  pixelsChanging();
   pixels_ = pixels;
   if (format_ == TextureFormat::RGB24)
     for (auto& p : pixels_) p.a = 255;
   return true;
+}
+
+bool Texture::SetPixels32(std::vector<Color32>&& pixels) {
+  if (pixels.size() != pixels_.size()) return SetPixels32(std::as_const(pixels));  // refused, logged
+  pixelsChanging(&pixels_);
+  pixels_ = std::move(pixels);
+  if (format_ == TextureFormat::RGB24)
+    for (auto& p : pixels_) p.a = 255;
+  return true;
+}
+
+void Texture::keepAppliedPixels(std::vector<Color32>* replaced) {
+  pixelsApplied_ = false;
+  detail::KeepAppliedPixels(*this, replaced);
+}
+
+bool Texture::isOpaque() const {
+  if (format_ == TextureFormat::RGB24) return true;
+  if (opaque_ == Opacity::Unknown) {
+    uint8_t all = 255;
+    for (const Color32& p : pixels_) all &= p.a;
+    opaque_ = all == 255 ? Opacity::Opaque : Opacity::Translucent;
+  }
+  return opaque_ == Opacity::Opaque;
 }
 
 void Texture::SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels) {
@@ -164,7 +224,14 @@ void Texture::SetPixels32(int x, int y, int blockWidth, int blockHeight, const C
 
 void Texture::Apply(bool /*updateMipmaps*/) {
   ++appliedRevision_;
+  pixelsApplied_ = true;
   detail::UploadNow(*this);
+}
+
+void Texture::ApplySoon() {
+  ++appliedRevision_;
+  pixelsApplied_ = true;
+  detail::UploadSoon(*this);
 }
 
 // Read-back ---------------------------------------------------------------------------------------
@@ -283,56 +350,77 @@ bool ImageSize(const uint8_t* bytes, size_t size, uint32_t& w, uint32_t& h) {
 
 }  // namespace
 
-bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
-  if (!bytes || size == 0) {
-    Debug::LogError("LoadImage: no image data", this);
-    return false;
-  }
-  if (!imageLibraryReady()) {
-    Debug::LogError(std::string("LoadImage: image library unavailable: ") + IMG_GetError(), this);
-    return false;
-  }
+std::optional<DecodedImage> Texture::DecodeImage(const uint8_t* bytes, size_t size, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<DecodedImage> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (!bytes || size == 0) return fail("no image data");
+  MapLargeBuffersOnTheirOwn();
+  if (!imageLibraryReady()) return fail(std::string("image library unavailable: ") + IMG_GetError());
   // Images state their size up front: refuse absurd ones before the decoder allocates for
   // them. Only PNG and JPEG are read; the other formats the image library knows (BMP, TGA,
   // ...) would go to their decoders unchecked, and no asset or download uses them.
   uint32_t w = 0, h = 0;
-  if (!ImageSize(bytes, size, w, h)) {
-    Debug::LogError("LoadImage: not a PNG or JPEG image", this);
-    return false;
-  }
-  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
-    Debug::LogError("LoadImage: refused an image of " + std::to_string(w) + " x " + std::to_string(h) +
-                        " pixels (at most " + std::to_string(kMaxImageSide) + " a side)",
-                    this);
-    return false;
-  }
+  if (!ImageSize(bytes, size, w, h)) return fail("not a PNG or JPEG image");
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide)
+    return fail("refused an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
+                std::to_string(kMaxImageSide) + " a side)");
   SDL_RWops* stream = SDL_RWFromConstMem(bytes, int(std::min<size_t>(size, INT32_MAX)));
   SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
-  if (!loaded) {
-    Debug::LogError(std::string("LoadImage: not a readable image: ") + IMG_GetError(), this);
-    return false;
-  }
+  if (!loaded) return fail(std::string("not a readable image: ") + IMG_GetError());
   const bool hasAlpha =
       loaded->format->Amask != 0 || loaded->format->palette != nullptr || SDL_HasColorKey(loaded);
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    Debug::LogError(std::string("LoadImage: ") + SDL_GetError(), this);
+  // The decoder's usual layouts are read as they are; the others (palettes, colour keys,
+  // 16-bit) go through SDL's conversion first.
+  SDL_Surface* source = loaded;
+  const Uint32 layout = loaded->format->format;
+  if (SDL_HasColorKey(loaded) || (layout != SDL_PIXELFORMAT_RGBA32 && layout != SDL_PIXELFORMAT_RGB24)) {
+    source = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!source) return fail(SDL_GetError());
+  }
+  DecodedImage image;
+  image.width = source->w;
+  image.height = source->h;
+  image.format = hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24;
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
+  const bool rgb = source->format->format == SDL_PIXELFORMAT_RGB24;
+  uint8_t alphas = 255;
+  for (int row = 0; row < image.height; ++row) {
+    const auto* src = static_cast<const uint8_t*>(source->pixels) + size_t(row) * size_t(source->pitch);
+    Color32* dst = image.pixels.data() + size_t(image.height - 1 - row) * size_t(image.width);
+    if (rgb) {
+      for (int col = 0; col < image.width; ++col, src += 3) dst[col] = {src[0], src[1], src[2], 255};
+    } else if (!hasAlpha) {
+      for (int col = 0; col < image.width; ++col, src += 4) dst[col] = {src[0], src[1], src[2], 255};
+    } else {
+      std::memcpy(dst, src, size_t(image.width) * 4);  // RGBA bytes are Color32's own layout
+      for (int col = 0; col < image.width; ++col) alphas &= dst[col].a;
+    }
+  }
+  image.opaque = alphas == 255;
+  SDL_FreeSurface(source);
+  return image;
+}
+
+bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
+  std::string error;
+  std::optional<DecodedImage> image = DecodeImage(bytes, size, &error);
+  if (!image) {
+    Debug::LogError("LoadImage: " + error, this);
     return false;
   }
-  bool ok =
-      Reinitialize(rgba->w, rgba->h, hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24, mipChain_);
-  if (ok) {
-    for (int row = 0; row < height_; ++row) {
-      const auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch);
-      Color32* dst = pixels_.data() + size_t(height_ - 1 - row) * size_t(width_);
-      for (int col = 0; col < width_; ++col, src += 4)
-        dst[col] = {src[0], src[1], src[2], format_ == TextureFormat::RGB24 ? uint8_t(255) : src[3]};
-    }
-    Apply();
-  }
-  SDL_FreeSurface(rgba);
-  return ok;
+  // As Reinitialize, without clearing a buffer about to be replaced (the sizes are checked).
+  detail::ReleaseGpu(*this);
+  pixelsApplied_ = false;
+  width_ = image->width;
+  height_ = image->height;
+  format_ = image->format;
+  pixels_ = std::move(image->pixels);
+  opaque_ = image->opaque || format_ == TextureFormat::RGB24 ? Opacity::Opaque : Opacity::Translucent;
+  Apply();
+  return true;
 }
 
 std::optional<std::vector<uint8_t>> Texture::ReadImageFile(const std::string& path, std::string* error) {

@@ -4,6 +4,11 @@
 // Apply uploads it. A texture drawn before its first Apply is uploaded on that first draw,
 // so loaded images need no ceremony.
 //
+// Drawn by the engine's own rasteriser (headless, or a window without a GPU), the CPU copy
+// is the only one: the rasteriser samples it where it lies, and a copy of the applied
+// pixels is taken only while code changes the CPU pixels between two Applies. A page of
+// 2560 × 1600 is 16 MiB; a book keeps several around.
+//
 // Pixel coordinates have their origin at the BOTTOM-left of the image, y up, like UVs and
 // screen positions: row 0 is the bottom row. PNG files store the top row first; the
 // encoder and decoder flip.
@@ -38,12 +43,27 @@ namespace detail {
 struct GpuTexture;  // the renderer's side of a texture (opaque outside the renderer)
 }
 
+// An image decoded to pixels laid out as a texture holds them, for a texture to take by
+// move (Texture(DecodedImage&&)): the decode and the conversion happen wherever the image
+// was decoded, a worker thread for pages, and the thread that makes the texture only takes
+// the buffer over.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  TextureFormat format = TextureFormat::RGBA32;  // RGB24 for an image without alpha
+  std::vector<Color32> pixels;                   // row by row from the bottom row; RGB24: alphas 255
+  bool opaque = false;                           // every alpha is 255
+};
+
 class Texture : public Object {
  public:
   // A texture of width × height pixels (at least 1 × 1), cleared to transparent black
   // (opaque black for RGB24).
   Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false,
           std::string name = {});
+  // A texture of the image's size and format holding its pixels, taken over without a copy
+  // (not yet applied: Apply or ApplySoon). An image of no pixels makes a 1 × 1 texture.
+  explicit Texture(DecodedImage&& image, std::string name = {});
   ~Texture() override;
 
   // Size and format -----------------------------------------------------------------------
@@ -68,12 +88,18 @@ class Texture : public Object {
   const std::vector<Color32>& GetPixels32() const { return pixels_; }
   // Needs exactly width × height entries; otherwise logs an error and changes nothing.
   bool SetPixels32(const std::vector<Color32>& pixels);
+  // The same, taking the buffer over instead of copying it.
+  bool SetPixels32(std::vector<Color32>&& pixels);
   // A block of pixels (row by row from the bottom), clipped to the texture.
   void SetPixels32(int x, int y, int blockWidth, int blockHeight, const Color32* pixels);
 
   // Uploads the CPU copy to the GPU copy. `updateMipmaps` is accepted for the callers that
   // pass it; there are no GPU mip levels to update.
   void Apply(bool updateMipmaps = true);
+  // Apply, with the upload waiting its turn: a display drawn by SDL's renderer uploads one
+  // such texture a frame, so pages decoded together do not stall one frame (a page of
+  // 2560 × 1600 takes milliseconds to upload). Drawn before its turn, it is uploaded then.
+  void ApplySoon();
   // Bumped by every Apply (and every upload on first draw); the renderer compares it.
   uint64_t appliedRevision() const { return appliedRevision_; }
 
@@ -98,6 +124,11 @@ class Texture : public Object {
   // supported (2560 × 1600) and more than any page or picture needs. An image decodes to
   // four bytes a pixel, so a file a few kilobytes long could otherwise ask for gigabytes.
   static constexpr uint32_t kMaxImageSide = 4096;
+  // Decodes PNG or JPEG bytes of at most kMaxImageSide a side into a texture's layout.
+  // Touches no engine object and logs nothing, so any thread may call it. Malformed or
+  // oversized: none, with `error` set ("not a PNG or JPEG image", "refused an image of
+  // 5000 x 20 pixels (at most 4096 a side)", "not a readable image: ...").
+  static std::optional<DecodedImage> DecodeImage(const uint8_t* bytes, size_t size, std::string* error);
   // Decodes PNG or JPEG bytes of at most kMaxImageSide a side, resizes the texture to the
   // image and uploads it. Malformed or oversized: false, an error logged, the texture
   // unchanged.
@@ -126,6 +157,10 @@ class Texture : public Object {
   detail::GpuTexture* gpu() const { return gpu_; }
   void setGpu(detail::GpuTexture* gpu) { gpu_ = gpu; }
   bool isRenderTarget() const { return renderTarget_; }
+  // Every CPU pixel's alpha is 255 (always for RGB24): drawn untinted, such a texture
+  // hides what is beneath. Known from the decoder for loaded images, otherwise found by a
+  // look at the pixels once after each change.
+  bool isOpaque() const;
 
  protected:
   bool renderTarget_ = false;
@@ -133,6 +168,12 @@ class Texture : public Object {
  private:
   friend class Display;
   void clearPixels();
+  // Called before the CPU pixels change: the rasteriser may be drawing them as applied.
+  void pixelsChanging(std::vector<Color32>* replaced = nullptr) {
+    if (pixelsApplied_) keepAppliedPixels(replaced);
+    opaque_ = Opacity::Unknown;
+  }
+  void keepAppliedPixels(std::vector<Color32>* replaced);
   static void ForEachLive(void (*visit)(Texture&));
 
   int width_ = 1;
@@ -141,6 +182,10 @@ class Texture : public Object {
   bool mipChain_ = false;
   FilterMode filter_ = FilterMode::Bilinear;
   std::vector<Color32> pixels_;
+  // The CPU pixels are the applied ones (no change since the last Apply).
+  bool pixelsApplied_ = false;
+  enum class Opacity : uint8_t { Unknown, Opaque, Translucent };
+  mutable Opacity opaque_ = Opacity::Unknown;
   uint64_t appliedRevision_ = 0;
   detail::GpuTexture* gpu_ = nullptr;
 };

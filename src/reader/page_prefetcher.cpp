@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -26,74 +27,43 @@
 namespace hikaya {
 namespace {
 
-// Pixels decoded on the worker, bottom row first like the texture's own copy.
-struct DecodedImage {
+// A page decoded on a worker, in the texture's own layout, for the main thread to hand over.
+struct DecodedPage {
   std::string file;  // absolute file, as the resource folder names it to its loaders
   std::string path;  // resource path
-  int width = 0;
-  int height = 0;
-  bool alpha = true;
-  std::vector<engine::Color32> pixels;
+  engine::DecodedImage image;
   std::string error;  // set when decoding failed; logged on the main thread
 };
 
-
 // Worker-thread decode: file bytes → pixels. No engine objects are touched here.
-DecodedImage Decode(const std::string& file, const std::string& path) {
-  DecodedImage out;
+DecodedPage Decode(const std::string& file, const std::string& path) {
+  DecodedPage out;
   out.file = file;
   out.path = path;
   // The header is checked before the rest of the file is read: a page file of gigabytes,
   // or one stating a picture of gigabytes, goes no further than its first bytes.
-  std::string error;
-  std::optional<std::vector<uint8_t>> read = engine::Texture::ReadImageFile(file, &error);
-  if (!read) {
-    out.error = error;
-    return out;
-  }
-  const std::vector<uint8_t>& bytes = *read;
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
-  if (!loaded) {
-    out.error = std::string("not a readable image: ") + IMG_GetError();
-    return out;
-  }
-  out.alpha = loaded->format->Amask != 0 || loaded->format->palette != nullptr || SDL_HasColorKey(loaded);
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    out.error = SDL_GetError();
-    return out;
-  }
-  out.width = rgba->w;
-  out.height = rgba->h;
-  out.pixels.resize(size_t(out.width) * size_t(out.height));
-  for (int row = 0; row < out.height; ++row) {
-    const auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch);
-    engine::Color32* dst = out.pixels.data() + size_t(out.height - 1 - row) * size_t(out.width);
-    for (int col = 0; col < out.width; ++col, src += 4)
-      dst[col] = {src[0], src[1], src[2], out.alpha ? src[3] : uint8_t(255)};
-  }
-  SDL_FreeSurface(rgba);
+  std::optional<std::vector<uint8_t>> read = engine::Texture::ReadImageFile(file, &out.error);
+  if (!read) return out;
+  std::optional<engine::DecodedImage> image = engine::Texture::DecodeImage(read->data(), read->size(), &out.error);
+  if (image) out.image = std::move(*image);
   return out;
 }
 
 // Decoded pixels waiting for the resource folder's texture loader (main thread only).
-std::unordered_map<std::string, DecodedImage>& Staged() {
-  static std::unordered_map<std::string, DecodedImage> staged;
+std::unordered_map<std::string, engine::DecodedImage>& Staged() {
+  static std::unordered_map<std::string, engine::DecodedImage> staged;
   return staged;
 }
 
 std::vector<engine::Object*> LoadStagedOrFile(const std::string& file) {
   auto& staged = Staged();
   if (auto it = staged.find(file); it != staged.end()) {
-    DecodedImage& image = it->second;
-    const std::string name = std::filesystem::path(file).stem().string();
-    auto* texture = engine::Object::Create<engine::Texture>(
-        image.width, image.height, image.alpha ? engine::TextureFormat::RGBA32 : engine::TextureFormat::RGB24,
-        false, name);
-    texture->SetPixels32(image.pixels);
+    // The pixels are taken over as decoded: no copy or conversion on the main thread, and
+    // the upload (where the display has one) waits its turn among the frames to come.
+    auto* texture = engine::Object::Create<engine::Texture>(std::move(it->second),
+                                                            std::filesystem::path(file).stem().string());
     staged.erase(it);
+    texture->ApplySoon();
     return {texture};
   }
   engine::Texture* texture = engine::Texture::LoadFromFile(file);
@@ -123,11 +93,13 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
   std::condition_variable wake;
   std::condition_variable idle;
   std::deque<Job> jobs;
-  std::deque<DecodedImage> done;
+  std::deque<DecodedPage> done;
   int busy = 0;
   int decoded = 0;
   bool stop = false;
-  std::thread worker;
+  // A second worker starts once pages wait behind one being decoded (a window opened or
+  // moved two spreads at once).
+  std::vector<std::thread> workers;
 
   // Main thread only.
   std::map<std::string, engine::Ref<engine::Texture>> held;  // by resource path
@@ -143,7 +115,7 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
       jobs.pop_front();
       ++busy;
       lock.unlock();
-      DecodedImage image = Decode(job.file, job.path);
+      DecodedPage image = Decode(job.file, job.path);
       lock.lock();
       --busy;
       ++decoded;
@@ -158,12 +130,12 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
 
   // Main thread: the decoded pages enter the resource cache and are held while wanted.
   void Deliver() {
-    std::deque<DecodedImage> ready;
+    std::deque<DecodedPage> ready;
     {
       std::lock_guard lock(mutex);
       ready.swap(done);
     }
-    for (DecodedImage& image : ready) {
+    for (DecodedPage& image : ready) {
       queued.erase(image.path);
       if (!window.count(image.path)) continue;  // the reader moved on meanwhile
       if (!image.error.empty()) {
@@ -172,7 +144,7 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
       }
       const std::string file = image.file;
       const std::string path = image.path;
-      Staged()[file] = std::move(image);
+      Staged()[file] = std::move(image.image);
       engine::Texture* texture = engine::Resources::Load<engine::Texture>(path);
       // Not consumed when the page was loaded the ordinary way meanwhile (already cached).
       Staged().erase(file);
@@ -181,9 +153,14 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
   }
 };
 
+namespace {
+std::atomic<int> workerLimit_{2};
+}
+int PagePrefetcher::workerLimit() { return workerLimit_; }
+void PagePrefetcher::setWorkerLimit(int limit) { workerLimit_ = std::max(1, limit); }
+
 PagePrefetcher::PagePrefetcher() : shared_(std::make_shared<Shared>()) {
   InstallLoader();
-  shared_->worker = std::thread([s = shared_.get()] { s->Run(); });
 }
 
 PagePrefetcher::~PagePrefetcher() {
@@ -193,7 +170,8 @@ PagePrefetcher::~PagePrefetcher() {
     shared_->jobs.clear();
   }
   shared_->wake.notify_all();
-  if (shared_->worker.joinable()) shared_->worker.join();
+  for (std::thread& worker : shared_->workers)
+    if (worker.joinable()) worker.join();
   Clear();
 }
 
@@ -236,8 +214,11 @@ void PagePrefetcher::SetWindow(const BookItem& book, int currentPage) {
   {
     std::lock_guard lock(s.mutex);
     for (Job& job : fresh) s.jobs.push_back(std::move(job));
+    const size_t waiting = s.jobs.size() + size_t(s.busy);
+    while (int(s.workers.size()) < std::min(workerLimit(), int(waiting)))
+      s.workers.emplace_back([self = &s] { self->Run(); });
   }
-  s.wake.notify_one();
+  s.wake.notify_all();
 }
 
 void PagePrefetcher::Hold(const std::string& path, engine::Texture* texture) {

@@ -4,8 +4,9 @@
 //
 // The window is the current spread and one spread each way: pages currentPage − 3 ..
 // currentPage + 2, clipped to 1 .. pagesCount − 1 (both reading directions and both scenes
-// need no more). Files are read and decoded to pixels on one worker thread; the main
-// thread (through engine::MainThread) turns the pixels into a texture that enters the
+// need no more). Files are read and decoded to pixels on a worker thread (a second one
+// joins while pages wait behind the first); the main thread (through engine::MainThread)
+// hands the pixels, decoded in the texture's own layout, to a texture by move that enters the
 // resource cache under the page's path, so BookItem::getPage then finds it there. The
 // prefetcher holds each window page's texture, and a page that leaves the window is
 // unloaded when nothing else uses it, so reading a whole book keeps about six pages loaded.
@@ -50,8 +51,13 @@ class PagePrefetcher {
 
   // Resource paths of the textures held for the window now, ascending by page.
   std::vector<std::string> heldPaths() const;
-  // Decodes finished on the worker since creation (for tests).
+  // Decodes finished on the workers since creation (for tests).
   int decodedCount() const;
+
+  // The most decoding threads a prefetcher runs (default 2, at least 1), read when a window
+  // moves. The benchmark sets it to weigh the second worker.
+  static int workerLimit();
+  static void setWorkerLimit(int limit);
 
  private:
   struct Shared;

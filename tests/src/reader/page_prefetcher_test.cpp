@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,55 @@ TEST_F(PagePrefetcherTest, HidingTheReaderLetsItsNeighbourPagesGoAndShutdownStay
   EXPECT_EQ(LivePageTextures(), 2);
   engine::Engine::Shutdown();
   EXPECT_TRUE(log.messages(engine::LogLevel::Error).empty());
+}
+
+
+TEST_F(PagePrefetcherTest, OneWorkerOrTwoDecodeEachPageOfTheWindowOnce) {
+  const auto item = reader_test::MakeBook(Languages::English, 24);
+  Open(item, 5);
+  book->prefetcher().WaitIdle();
+  int decoded = 4;
+  struct Case {
+    int workers, page;
+    std::vector<int> window;
+  };
+  // Jumps of several spreads: the whole window waits at once, and a second worker joins.
+  const Case cases[] = {{1, 15, {12, 13, 14, 15, 16, 17}}, {2, 21, {18, 19, 20, 21, 22, 23}}};
+  for (const Case& c : cases) {
+    PagePrefetcher::setWorkerLimit(c.workers);
+    book->prefetcher().SetWindow(item, c.page);
+    book->prefetcher().WaitIdle();
+    decoded += 6;
+    EXPECT_EQ(book->prefetcher().decodedCount(), decoded) << c.workers << " workers";
+    EXPECT_EQ(book->prefetcher().heldPaths(), Paths(item, c.window)) << c.workers << " workers";
+    std::map<std::string, int> textures;
+    for (auto* t : engine::Engine::Get().FindObjectsOfType<engine::Texture>(true))
+      if (t->name().rfind("1_Page_", 0) == 0) ++textures[t->name()];
+    EXPECT_EQ(textures.size(), 8u) << "the window and the spread still shown";
+    for (auto& [name, count] : textures) EXPECT_EQ(count, 1) << name;
+    // Decoded as the file is, bottom row first.
+    auto* page = engine::Resources::Load<engine::Texture>(item.PagePath(c.page - 1));
+    EXPECT_EQ(page->GetPixel(0, 0), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(page->GetPixel(0, 3), (engine::Color32{uint8_t(c.page - 1), uint8_t(c.page - 1), uint8_t(c.page - 1), 255}));
+  }
+  PagePrefetcher::setWorkerLimit(2);
+}
+
+TEST_F(PagePrefetcherTest, PagesDecodedForAWindowLeftMeanwhileAreDropped) {
+  const auto item = reader_test::MakeBook(Languages::English, 24);
+  Open(item, 5);
+  book->prefetcher().WaitIdle();
+  const size_t before = engine::Texture::memoryInUse();
+  book->prefetcher().SetWindow(item, 15);
+  book->prefetcher().SetWindow(item, 5);  // back before the decodes arrived
+  book->prefetcher().WaitIdle();
+  EXPECT_EQ(book->prefetcher().heldPaths(), Paths(item, {2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(LivePageTextures(), 6);
+  EXPECT_EQ(engine::Texture::memoryInUse(), before);
+  // And a page let go gives its pixels back.
+  book->prefetcher().Clear();
+  EXPECT_EQ(LivePageTextures(), 2);  // the spread, shown by its page views
+  EXPECT_EQ(engine::Texture::memoryInUse(), before - 4 * size_t(6 * 4 * 4));
 }
 
 }  // namespace
