@@ -1,9 +1,10 @@
 // The program a family uses, in a real window: started on a virtual X display (Xvfb),
 // driven by a script, and its screenshots compared with those of the headless program
-// running the same script. The window draws through SDL's renderers (OpenGL on Mesa's
-// software rasteriser, or SDL's own software renderer), the headless program through the
-// engine's rasteriser: they may round a filtered or antialiased edge differently, and
-// nothing more.
+// running the same script. A window is drawn either by SDL's renderer (OpenGL, here on
+// Mesa's software rasteriser) or, without a GPU under it, by the engine's rasteriser into a
+// memory screen shown through SDL; the headless program always by the engine's rasteriser.
+// OpenGL may round a filtered or antialiased edge differently, and nothing more; the
+// engine's rasteriser in a window draws what it draws headless.
 //
 // The window runs on the real clock, the headless program on a frame-exact one, so the
 // scripts take their pictures only where the screen is at rest, each twice a few frames
@@ -14,14 +15,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/hikaya_process.h"
-#include "tests/e2e/window/x_pointer.h"
+#include "tests/e2e/window/x_display.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -73,15 +77,17 @@ struct Case {
   std::vector<std::string> options;
   std::vector<std::string> shots;  // each also taken again as <name>.again.png
   const char* renderer;            // SDL_RENDER_DRIVER of the window
+  const char* choice;              // HIKAYA_RENDERER: "sdl", "raster", or "" for the automatic choice
+  bool rasteriser;                 // whether the engine's rasteriser draws the window
   // Shares of the pixels that may differ by more than 12 and by more than 48 in a channel.
-  // OpenGL filters and blends as the engine's rasteriser does, up to rounding. Under SDL's
-  // software renderer the window is drawn by the engine's own rasteriser and only shown
-  // through SDL; its screenshots still differ from the headless ones by up to a few percent
-  // of the pixels after page turns, which is not understood yet, so its bounds stay wide.
+  // OpenGL filters and blends as the engine's rasteriser does, up to rounding. The engine's
+  // rasteriser in a window differs from itself headless only where a page came to rest on
+  // the real clock a hair from where the frame-exact clock puts it: by one or two levels,
+  // on a few hundred edge pixels.
   double over12, over48;
 };
 constexpr double kOpenGL12 = 0.005, kOpenGL48 = 0.0;
-constexpr double kSoftware12 = 0.06, kSoftware48 = 0.03;
+constexpr double kRaster12 = 0.0002, kRaster48 = 0.0;
 
 // Names the case in test listings instead of its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -108,6 +114,10 @@ class WindowMatchesHeadless : public ::testing::TestWithParam<Case> {
       setenv("SDL_VIDEODRIVER", "x11", 1);
       setenv("DISPLAY", display.c_str(), 1);
       setenv("SDL_RENDER_DRIVER", c.renderer, 1);
+      if (*c.choice)
+        setenv("HIKAYA_RENDERER", c.choice, 1);
+      else
+        unsetenv("HIKAYA_RENDERER");
     }
     return testing_support::RunHikaya(args);
   }
@@ -131,10 +141,23 @@ TEST_P(WindowMatchesHeadless, ScreenshotsOfTheSameScript) {
   // The X11, D-Bus and OpenGL libraries keep allocations for the life of the process; the
   // program's own leaks are checked by the headless run of the same script.
   setenv("ASAN_OPTIONS", (asanOptions + (asanOptions.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+  // The screenshots are read from the program's own frame; what reached the display is read
+  // from the display, once the last picture is taken and the screen rests until the end.
+  const fs::path last = scratch_.path() / "window" / Again(c.shots.back());
+  std::atomic<bool> ended{false};
+  Pixels shown;
+  std::thread reader([&] {
+    while (!ended && !fs::exists(last)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended) shown = window_e2e::ShownPixels(display.name(), "Hikaya");
+  });
   auto window = RunIn(scratch_.path() / "window", false, display.name());
+  ended = true;
+  reader.join();
   setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
   ASSERT_EQ(window.exitCode, 0) << window.err.substr(0, 3000);
   EXPECT_EQ(window.err.find("headless"), std::string::npos) << "the window run fell back to headless";
+  const bool rasteriser = window.err.find("the window is drawn by Hikaya's rasteriser") != std::string::npos;
+  EXPECT_EQ(rasteriser, c.rasteriser) << window.err.substr(0, 3000);
 
   for (const std::string& shot : c.shots) {
     SCOPED_TRACE(shot);
@@ -153,6 +176,11 @@ TEST_P(WindowMatchesHeadless, ScreenshotsOfTheSameScript) {
     EXPECT_LE(double(DifferingPixels(got, want, 12)), c.over12 * all);
     EXPECT_LE(double(DifferingPixels(got, want, 48)), c.over48 * all);
   }
+  // The window shows the frame drawn: uploaded and presented whole, in its colours.
+  const Pixels drawn = LoadPng((scratch_.path() / "window" / c.shots.back()).string());
+  ASSERT_EQ(shown.w, drawn.w) << "the window was not found on the display";
+  ASSERT_EQ(shown.h, drawn.h);
+  EXPECT_EQ(DifferingPixels(shown, drawn, 0), 0u);
 }
 
 const std::vector<std::string> kMenuShots = {"categories_en.png", "categories_ar.png"};
@@ -160,12 +188,17 @@ const std::vector<std::string> kReaderShots = {"rest.png", "key_forward.png", "b
                                                "key_back.png"};
 const std::vector<std::string> kPortraitShots = {"rest.png", "key_forward.png"};
 
+// OpenGL through SDL is what a machine of many cores takes, the engine's rasteriser shown
+// by OpenGL what one of few cores takes, shown by SDL's software renderer what one without
+// OpenGL takes (chosen by itself).
 const Case kCases[] = {
     {"language_opengl",
      "menu_language.txt",
      {"--landscape", "--lang", "en"},
      kMenuShots,
      "opengl",
+     "sdl",
+     false,
      kOpenGL12,
      kOpenGL48},
     {"language_software",
@@ -173,27 +206,44 @@ const Case kCases[] = {
      {"--landscape", "--lang", "en"},
      kMenuShots,
      "software",
-     kSoftware12,
-     kSoftware48},
+     "",
+     true,
+     kRaster12,
+     kRaster48},
     {"turns_opengl",
      "reader_turns.txt",
      {"--landscape", "--reader", "RedKite"},
      kReaderShots,
      "opengl",
+     "sdl",
+     false,
      kOpenGL12,
      kOpenGL48},
+    {"turns_raster_opengl",
+     "reader_turns.txt",
+     {"--landscape", "--reader", "RedKite"},
+     kReaderShots,
+     "opengl",
+     "raster",
+     true,
+     kRaster12,
+     kRaster48},
     {"turns_software",
      "reader_turns.txt",
      {"--landscape", "--reader", "RedKite"},
      kReaderShots,
      "software",
-     kSoftware12,
-     kSoftware48},
+     "",
+     true,
+     kRaster12,
+     kRaster48},
     {"portrait_arabic_opengl",
      "reader_portrait.txt",
      {"--portrait", "--reader", "LittleCat"},
      kPortraitShots,
      "opengl",
+     "sdl",
+     false,
      kOpenGL12,
      kOpenGL48},
 };
