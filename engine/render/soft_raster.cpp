@@ -281,6 +281,14 @@ struct Edge {
   bool aa = false;
   int64_t halfPixel = 0;
   float toPixels = 0;
+  float coverageAtMinX = 0;  // on the current row: distance inside, in pixels, + 0.5
+  float coverageStep = 0;    // its change per column
+  // Where the function crosses zero on the current row, in columns from the first, biased
+  // for the pixels touched [0] and for those covered whole [1]; stepped per row. Only the
+  // edges whose crossing bounds the row (or comes within a column of it) are clipped.
+  int64_t bias[2] = {0, 0};
+  double crossing[2] = {0, 0};
+  double crossingStep = 0;
 };
 
 // The columns of the current row where `value + k·step ≥ 0` holds, intersected into
@@ -311,6 +319,28 @@ void ClipSpan(const Edge& e, int64_t bias, int minX, int& from, int& to) {
     while (minX + k + 1 <= to && inside(k + 1)) ++k;
     while (k >= 0 && !inside(k)) --k;
     to = int(std::min<int64_t>(to, minX + k));
+  }
+}
+
+// Narrows [from, to] to the columns of the current row inside every edge biased by
+// `which`. The crossings say which edges bound the row; those are clipped exactly, and
+// any other whose crossing comes within a column of theirs too, so rounding never
+// decides a pixel.
+void ClipRow(const Edge* edges, int n, int which, int minX, int& from, int& to) {
+  double left = -1e300, right = 1e300;
+  for (int k = 0; k < n; ++k) {
+    const Edge& e = edges[k];
+    if (e.stepX > 0) left = std::max(left, e.crossing[which]);
+    else if (e.stepX < 0) right = std::min(right, e.crossing[which]);
+    else if (e.rowStart + e.bias[which] < 0) {
+      from = to + 1;
+      return;
+    }
+  }
+  for (int k = 0; k < n && from <= to; ++k) {
+    const Edge& e = edges[k];
+    if ((e.stepX > 0 && e.crossing[which] > left - 1) || (e.stepX < 0 && e.crossing[which] < right + 1))
+      ClipSpan(e, e.bias[which], minX, from, to);
   }
 }
 
@@ -540,10 +570,27 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
   int near = 0;
   for (int i = 0; i < aaCount; ++i) {
     const Edge& e = *aaEdges[i];
-    const float first = float(e.rowStart + int64_t(from - minX) * e.stepX) * e.toPixels;
-    const float last = float(e.rowStart + int64_t(to - minX) * e.stepX) * e.toPixels;
-    if (first >= 0.5f && last >= 0.5f) continue;
-    at[near] = first + 0.5f, step[near++] = float(e.stepX) * e.toPixels;
+    const float first = e.coverageAtMinX + float(from - minX) * e.coverageStep;
+    const float last = first + float(to - from) * e.coverageStep;
+    if (first >= 1.0f && last >= 1.0f) continue;
+    at[near] = first, step[near++] = e.coverageStep;
+  }
+  if (s.flat && !s.textured) {  // one colour: only its alpha changes from pixel to pixel
+    const uint32_t rgb = uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
+    const float alpha = float(s.a);
+    uint64_t drawn = 0;
+    for (int x = from; x <= to; ++x) {
+      float coverage = 1.0f;
+      for (int i = 0; i < near; ++i) {
+        coverage *= std::clamp(at[i], 0.0f, 1.0f);
+        at[i] += step[i];
+      }
+      if (coverage <= 0.0f) continue;
+      ++drawn;
+      row[x] = BlendArgb(row[x], rgb | std::min(uint32_t(alpha * coverage + 0.5f), 255u) << 24);
+    }
+    counts.blended += drawn;
+    return;
   }
   for (int x = from; x <= to; ++x) {
     float coverage = 1.0f;
@@ -799,9 +846,15 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     if (e.aa) {
       e.halfPixel = int64_t(length * double(kSub) * 0.5);
       e.toPixels = float(1.0 / (length * double(kSub)));
+      e.coverageStep = float(double(e.stepX) / (length * double(kSub)));
+      e.bias[0] = e.halfPixel - 1, e.bias[1] = -e.halfPixel;
     } else {
       const bool owned = dy > 0 || (dy == 0 && dx < 0);
       if (!owned) e.rowStart -= 1;  // strictly inside for edges that are not ours
+    }
+    if (e.stepX != 0) {
+      for (int which = 0; which < 2; ++which) e.crossing[which] = -double(e.rowStart + e.bias[which]) * e.inverseStepX;
+      e.crossingStep = -double(e.stepY) * e.inverseStepX;
     }
     return e;
   };
@@ -818,12 +871,16 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     // The pixels touched (antialiased edges taken out by half a pixel) and, inside them,
     // those covered whole (taken in by half a pixel).
     int from = minX, to = maxX;
-    for (int k = 0; k < n && from <= to; ++k) ClipSpan(edges[k], edges[k].aa ? edges[k].halfPixel - 1 : 0, minX, from, to);
+    ClipRow(edges, n, 0, minX, from, to);
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     if (from <= to) {
+      for (int i = 0; i < aaCount; ++i) {
+        Edge& e = edges[aaEdges[i] - edges];
+        e.coverageAtMinX = float(e.rowStart) * e.toPixels + 0.5f;
+      }
       int inFrom = from, inTo = to;
-      for (int i = 0; i < aaCount && inFrom <= inTo; ++i) ClipSpan(*aaEdges[i], -aaEdges[i]->halfPixel, minX, inFrom, inTo);
+      if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
       if (inFrom > inTo) {
         PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
       } else {
@@ -832,7 +889,11 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
         if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, aaEdges, aaCount);
       }
     }
-    for (int k = 0; k < n; ++k) edges[k].rowStart += edges[k].stepY;
+    for (int k = 0; k < n; ++k) {
+      Edge& e = edges[k];
+      e.rowStart += e.stepY;
+      e.crossing[0] += e.crossingStep, e.crossing[1] += e.crossingStep;
+    }
   }
 }
 
