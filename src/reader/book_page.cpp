@@ -97,6 +97,9 @@ void BookPage::OpenPreview() {
   BookPagePreview* preview = bookPagePreview.get();
   if (!preview || !img) return;
   preview->setup(img->texture(), false);
+  const PageCaption* shown = caption.get();
+  const PageText* text = shown && shown->pageText() ? &*shown->pageText() : nullptr;
+  preview->ShowText(text, shown ? shown->language() : Languages::English);
   preview->gameObject()->SetActive(true);
 }
 
@@ -149,6 +152,10 @@ void BookPagePreview::setup(engine::Texture* _PageTexture, bool) {
   if (img) img->setTexture(_PageTexture);
 }
 
+void BookPagePreview::ShowText(const PageText* text, Languages bookLanguage) {
+  if (caption) caption->Show(text, bookLanguage);
+}
+
 void BookPagePreview::FlipAnchorHorizontaly(engine::RectTransform* rect) {
   BookPage::FlipAnchorHorizontaly(rect);
 }
@@ -160,6 +167,7 @@ void BookPagePreview::OnPointerClick(engine::PointerEventData&) { Close(); }
 HIKAYA_REFLECT(BookPagePreview, engine::Behaviour) {
   kind.field("img", &BookPagePreview::img)
       .field("pageImage", &BookPagePreview::pageImage)
+      .field("caption", &BookPagePreview::caption)
       .method("Close", &BookPagePreview::Close);
 }
 

@@ -96,9 +96,12 @@ class BookPagePreview : public engine::Behaviour, public engine::IPointerClickHa
 
   engine::Ref<engine::RawImage> img;
   engine::Ref<engine::Image> pageImage;  // layout only
+  engine::Ref<PageCaption> caption;      // optional: the page's text under the picture
 
   // Shows the texture; pageIsLeft changes nothing (the preview is always drawn upright).
   void setup(engine::Texture* _PageTexture, bool pageIsLeft);
+  // The page's text (none hides the band), in a book of `bookLanguage`.
+  void ShowText(const PageText* text, Languages bookLanguage);
   static void FlipAnchorHorizontaly(engine::RectTransform* rect);
   void Close();  // hides the preview's object
   void OnPointerClick(engine::PointerEventData& e) override;

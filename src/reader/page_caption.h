@@ -64,6 +64,7 @@ class PageCaption : public engine::Behaviour {
   // looks as it always did).
   void Show(const PageText* text, Languages bookLanguage);
   const std::optional<PageText>& pageText() const { return text_; }
+  Languages language() const { return language_; }
   // Draws the current text with the current settings (called on every settings change).
   void Refresh();
 

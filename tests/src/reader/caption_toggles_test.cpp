@@ -43,6 +43,7 @@ class CaptionTogglesTest : public reader_test::ReaderTest {
     if (!layer.empty()) book_text_test::WriteTextLayer(resources.str(), item, layer);
     scene = reader_test::BuildBookScene();
     scene.pagePrefab->caption = reader_test::MakeCaption(scene.pagePrefab->img->transform()->parent(), fonts);
+    scene.preview->caption = reader_test::MakeCaption(scene.preview->img->transform(), fonts);
     auto* chrome = reader_test::Fill("Chrome", scene.canvasObject->transform());
     chrome->SetActive(false);
     toggles = chrome->AddComponent<hikaya::CaptionToggles>();
@@ -97,7 +98,7 @@ TEST_F(CaptionTogglesTest, TheButtonsThatShowAreThoseThatChangeSomethingForTheBo
   }
 }
 
-TEST_F(CaptionTogglesTest, APageViewShowsItsPagesCaptionAndABookWithoutTextShowsNone) {
+TEST_F(CaptionTogglesTest, APageViewAndItsPreviewShowThePagesCaptionAndABookWithoutTextShowsNone) {
   Open(Languages::English, R"({"pages": [{"page": 1, "caption": "Pip woke up.", "translation": "اِسْتَيْقَظَ."}]})");
   hikaya::PageCaption* caption = RightCaption();
   ASSERT_NE(caption, nullptr);
@@ -113,10 +114,17 @@ TEST_F(CaptionTogglesTest, APageViewShowsItsPagesCaptionAndABookWithoutTextShows
   EXPECT_FALSE(caption->translation->gameObject()->activeSelf());
   EXPECT_EQ(toggles->bothLanguagesFace->color(), engine::Color::white());
 
+  // The page seen closely keeps its words.
+  scene.right.nextRoot->GetChild(0)->gameObject()->GetComponent<hikaya::BookPage>()->OpenPreview();
+  ASSERT_TRUE(scene.preview->caption->gameObject()->activeSelf());
+  EXPECT_EQ(scene.preview->caption->caption->text(), "Pip woke up.");
+
   Open(Languages::English, "");
   caption = RightCaption();
   ASSERT_NE(caption, nullptr);
   EXPECT_FALSE(caption->gameObject()->activeSelf());
+  scene.right.nextRoot->GetChild(0)->gameObject()->GetComponent<hikaya::BookPage>()->OpenPreview();
+  EXPECT_FALSE(scene.preview->caption->gameObject()->activeSelf());
 }
 
 }  // namespace
