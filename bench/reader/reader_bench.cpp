@@ -146,7 +146,8 @@ BENCHMARK(BM_RestFrame)->Arg(1)->Unit(benchmark::kMillisecond);
 // The limit of a drag frame: the pixel work of one (counted by the rasteriser over a few
 // frames of the sweep) done by plain loops the compiler vectorises, on a screen and page
 // buffers of the same size. Opaque pixels are a fill, blended ones a blend of a constant
-// colour, and every texel read is a sequential read of a page.
+// colour, and every texel read is a sequential read of a page. (Argument: the screen's
+// scale, as for the frame.)
 void BM_DragFrameLimit(benchmark::State& state) {
   engine::SoftRasterCounts perFrame;
   {
@@ -213,7 +214,7 @@ void BM_DragFrameLimit(benchmark::State& state) {
   state.counters["blended"] = double(perFrame.blended);
   state.counters["texels"] = double(perFrame.texelsRead);
 }
-BENCHMARK(BM_DragFrameLimit)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrameLimit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_DragGeometryOnly(benchmark::State& state) {
   Reader r;
