@@ -172,6 +172,13 @@ bool HasAvx2() {
   return has && avx2Allowed;
 }
 
+// Eight pixels a store from `p` for as long as `end` allows; returns where it stopped.
+__attribute__((target("avx2"))) uint32_t* FillEight(uint32_t* p, uint32_t* end, uint32_t colour) {
+  const __m256i eight = _mm256_set1_epi32(int(colour));
+  for (; p + 8 <= end; p += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
+  return p;
+}
+
 // Two filtered samples, one a 128-bit lane: their texel pairs (above in the low half, below
 // in the high), the shuffle that puts each pair's channels side by side, and the weights
 // of all eight samples with `pick` choosing this step's two.
@@ -399,6 +406,9 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
     const uint32_t colour = 0xFF000000u | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
     uint32_t* p = row + from;
     uint32_t* const end = row + to + 1;
+#if defined(HIKAYA_RASTER_AVX2)
+    if (HasAvx2()) p = FillEight(p, end, colour);
+#endif
 #if defined(__SSE2__)
     // Four pixels a store: the compiler leaves this loop scalar.
     const __m128i four = _mm_set1_epi32(int(colour));
@@ -867,6 +877,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     if (edges[k].aa) aaEdges[aaCount++] = &edges[k];
   }
 
+  constexpr int kRowsAhead = 4;
   for (int y = minY; y <= maxY; ++y) {
     // The pixels touched (antialiased edges taken out by half a pixel) and, inside them,
     // those covered whole (taken in by half a pixel).
@@ -874,6 +885,11 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     ClipRow(edges, n, 0, minX, from, to);
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
+    if (from <= to && y + kRowsAhead <= maxY) {
+      // The edge pixels are blended, so read; those a few rows down are asked for now.
+      __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + from, 1);
+      __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + to, 1);
+    }
     if (from <= to) {
       for (int i = 0; i < aaCount; ++i) {
         Edge& e = edges[aaEdges[i] - edges];
