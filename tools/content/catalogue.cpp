@@ -6,6 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "text_layer.h"
+
 namespace content {
 
 std::vector<Book> Library() {
@@ -37,8 +39,15 @@ std::vector<std::string> CheckLibrary(const std::vector<Book>& books) {
       errors.push_back(title + " has " + std::to_string(book.pagesCount()) + " pages; a book has 10 to 30");
     if (!numbers[{book.arabic, book.seriesIndex}].insert(book.bookIndex).second)
       errors.push_back(title + " repeats book number " + std::to_string(book.bookIndex));
-    for (size_t i = 0; i < book.pages.size(); ++i)
-      if (book.pages[i].text.empty()) errors.push_back(title + " page " + std::to_string(i + 1) + " has no text");
+    for (size_t i = 0; i < book.pages.size(); ++i) {
+      const Page& page = book.pages[i];
+      const std::string where = title + " page " + std::to_string(i + 1);
+      if (page.text.empty()) errors.push_back(where + " has no text");
+      if (page.translation.empty()) errors.push_back(where + " has no translation");
+      // A beginning reader of Arabic reads by the vowels; a word left bare is a slip in the table.
+      for (const std::string& word : CaptionWords(book.arabic ? page.text : page.translation))
+        if (LacksVowelMarks(word)) errors.push_back(where + ": \"" + word + "\" is not vowelled");
+    }
   }
   for (const auto& [key, indices] : numbers)
     if (*indices.begin() != 1 || *indices.rbegin() != int(indices.size()))
@@ -58,8 +67,6 @@ std::string BookFolder(const Book& book) {
          book.resourceName;
 }
 
-namespace {
-
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
   for (char ch : s) {
@@ -74,8 +81,6 @@ std::string JsonString(const std::string& s) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 std::string CatalogueJson(const std::vector<Book>& books) {
   std::string json = "{\n  \"kind\": \"BooksCollection\",\n  \"fields\": {\"books\": [\n";

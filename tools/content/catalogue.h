@@ -22,6 +22,9 @@ std::string PageName(const Book& book, int page);
 // "english/series1/RedKite"
 std::string BookFolder(const Book& book);
 
+// `s` as a JSON string literal, quotes included.
+std::string JsonString(const std::string& s);
+
 // The "Books" data asset (a BooksCollection) listing `books` in the given order.
 std::string CatalogueJson(const std::vector<Book>& books);
 

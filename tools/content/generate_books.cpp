@@ -1,6 +1,7 @@
-// Generates the bundled picture books: every page a cairo drawing of the story's scene with
-// its line of text in a band underneath, page 0 the cover with the title, and the "Books"
-// catalogue that lists them.
+// Generates the bundled picture books: every page a cairo drawing of the story's scene over a
+// calm paper band that the reader sets the page's caption on, page 0 the cover with the title,
+// and the "Books" catalogue that lists them. The captions themselves, their translations and
+// the narration are the books' text layer, written by generate_narration.
 //
 //   generate_books <resource folder> <font dir>
 //
@@ -11,13 +12,10 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "catalogue.h"
@@ -25,6 +23,7 @@
 #include "png_file.h"
 #include "library.h"
 #include "text.h"
+#include "workers.h"
 
 namespace fs = std::filesystem;
 using namespace content;
@@ -63,10 +62,6 @@ std::string RenderPage(const Job& job, Typesetter& type, const fs::path& file) {
       error = "the title of \"" + book.name + "\" does not fit on its cover";
   } else {
     DrawCaptionBand(cr);
-    const Page& page = book.pages[size_t(job.page - 1)];
-    const Box band{70, kBandTop + 14, kPageWidth - 140, kPageHeight - kBandTop - 26};
-    if (!type.Draw(cr, page.text, book.arabic, false, band, book.arabic ? 46 : 40, 28, 3, 0.23, 0.16, 0.14))
-      error = "\"" + book.name + "\" page " + std::to_string(job.page) + ": the text does not fit in the band";
     // The number sits in the band's outer corner: left on a left-hand page of the spread,
     // where even pages fall in English and odd pages in Arabic.
     const bool left = (job.page % 2 == 0) != book.arabic;
@@ -119,27 +114,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "generate_books: %s\n", error.c_str());
       return 1;
     }
-    std::atomic<size_t> next{0};
-    std::mutex errorsMutex;
-    std::vector<std::string> errors;
-    auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-        const fs::path file = (out / BookFolder(*jobs[i].book)) / (PageName(*jobs[i].book, jobs[i].page) + ".png");
-        std::string e = RenderPage(jobs[i], type, file);
-        if (!e.empty()) {
-          std::lock_guard<std::mutex> lock(errorsMutex);
-          errors.push_back(std::move(e));
-        }
-      }
-    };
-    // The build runs other jobs beside this one; three workers keep it quick without
-    // taking the machine.
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    std::sort(errors.begin(), errors.end());
+    const std::vector<std::string> errors = RunJobs(jobs.size(), [&](size_t i) {
+      const fs::path file = (out / BookFolder(*jobs[i].book)) / (PageName(*jobs[i].book, jobs[i].page) + ".png");
+      return RenderPage(jobs[i], type, file);
+    });
     for (const std::string& e : errors) std::fprintf(stderr, "generate_books: %s\n", e.c_str());
     if (!errors.empty()) result = 1;
   }

@@ -1,5 +1,6 @@
-// The bundled picture books as data: each page is a line or two of story and the scene it is
-// drawn from (the sky, the hero's place and mood, and the things around the hero).
+// The bundled picture books as data: each page is a line or two of story, the same told in the
+// other language, and the scene it is drawn from (the sky, the hero's place and mood, and the
+// things around the hero).
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,8 @@ struct HeroPlace {
 };
 
 struct Page {
-  std::string text;
+  std::string text;         // in the book's language; Arabic fully vowelled for beginning readers
+  std::string translation;  // the same page told in the other language
   Sky sky = Sky::Day;
   HeroPlace hero;
   std::vector<Thing> things;
@@ -77,8 +79,9 @@ inline HeroPlace Tilted(HeroPlace place, float tilt) {
   place.tilt = tilt;
   return place;
 }
-inline Page P(std::string text, Sky sky, HeroPlace hero, std::vector<Thing> things = {}, int land = -1) {
-  return {std::move(text), sky, hero, std::move(things), land};
+inline Page P(std::string text, std::string translation, Sky sky, HeroPlace hero, std::vector<Thing> things = {},
+              int land = -1) {
+  return {std::move(text), std::move(translation), sky, hero, std::move(things), land};
 }
 
 std::vector<Book> EnglishBooks();

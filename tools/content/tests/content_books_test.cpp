@@ -24,7 +24,10 @@ Book SmallBook(const std::string& name, const std::string& folder, bool arabic, 
   b.arabic = arabic;
   b.seriesIndex = series;
   b.bookIndex = index;
-  for (int i = 1; i < pages; ++i) b.pages.push_back(P("Page " + std::to_string(i) + ".", Sky::Day, H(390)));
+  for (int i = 1; i < pages; ++i) {
+    const std::string english = "Page " + std::to_string(i) + ".", arabicText = "صَفْحَةٌ.";
+    b.pages.push_back(P(arabic ? arabicText : english, arabic ? english : arabicText, Sky::Day, H(390)));
+  }
   return b;
 }
 
@@ -56,6 +59,12 @@ TEST(CheckLibrary, FindsWhatWouldBreakTheShelfOrTheProgress) {
       {"nine pages", [](std::vector<Book>& l) { l[0].pages.resize(8); }, "has 9 pages"},
       {"thirty-one pages", [](std::vector<Book>& l) { l[2].pages.push_back(l[2].pages.back()); }, "has 31 pages"},
       {"a page without words", [](std::vector<Book>& l) { l[0].pages[4].text.clear(); }, "\"One\" page 5 has no text"},
+      {"a page without its translation", [](std::vector<Book>& l) { l[1].pages[2].translation.clear(); },
+       "\"Two\" page 3 has no translation"},
+      {"an Arabic caption left bare", [](std::vector<Book>& l) { l[2].pages[0].text = "صَفْحَةٌ جديدة."; },
+       "\"جديدة.\" is not vowelled"},
+      {"an Arabic translation of an English page left half bare",
+       [](std::vector<Book>& l) { l[0].pages[0].translation = "الْمُسْتَشفيات"; }, "is not vowelled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
