@@ -994,25 +994,36 @@ void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, co
       for (int k = 0; k < m; ++k) ids[k + 2] = indices[i + 3 * k + 2];
       for (int k = 0; k < n; ++k) c[k] = vertices[ids[k]];
       // The outline's edges in the triangles that hold them, antialiased on the same terms.
-      unsigned aa = 0;
+      unsigned outline = 0;
       for (int k = 0; k < n; ++k) {
         const int t = k == 0 ? i : (k == n - 1 ? i + 3 * (m - 1) : i + 3 * (k - 1));
-        if (!SharedWithNeighbour(indices, indexCount, t, ids[k], ids[(k + 1) % n])) aa |= 1u << k;
+        if (!SharedWithNeighbour(indices, indexCount, t, ids[k], ids[(k + 1) % n])) outline |= 1u << k;
+      }
+      // A corner repeated (where a mask's corner cuts the shape) has an edge of no length
+      // after it: it is left out, the edge before it running on to the next corner.
+      unsigned aa = 0;
+      int corners = 0;
+      for (int k = 0; k < n; ++k) {
+        const SoftVertex &p = c[k], &q = c[(k + 1) % n];
+        if (p.x == q.x && p.y == q.y) continue;
+        c[corners] = p;
+        if (outline >> k & 1u) aa |= 1u << corners;
+        ++corners;
       }
       float box[4];
       int sides[4];
-      if (n == 4 && IsPlainRect(c, texture, box, sides)) {
+      if (corners == 4 && IsPlainRect(c, texture, box, sides)) {
         unsigned rectAA = 0;
         for (int k = 0; k < 4; ++k)
           if (aa >> sides[k] & 1u) rectAA |= 1u << k;
         Shader s;
         MakeShader(s, texture, c[0], c[1], c[2]);
         if (!(s.flat && s.a == 0)) DrawRect(target, s, box[0], box[1], box[2], box[3], rectAA);
-        i += 6;
+        i += 3 * m;
         continue;
       }
-      if (IsConvexAffine(c, n, texture)) {
-        DrawPolygon(target, texture, c, n, aa);
+      if (corners >= 3 && IsConvexAffine(c, corners, texture)) {
+        DrawPolygon(target, texture, c, corners, aa);
         i += 3 * m;
         continue;
       }

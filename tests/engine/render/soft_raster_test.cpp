@@ -221,6 +221,12 @@ TEST(SoftRaster, AShapeDrawnWholeMatchesItsTrianglesDrawnOneByOne) {
       {"turned, translucent texture", Turned(24, 20, 15, 12, 140, 200), &translucent},
       {"turned, a texture of one pixel", Turned(24, 20, 15, 12, 35), &onePixel},
       {"a pentagon", pentagon, &filtered},
+      // A mask's corner on the shape's corner: the clip repeats it.
+      {"a corner repeated", {V(4, 36, 0, 1), V(4, 36, 0, 1), V(4, 4, 0, 0), V(40, 4, 1, 0), V(40, 30, 1, 0.8f)},
+       &filtered},
+      {"a rectangle with a corner repeated, translucent",
+       {V(3, 5, 0, 0, 128), V(40, 5, 0, 0, 128), V(40, 30, 0, 0, 128), V(40, 30, 0, 0, 128), V(3, 30, 0, 0, 128)},
+       nullptr},
       {"tiny", Turned(10.3f, 10.6f, 0.3f, 0.2f, 20), nullptr},
       {"wider than the screen by far", {V(-3e8f, -2e8f), V(4e8f, -2e8f), V(4e8f, 5e8f), V(-3e8f, 5e8f)}, nullptr},
       {"wider than the screen by far, turned", Turned(24, 20, 3e7f, 2e7f, 10), nullptr},
