@@ -7,7 +7,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
 // AVX2 is taken where the processor has it, whatever the build's target.
 #define HIKAYA_RASTER_AVX2 1
 #include <immintrin.h>
