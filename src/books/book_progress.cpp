@@ -177,11 +177,13 @@ std::string ProfileFile::Quote(std::string_view utf8) {
 }
 
 std::string ProfileFile::Write(const std::vector<BookProgress>& records) {
-  // Room for the keys, the numbers and a name of average length, so a large profile is
-  // written into one allocation.
-  constexpr size_t kRecordBytes = 128;
+  // Room for the keys and the numbers, and for names twice their size (plain ASCII stays
+  // as it is, Arabic triples): a large profile is mostly written into one allocation.
+  constexpr size_t kRecordBytes = 100;
+  size_t room = 2;
+  for (const BookProgress& r : records) room += kRecordBytes + 2 * (r.name ? r.name->size() : 0);
   std::string out;
-  out.reserve(2 + records.size() * kRecordBytes);
+  out.reserve(room);
   out += '[';
   for (size_t i = 0; i < records.size(); ++i) {
     const BookProgress& r = records[i];
