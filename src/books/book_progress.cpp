@@ -177,11 +177,12 @@ std::string ProfileFile::Quote(std::string_view utf8) {
 }
 
 std::string ProfileFile::Write(const std::vector<BookProgress>& records) {
-  // Room for the keys and the numbers, and for names twice their size (plain ASCII stays
-  // as it is, Arabic triples): a large profile is mostly written into one allocation.
+  // Room for the keys and the numbers, and for names three times their size (an Arabic
+  // letter's two bytes become a six-byte escape), so even a profile of Arabic titles is
+  // written into one allocation.
   constexpr size_t kRecordBytes = 100;
   size_t room = 2;
-  for (const BookProgress& r : records) room += kRecordBytes + 2 * (r.name ? r.name->size() : 0);
+  for (const BookProgress& r : records) room += kRecordBytes + 3 * (r.name ? r.name->size() : 0);
   std::string out;
   out.reserve(room);
   out += '[';
