@@ -1,11 +1,14 @@
 #include "src/books/books_collection.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "engine/platform/json.h"
 #include "engine/platform/log.h"
+#include "engine/platform/paths.h"
 #include "engine/reflect/data_file.h"
 #include "engine/reflect/registry.h"
 #include "engine/reflect/resources.h"
@@ -60,6 +63,17 @@ bool ReadCatalogue(engine::Object* asset, const rapidjson::Value* fields, std::s
     if (!BooksCollection::ReadEntry(entry, names, book, why)) {
       engine::Debug::LogError(std::string(source) + ": " + label + ": " + why + "; the book is left out");
       continue;
+    }
+    // Pages missing one by one are blank without a word (a book still being drawn); a book
+    // without its folder would open on nothing but blank pages as silently.
+    if (!engine::Paths::ResourcesPath().empty()) {
+      const std::filesystem::path folder =
+          std::filesystem::path(engine::Resources::FilePath(book.PagePath(0), ".png")).parent_path();
+      std::error_code ignored;
+      if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
+        engine::Debug::LogWarning(std::string(source) + ": " + label + ": its folder " +
+                                  std::filesystem::path(book.PagePath(0)).parent_path().string() +
+                                  " is not in the resource folder; its pages show blank");
     }
     names.insert(book.Name);
     catalogue->books.push_back(std::move(book));

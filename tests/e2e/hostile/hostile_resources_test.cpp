@@ -267,6 +267,18 @@ const std::vector<Case>& Cases() {
        0,
        {"Font: cannot read ", "Fonts/DejaVuSans.ttf: "},
        {}},
+      {"BookFolderMissing",  // opened all the same: its pages are blank
+       [](Resources& r, const fs::path&) {
+         r.Replace("english/series1/RedKite", "");
+         fs::remove(fs::path(r.str()) / "english/series1/RedKite");
+       },
+       {"--reader", "RedKite"},
+       "wait 60\nkey right\nwait 90\nkey escape\nwait 30\nquit\n",
+       0,
+       {"Books.json: book ",
+        " \"The Little Red Kite\": its folder english/series1/RedKite is not in the resource "
+        "folder; its pages show blank"},
+       {kProfile}},
       {"CoverThatIsNoPicture",  // shown on the shelf of the first category
        [](Resources& r, const fs::path&) {
          const std::string folder = FirstShelfBookFolder(r);
