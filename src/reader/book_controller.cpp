@@ -174,6 +174,9 @@ void BookController::OnEnable() {
   // Right away, not after the frame the layout waits: a drag cut short by hiding the reader
   // would otherwise follow the pointer for that frame, half-turned sheet and all.
   SettleInterruptedTurn();
+  // The text layer comes with the book, at once: the reader's buttons, enabled with it,
+  // ask it what the book can do before the first layout.
+  bookText_ = book ? BookText::Load(*book) : BookText{};
   StartRoutine(EnableRoutine());
 }
 
@@ -241,7 +244,6 @@ engine::Routine BookController::EnableRoutine() {
     co_return;
   }
   NormalizeCurrentPage();
-  bookText_ = BookText::Load(*book);
   SetLabel(Portrait());
   _LeftPage.setEnablePage(false);
   _RightPage.setEnablePage(false);
