@@ -1,3 +1,13 @@
+// The headless rasteriser (see soft_raster.h).
+//
+//   Pixel arithmetic          blends of ARGB words, one and four at a time
+//   Filtered samples          bilinear weights and samples: plain, SSE2, AVX2
+//   Planes, edges, shaders    what a shape draws with, and where each row starts and ends
+//   Whole-coverage spans      fills, blends and textured runs of a row
+//   Axis-aligned rectangles
+//   Convex polygons           triangles and convex fans, cut to a guard band when far out
+//   Drawing a list            fans and rectangles found in the triangles given
+
 #include "engine/render/soft_raster.h"
 
 #include <algorithm>
@@ -26,6 +36,8 @@ namespace {
 
 constexpr int kSubBits = 8;
 constexpr int64_t kSub = 1 << kSubBits;
+
+// Pixel arithmetic ---------------------------------------------------------------------------------
 
 // x·y/255 rounded, for bytes.
 inline uint32_t Mul255(uint32_t x, uint32_t y) {
@@ -88,6 +100,8 @@ inline uint32_t TexelArgb(const uint8_t* t) {
   const uint32_t rb = abgr & 0x00FF00FFu;
   return (abgr & 0xFF00FF00u) | (rb >> 16) | (rb << 16);
 }
+
+// Filtered samples ---------------------------------------------------------------------------------
 
 // The four weights of a filtered sample at fractions fx, fy (0 … 255), summing to 256 so
 // that a weighted sum of bytes never leaves 16 bits: the product is rounded once and the
@@ -257,6 +271,8 @@ __attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t
   return i;
 }
 #endif
+
+// Planes, edges, shaders ---------------------------------------------------------------------------
 
 struct Plane {
   float dx = 0, dy = 0, at0 = 0;  // value at the pixel centre (0, 0)
@@ -952,6 +968,8 @@ bool IsConvexAffine(const SoftVertex* c, int n, const SoftTexture* texture) {
   }
   return true;
 }
+
+// Drawing a list ----------------------------------------------------------------------------------
 
 bool SameEdge(int a0, int a1, int b0, int b1) { return (a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0); }
 
