@@ -28,6 +28,9 @@ testing_support::Pixels ShownPixels(const std::string& name, const std::string& 
   testing_support::Pixels shown;
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return shown;
+  // Xlib's own handler ends the process on an error (a window gone, or reaching past the
+  // screen): the read then fails and the test says so.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
@@ -63,6 +66,7 @@ testing_support::Pixels ShownPixels(const std::string& name, const std::string& 
     XDestroyImage(image);
   }
   XCloseDisplay(display);
+  XSetErrorHandler(previous);
   return shown;
 }
 
