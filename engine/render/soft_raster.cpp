@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -191,6 +192,91 @@ __attribute__((target("avx2"))) uint32_t* FillEight(uint32_t* p, uint32_t* end, 
   const __m256i eight = _mm256_set1_epi32(int(colour));
   for (; p + 8 <= end; p += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
   return p;
+}
+
+// Two texel rows' channels (16-bit lanes) blended by their weights, rounded to bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i MixRows(__m256i t16, __m256i b16, __m256i weightTop,
+                                                                     __m256i weightBottom, __m256i half) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t16, weightTop), _mm256_mullo_epi16(b16, weightBottom)), half),
+      8);
+}
+
+// Neighbouring texels' channels side by side (16-bit lanes) weighed by the weights of the
+// two samples `pick` chooses: one sample's channels in 32-bit lanes per 128-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i WeighPairs(__m256i pairs16, __m256i weights,
+                                                                        __m256i pick) {
+  return _mm256_srli_epi32(_mm256_madd_epi16(pairs16, _mm256_permutevar8x32_epi32(weights, pick)), 8);
+}
+
+// A filtered run along one row of texels (v the same for every pixel, as on a page that
+// is not turned): the two texel rows are blended once per texel column into `blended`,
+// then each pixel blends two neighbours of that row. Eight pixels a step as many times as
+// `count` holds (the number drawn is returned); the texel columns read lie inside the
+// texture, from `firstColumn` to `lastColumn` + 1.
+__attribute__((target("avx2"))) int BilinearAlongRow(const uint8_t* texels, size_t stride, int32_t u, int32_t v,
+                                                     int32_t du, int firstColumn, int lastColumn, int64_t below,
+                                                     uint32_t* blended, uint32_t* out, int count, bool opaque) {
+  const uint8_t* top = texels + size_t(v >> 16) * stride;
+  const uint8_t* bottom = top + stride;
+  const uint32_t fy = uint32_t(v >> 8) & 0xFF;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weightTop = _mm256_set1_epi16(short(256 - fy)), weightBottom = _mm256_set1_epi16(short(fy));
+  const __m256i half = _mm256_set1_epi16(128);
+  int k = firstColumn;
+  for (; k + 8 <= lastColumn + 2; k += 8) {  // the columns' two rows, rounded to bytes
+    // As in BilinearEight: the texels of the rows below are asked for meanwhile.
+    _mm_prefetch(reinterpret_cast<const char*>(top) + (int64_t(k) * 4 + below), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bottom) + (int64_t(k) * 4 + below), _MM_HINT_T0);
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + size_t(k) * 4));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + size_t(k) * 4));
+    const __m256i lo = MixRows(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), weightTop, weightBottom, half);
+    const __m256i hi = MixRows(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), weightTop, weightBottom, half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + k), _mm256_packus_epi16(lo, hi));
+  }
+  for (; k <= lastColumn + 1; ++k)
+    for (int c = 0; c < 4; ++c)
+      reinterpret_cast<uint8_t*>(blended + k)[c] =
+          uint8_t((uint32_t(top[size_t(k) * 4 + c]) * (256 - fy) + uint32_t(bottom[size_t(k) * 4 + c]) * fy + 128) >> 8);
+
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+  const __m256i du8 = _mm256_slli_epi32(_mm256_set1_epi32(du), 3);
+  const __m256i pairUp = _mm256_setr_epi8(2, 6, 1, 5, 0, 4, 3, 7, 10, 14, 9, 13, 8, 12, 11, 15, 2, 6, 1, 5, 0, 4, 3, 7,
+                                          10, 14, 9, 13, 8, 12, 11, 15);
+  const uint8_t* row = reinterpret_cast<const uint8_t*>(blended);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(u8, 8), _mm256_set1_epi32(0xFF));
+    const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), fx), _mm256_slli_epi32(fx, 16));
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(_mm256_srli_epi32(u8, 16), 2));
+    // Samples 0, 1 | 4, 5 in one register and 2, 3 | 6, 7 in the other, so the packs at
+    // the end leave the eight in order.
+    auto two = [&](int a, int b) {
+      return _mm_castpd_si128(
+          _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[a]))),
+                       reinterpret_cast<const double*>(row + at[b])));
+    };
+    const __m256i first = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1), pairUp);
+    const __m256i second = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1), pairUp);
+    const __m256i p0 = WeighPairs(_mm256_unpacklo_epi8(first, zero), weights, _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4));
+    const __m256i p1 = WeighPairs(_mm256_unpackhi_epi8(first, zero), weights, _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5));
+    const __m256i p2 = WeighPairs(_mm256_unpacklo_epi8(second, zero), weights, _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6));
+    const __m256i p3 = WeighPairs(_mm256_unpackhi_epi8(second, zero), weights, _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7));
+    const __m256i eight = _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
+    __m256i* dst = reinterpret_cast<__m256i*>(out + i);
+    if (opaque) {
+      _mm256_storeu_si256(dst, eight);
+    } else {
+      const __m256i d = _mm256_loadu_si256(dst);
+      const __m128i low = BlendFour(_mm256_castsi256_si128(d), _mm256_castsi256_si128(eight));
+      const __m128i high = BlendFour(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(eight, 1));
+      _mm256_storeu_si256(dst, _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
+    }
+    u8 = _mm256_add_epi32(u8, du8);
+  }
+  return i;
 }
 
 // Two filtered samples, one a 128-bit lane: their texel pairs (above in the low half, below
@@ -519,8 +605,17 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   int i = 0;
   if (s.bilinear) {
 #if defined(HIKAYA_RASTER_AVX2)
-    if (HasAvx2() && size_t(s.th) * stride < (size_t(1) << 31))
+    if (HasAvx2() && dv == 0 && count >= 16) {
+      // Every pixel reads the same two texel rows.
+      thread_local std::vector<uint32_t> blended;
+      if (blended.size() < size_t(s.tw)) blended.resize(size_t(s.tw));
+      const int32_t uLast = u + (count - 1) * du;
+      const int firstColumn = std::min(u, uLast) >> 16, lastColumn = std::max(u, uLast) >> 16;
+      i = BilinearAlongRow(texels, stride, u, v, du, firstColumn, lastColumn, s.prefetchBelow, blended.data(), out,
+                           count, s.opaque);
+    } else if (HasAvx2() && size_t(s.th) * stride < (size_t(1) << 31)) {
       i = BilinearEight(texels, int32_t(stride), u, v, du, dv, s.prefetchBelow, out, count, s.opaque);
+    }
 #endif
 #if defined(__SSE2__)
     // Lanes past the span may wrap around; they are never drawn.
