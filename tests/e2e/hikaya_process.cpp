@@ -37,8 +37,12 @@ int StartHikayaUntilFirstDump(const std::vector<std::string>& args, int& stdoutF
   stdoutFd = out[0];
   if (pid < 0) return -1;
   std::string seen;
-  char c;
+  char c = 0;
   while (seen.find("{\"scene\"") == std::string::npos && read(stdoutFd, &c, 1) == 1) seen += c;
+  // The rest of the dump's line too: a dump longer than the pipe holds (a reader page with its
+  // captions) would leave the program blocked writing it, deaf to the signal sent next.
+  while (c != '\n' && read(stdoutFd, &c, 1) == 1) {
+  }
   return pid;
 }
 
