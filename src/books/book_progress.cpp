@@ -209,6 +209,27 @@ std::string ProfileFile::Write(const std::vector<BookProgress>& records) {
 
 namespace {
 
+enum class Member { Unknown, Name, PageCount, CurrentPage, ReadPageCount, Language, ReviewStars };
+
+Member MemberOf(std::string_view key) {
+  switch (key.size()) {
+    case 4:
+      return key == "name" ? Member::Name : Member::Unknown;
+    case 8:
+      return key == "language" ? Member::Language : Member::Unknown;
+    case 9:
+      return key == "pageCount" ? Member::PageCount : Member::Unknown;
+    case 11:
+      return key == "currentPage"   ? Member::CurrentPage
+             : key == "reviewStars" ? Member::ReviewStars
+                                    : Member::Unknown;
+    case 13:
+      return key == "readPageCount" ? Member::ReadPageCount : Member::Unknown;
+    default:
+      return Member::Unknown;
+  }
+}
+
 // Reads the records straight from the parser's events: a profile is a flat list, so it
 // needs no document tree, and loading a large one costs about what parsing it does.
 // Messages match those of a member-by-member check: "record 3: member 'pageCount' must be
@@ -260,15 +281,8 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   }
   bool Key(const char* str, rapidjson::SizeType length, bool) {
     if (skipping_) return true;
-    const std::string_view key(str, length);
-    member_ = key == "name"            ? Member::Name
-              : key == "pageCount"     ? Member::PageCount
-              : key == "currentPage"   ? Member::CurrentPage
-              : key == "readPageCount" ? Member::ReadPageCount
-              : key == "language"      ? Member::Language
-              : key == "reviewStars"   ? Member::ReviewStars
-                                       : Member::Unknown;
-    memberName_ = key;
+    memberName_ = std::string_view(str, length);
+    member_ = MemberOf(memberName_);
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -290,7 +304,6 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   }
 
  private:
-  enum class Member { Unknown, Name, PageCount, CurrentPage, ReadPageCount, Language, ReviewStars };
   static constexpr int kMaxSkippedDepth = 64;
 
   // A value in one of three places: the whole document, an element of the list, or a member
@@ -385,6 +398,240 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   BookProgress* record_ = nullptr;  // the last of `records` while in a record
 };
 
+// The profile as this program writes it, and any text of the same plain shape (white space,
+// keys in any order, null records, unknown members holding a plain value), read straight
+// into the records: strings are decoded once, into the record's own text. Anything else
+// (comments, trailing commas, fractions and exponents, nested unknown members, numbers out
+// of range, odd escapes, an error of any kind) is left to RecordReader, which is the
+// authority on what a profile is and words every error; this reader only answers "not
+// mine", so what it accepts, RecordReader accepts with the same records.
+class PlainProfileReader {
+ public:
+  explicit PlainProfileReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  std::optional<std::vector<BookProgress>> read() {
+    std::vector<BookProgress> records;
+    space();
+    if (literal("null")) return finished() ? std::optional(std::move(records)) : std::nullopt;
+    if (!take('[')) return std::nullopt;
+    space();
+    if (!take(']')) {
+      do {
+        space();
+        if (literal("null")) {
+          space();
+          continue;
+        }
+        if (!record(records.emplace_back())) return std::nullopt;
+        space();
+      } while (take(','));
+      if (!take(']')) return std::nullopt;
+    }
+    if (!finished()) return std::nullopt;
+    return records;
+  }
+
+ private:
+  bool record(BookProgress& r) {
+    if (!take('{')) return false;
+    space();
+    if (take('}')) return true;
+    do {
+      space();
+      Member member;
+      if (!take('"') || !key(member)) return false;
+      space();
+      if (!take(':')) return false;
+      space();
+      bool ok = false;
+      switch (member) {
+        case Member::Name:
+          ok = text(r.name);
+          break;
+        case Member::Language:
+          ok = text(r.language);
+          break;
+        case Member::PageCount:
+          ok = integer(r.pageCount);
+          break;
+        case Member::CurrentPage:
+          ok = integer(r.currentPage);
+          break;
+        case Member::ReadPageCount:
+          ok = integer(r.readPageCount);
+          break;
+        case Member::ReviewStars:
+          ok = integer(r.reviewStars);
+          break;
+        case Member::Unknown:
+          ok = skip();
+          break;
+      }
+      if (!ok) return false;
+      space();
+    } while (take(','));
+    return take('}');
+  }
+
+  // A key after its opening quote. Keys hold no escapes as a rule, and are then matched
+  // where they stand.
+  bool key(Member& member) {
+    const char* start = p_;
+    while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+    if (p_ != end_ && *p_ == '"') {
+      member = MemberOf(std::string_view(start, size_t(p_++ - start)));
+      return true;
+    }
+    p_ = start;
+    std::string decoded;
+    if (!string(decoded)) return false;
+    member = MemberOf(decoded);
+    return true;
+  }
+
+  bool text(std::optional<std::string>& out) {
+    if (literal("null")) {
+      out.reset();
+      return true;
+    }
+    return take('"') && string(out.emplace());
+  }
+
+  // A plain value of a member the record does not have.
+  bool skip() {
+    if (literal("null") || literal("true") || literal("false")) return true;
+    if (take('"')) {
+      std::string ignored;
+      return string(ignored);
+    }
+    int ignored = 0;
+    return integer(ignored);
+  }
+
+  // An integer in the int range, without fraction or exponent.
+  bool integer(int& out) {
+    const bool minus = take('-');
+    const char* digits = p_;
+    int64_t value = 0;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9' && p_ - digits < 11) value = value * 10 + (*p_++ - '0');
+    const ptrdiff_t count = p_ - digits;
+    if (count == 0 || count > 10 || (count > 1 && *digits == '0')) return false;
+    if (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E' || (*p_ >= '0' && *p_ <= '9'))) return false;
+    if (minus) value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
+    out = int(value);
+    return true;
+  }
+
+  // The rest of a string after its opening quote, decoded into `out`.
+  bool string(std::string& out) {
+    out.clear();
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      out.append(run, size_t(p_ - run));
+      if (p_ == end_) return false;
+      const char c = *p_++;
+      if (c == '"') return true;
+      if (c != '\\' || p_ == end_) return false;  // a control character: not plain
+      const char e = *p_++;
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          out += e;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          uint32_t cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xD800 && cp <= 0xDFFF) {
+            uint32_t low;
+            if (cp > 0xDBFF || !take('\\') || !take('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
+              return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          utf8(out, cp);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  bool hex4(uint32_t& out) {
+    if (end_ - p_ < 4) return false;
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *p_++;
+      const int v = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : -1;
+      if (v < 0) return false;
+      out = out << 4 | uint32_t(v);
+    }
+    return true;
+  }
+
+  static void utf8(std::string& out, uint32_t cp) {
+    char bytes[4];
+    size_t n = 0;
+    if (cp < 0x80) {
+      bytes[n++] = char(cp);
+    } else if (cp < 0x800) {
+      bytes[n++] = char(0xC0 | (cp >> 6));
+      bytes[n++] = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      bytes[n++] = char(0xE0 | (cp >> 12));
+      bytes[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+      bytes[n++] = char(0x80 | (cp & 0x3F));
+    } else {
+      bytes[n++] = char(0xF0 | (cp >> 18));
+      bytes[n++] = char(0x80 | ((cp >> 12) & 0x3F));
+      bytes[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+      bytes[n++] = char(0x80 | (cp & 0x3F));
+    }
+    out.append(bytes, n);
+  }
+
+  void space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool take(char c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool literal(std::string_view word) {
+    if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+  bool finished() {
+    space();
+    return p_ == end_;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 // The parse of the profile reader: the engine's flags (comments and trailing commas are
 // allowed in every JSON file we read), in place, and recursive. The engine parses
 // iteratively so that deep nesting cannot overflow the stack; here the reader refuses any
@@ -397,6 +644,7 @@ constexpr unsigned kRecordParseFlags =
 
 std::optional<std::vector<BookProgress>> ProfileFile::Read(std::string_view text, std::string* error) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (auto records = PlainProfileReader(text).read()) return records;
   // One copy of the whole text for the parse to unescape in, instead of one per string.
   // The copy ends in a NUL byte, where the parser stops just as it does at a NUL inside
   // the text (a string cannot hold one unescaped).

@@ -109,6 +109,27 @@ TEST(ProfileFile, UnescapesStringsAndKeysWithoutDisturbingTheirNeighbours) {
   EXPECT_EQ(error, "record 0: member 'name' must be a string or null, not a number");
 }
 
+TEST(ProfileFile, TakesIntegersOfTheIntRangeAndSkipsAnyValueOfAnUnknownMember) {
+  struct Case {
+    const char* text;
+    BookProgress record;
+  } cases[] = {
+      {R"([{"pageCount":2147483647,"currentPage":-2147483648,"readPageCount":-0}])",
+       Record(std::nullopt, 2147483647, -2147483647 - 1, 0, std::nullopt, 0)},
+      {R"([{"a":99999999999,"b":-1.5e3,"c":true,"d":false,"e":null,"f":"x\u0000y","reviewStars":2}])",
+       Record(std::nullopt, 0, 0, 0, std::nullopt, 2)},
+      {"[\n\t{ \"name\" : \"A\" ,\r\n \"pageCount\" : 7 } ,\n null ]\n",
+       Record("A", 7, 0, 0, std::nullopt, 0)},
+      {R"([{"name":"A",/* a note */"pageCount":7,}])", Record("A", 7, 0, 0, std::nullopt, 0)},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto records = ProfileFile::Read(c.text, &error);
+    ASSERT_TRUE(records) << c.text << ": " << error;
+    EXPECT_EQ(*records, std::vector<BookProgress>{c.record}) << c.text;
+  }
+}
+
 TEST(ProfileFile, RefusesEveryTruncationOfAProfile) {
   const std::string text = ProfileFile::Write({Record("\xD8\xA8 \"q\"", 24, 10, 12, "Arabic", 4),
                                                Record("The Park", -7, 0, 2147483647, std::nullopt, 1)});
@@ -158,6 +179,10 @@ TEST(ProfileFile, RefusesMalformedProfilesWholeAndSaysWhere) {
       {"[{\"currentPage\":null}]", "record 0: member 'currentPage' must be an integer, not null"},
       {"[{\"reviewStars\":2.5}]", "record 0: member 'reviewStars' must be an integer, not a number"},
       {"[{\"readPageCount\":4294967296}]", "record 0: member 'readPageCount' is outside the integer range"},
+      {"[{\"pageCount\":2147483648}]", "record 0: member 'pageCount' is outside the integer range"},
+      {"[{\"pageCount\":01}]", "profile:"},
+      {"[{\"pageCount\":-}]", "profile:"},
+      {"[{\"name\":\"\\ud800\"}]", "profile:"},  // half of a surrogate pair
       {"[] []", "profile:"},
       // Damaged text is reported as damaged, not by the first value the reader disliked.
       {"{broken", "profile:1:2: Missing a name for object member."},
