@@ -230,6 +230,18 @@ Member MemberOf(std::string_view key) {
   }
 }
 
+std::optional<std::string>* TextMember(BookProgress& r, Member member) {
+  return member == Member::Name ? &r.name : member == Member::Language ? &r.language : nullptr;
+}
+
+int* IntegerMember(BookProgress& r, Member member) {
+  return member == Member::PageCount       ? &r.pageCount
+         : member == Member::CurrentPage   ? &r.currentPage
+         : member == Member::ReadPageCount ? &r.readPageCount
+         : member == Member::ReviewStars   ? &r.reviewStars
+                                           : nullptr;
+}
+
 // Reads the records straight from the parser's events: a profile is a flat list, so it
 // needs no document tree, and loading a large one costs about what parsing it does.
 // Messages match those of a member-by-member check: "record 3: member 'pageCount' must be
@@ -332,9 +344,7 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
   bool isText() const { return member_ == Member::Name || member_ == Member::Language; }
   // A string member, or null for `str` null.
   bool text(const char* str, size_t length) {
-    std::optional<std::string>* target = member_ == Member::Name       ? &record_->name
-                                         : member_ == Member::Language ? &record_->language
-                                                                       : nullptr;
+    std::optional<std::string>* target = TextMember(*record_, member_);
     if (!target) return false;
     if (str)
       target->emplace(str, length);
@@ -343,11 +353,7 @@ class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Reco
     return true;
   }
   bool integer(int64_t wide) {
-    int* target = member_ == Member::PageCount       ? &record_->pageCount
-                  : member_ == Member::CurrentPage   ? &record_->currentPage
-                  : member_ == Member::ReadPageCount ? &record_->readPageCount
-                  : member_ == Member::ReviewStars   ? &record_->reviewStars
-                                                     : nullptr;
+    int* target = IntegerMember(*record_, member_);
     if (!target) return false;
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
       return fail(where() + " is outside the integer range");
@@ -443,30 +449,13 @@ class PlainProfileReader {
       space();
       if (!take(':')) return false;
       space();
-      bool ok = false;
-      switch (member) {
-        case Member::Name:
-          ok = text(r.name);
-          break;
-        case Member::Language:
-          ok = text(r.language);
-          break;
-        case Member::PageCount:
-          ok = integer(r.pageCount);
-          break;
-        case Member::CurrentPage:
-          ok = integer(r.currentPage);
-          break;
-        case Member::ReadPageCount:
-          ok = integer(r.readPageCount);
-          break;
-        case Member::ReviewStars:
-          ok = integer(r.reviewStars);
-          break;
-        case Member::Unknown:
-          ok = skip();
-          break;
-      }
+      bool ok;
+      if (auto* field = TextMember(r, member))
+        ok = text(*field);
+      else if (int* number = IntegerMember(r, member))
+        ok = integer(*number);
+      else
+        ok = skip();
       if (!ok) return false;
       space();
     } while (take(','));
