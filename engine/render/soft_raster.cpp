@@ -401,32 +401,30 @@ struct Edge {
 };
 
 // The columns of the current row where `value + k·step ≥ 0` holds, intersected into
-// [from, to]: one multiplication for the crossing, then an exact check either side.
-void ClipSpan(const Edge& e, int64_t bias, int minX, int& from, int& to) {
+// [from, to]: from the crossing as estimated, settled by an exact check either side.
+void ClipSpan(const Edge& e, int64_t bias, double cross, int minX, int& from, int& to) {
   const int64_t at = e.rowStart + bias;
   if (e.stepX == 0) {
     if (at < 0) from = to + 1;
     return;
   }
-  auto inside = [&](int64_t k) { return at + k * e.stepX >= 0; };
-  // Columns from minX to the crossing, truncated (the exact checks settle the last one)
-  // and kept within the row, so no rounding call and no overflow however far it lies.
-  const double cross = double(-at) * e.inverseStepX;
-  const int64_t k0 = int64_t(std::min(cross, double(to - minX + 1)));
+  // Columns from minX to the crossing (`cross`, estimated), truncated and kept within the
+  // row, so no rounding call and no overflow however far it lies; the exact checks either
+  // side then step the function by additions.
+  int64_t k = int64_t(std::clamp(cross, 0.0, double(to - minX + 1)));
+  int64_t value = at + k * e.stepX;
   if (e.stepX > 0) {  // inside from the crossing on
     if (at >= 0) return;
-    int64_t k = k0;
-    while (k > 0 && inside(k - 1)) --k;
-    while (minX + k <= to && !inside(k)) ++k;
+    while (k > 0 && value - e.stepX >= 0) --k, value -= e.stepX;
+    while (minX + k <= to && value < 0) ++k, value += e.stepX;
     from = int(std::max<int64_t>(from, minX + k));
   } else {  // inside up to the crossing
     if (at < 0) {
       from = to + 1;
       return;
     }
-    int64_t k = k0;
-    while (minX + k + 1 <= to && inside(k + 1)) ++k;
-    while (k >= 0 && !inside(k)) --k;
+    while (minX + k + 1 <= to && value + e.stepX >= 0) ++k, value += e.stepX;
+    while (k >= 0 && value < 0) --k, value -= e.stepX;
     to = int(std::min<int64_t>(to, minX + k));
   }
 }
@@ -449,7 +447,7 @@ void ClipRow(const Edge* edges, int n, int which, int minX, int& from, int& to) 
   for (int k = 0; k < n && from <= to; ++k) {
     const Edge& e = edges[k];
     if ((e.stepX > 0 && e.crossing[which] > left - 1) || (e.stepX < 0 && e.crossing[which] < right + 1))
-      ClipSpan(e, e.bias[which], minX, from, to);
+      ClipSpan(e, e.bias[which], e.crossing[which], minX, from, to);
   }
 }
 
