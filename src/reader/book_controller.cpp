@@ -71,6 +71,18 @@ void BookController::setCurrentPage(int value) {
 
 int BookController::TotalPageCount() const { return book ? book->pagesCount : 0; }
 
+std::vector<int> BookController::ShownStoryPages(int turnsAhead) const {
+  if (!book) return {};
+  const int p = currentPage() + turnsAhead * (Portrait() ? 1 : 2);
+  std::vector<int> pages;
+  if (Portrait())
+    pages = {RightToLeftDirection() ? p - 1 : p};
+  else
+    pages = {p - 1, p};
+  std::erase_if(pages, [this](int page) { return page < 1 || page >= TotalPageCount(); });
+  return pages;
+}
+
 bool BookController::RightToLeftDirection() const { return book && book->Language == Languages::Arabic; }
 
 BookPageDirection BookController::bookDirection() const {

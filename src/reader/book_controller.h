@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -135,6 +136,11 @@ class BookController : public engine::Behaviour, public PageCurl {
   // a spread, portrait one page, whose numbering differs for Arabic books (the right-hand
   // page is currentPage − 1 there).
   bool HasPageTowards(bool forward) const;
+  // The story pages on screen `turnsAhead` turns forward (0: now), in reading order, the
+  // cover left out: a spread's two pages in landscape (p − 1 then p, reading order in both
+  // directions, the Arabic spread showing p − 1 on the right), the right-hand page alone in
+  // portrait. Empty without a book.
+  std::vector<int> ShownStoryPages(int turnsAhead = 0) const;
   // Whether turning `side` over goes forward in this book's reading order.
   bool TurnGoesForward(BookPageDirection side) const;
 

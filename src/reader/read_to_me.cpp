@@ -24,18 +24,8 @@ namespace hikaya {
 std::vector<int> ReadToMe::ShownPages() const { return PagesAt(0); }
 
 std::vector<int> ReadToMe::PagesAt(int turnsAhead) const {
-  std::vector<int> pages;
   const BookController* b = book.get();
-  if (!b || !b->book) return pages;
-  const int p = b->currentPage() + turnsAhead * (BookController::Portrait() ? 1 : 2);
-  // In landscape the spread is p − 1 and p, which is reading order for both directions (the
-  // Arabic spread shows p − 1 on the right). Portrait shows the right-hand page alone.
-  if (BookController::Portrait())
-    pages.push_back(b->RightToLeftDirection() ? p - 1 : p);
-  else
-    pages = {p - 1, p};
-  std::erase_if(pages, [&](int page) { return page < 1 || page >= b->TotalPageCount(); });
-  return pages;
+  return b ? b->ShownStoryPages(turnsAhead) : std::vector<int>{};
 }
 
 const PageText* ReadToMe::TextOf(int page) const {

@@ -43,17 +43,7 @@ BookController* VoiceRecorder::reader() const {
   return flipper ? flipper->ControledBook.get() : nullptr;
 }
 
-std::vector<int> VoiceRecorder::ShownPages(const BookController& reader) {
-  if (!reader.book) return {};
-  const int current = reader.currentPage();
-  std::vector<int> pages;
-  if (BookController::Portrait())
-    pages = {reader.RightToLeftDirection() ? current - 1 : current};
-  else
-    pages = {current - 1, current};
-  std::erase_if(pages, [&reader](int p) { return p < 1 || p >= reader.book->pagesCount; });
-  return pages;
-}
+std::vector<int> VoiceRecorder::ShownPages(const BookController& reader) { return reader.ShownStoryPages(); }
 
 int VoiceRecorder::NextPageToRecord() const {
   BookController* r = reader();
