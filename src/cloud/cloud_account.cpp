@@ -252,7 +252,14 @@ void CloudAccount::DownloadProgress(AppController& app) {
       .ContinueWithOnMainThread([self, path, landing,
                                  name](const engine::Task<engine::StorageMetadata>& task) {
         if (!task.isSucceeded()) {
-          engine::Debug::LogError(task.error(), self.get());
+          // An account that never backed up has no copy: the normal first sign-in, not a fault
+          // a parent reading the log should chase. Both storages word a missing object so.
+          if (task.error().find("does not exist") != std::string::npos)
+            engine::Debug::Log("DOWNLOAD: no cloud copy of this profile yet (" + task.error() +
+                                   "); the local profile is kept",
+                               self.get());
+          else
+            engine::Debug::LogError(task.error(), self.get());
           RemoveQuietly(landing);
           return;
         }

@@ -104,6 +104,10 @@ class Cloud : public ::testing::Test {
     }
     return true;
   }
+  static bool RestoreEnded(const engine::LogCapture& log) {
+    return log.containsText("File downloaded. Path ") || log.containsText("DOWNLOAD: no cloud copy") ||
+           !log.messages(engine::LogLevel::Error).empty();
+  }
   bool StepUntilLogged(const engine::LogCapture& log, const std::string& line) {
     return StepUntil([&] { return log.containsText(line); });
   }
@@ -113,10 +117,9 @@ class Cloud : public ::testing::Test {
     engine::LocalSignInClient::SetAccountName(account);
     app->SignIn();
     ASSERT_TRUE(StepUntilLogged(log, "User signed in successfully: ")) << "no cloud sign-in";
-    // The restore ends with the download logged, or with its error when there is no cloud copy.
-    ASSERT_TRUE(StepUntil([&] {
-      return log.containsText("File downloaded. Path ") || !log.messages(engine::LogLevel::Error).empty();
-    }));
+    // The restore ends with the download logged, with the note that there is no cloud copy yet,
+    // or with its error.
+    ASSERT_TRUE(StepUntil([&] { return RestoreEnded(log); }));
     engine::Engine::Get().Step(1.0f / 60);
   }
 
@@ -330,8 +333,11 @@ TEST_F(Cloud, UploadingWhenNotSignedInStillWritesTheFileAndSendsRatings) {
 
 TEST_F(Cloud, UploadSendsTheFileWithItsMetadataOnceAndRetriesAfterAFailure) {
   engine::LogCapture log;
-  SignInAs("Layla", log);  // no cloud copy yet: the restore is logged as an error and skipped
+  SignInAs("Layla", log);  // no cloud copy yet: the restore is skipped, and says so without an error
   const std::string name = userFile("Layla");
+  ASSERT_TRUE(StepUntilLogged(log, "DOWNLOAD: no cloud copy of this profile yet (object \"" + name +
+                                       "\" does not exist); the local profile is kept"));
+  EXPECT_TRUE(log.messages(engine::LogLevel::Error).empty());
   profile->SaveBookProgress("Park", 5, 24, Languages::English);
 
   LocalServices::faults().failNext("storage.put", "offline");
@@ -389,7 +395,7 @@ TEST_F(Cloud, OnlyAValidCloudCopyReplacesTheLocalProfile) {
     profile->LoadProfile();
     engine::LogCapture attempt;
     app->DownloadProgress();
-    ASSERT_TRUE(StepUntil([&] { return !attempt.messages(engine::LogLevel::Error).empty(); })) << c.why;
+    ASSERT_TRUE(StepUntil([&] { return RestoreEnded(attempt); })) << c.why;
     EXPECT_EQ(ReadLocal(id), local) << c.why;
     EXPECT_TRUE(FilesStartingWith(id + ".json" + CloudAccount::kDownloadSuffix).empty()) << c.why;
     ASSERT_EQ(profile->bookProgress.size(), 1u) << c.why;
