@@ -53,11 +53,21 @@ BENCHMARK_CAPTURE(BM_StartToFirstFrame, MainScene, false)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_StartToFirstFrame, EmptyScene, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StartToCategories(benchmark::State& state) {
+  int frames = 0;
   for (auto _ : state) {
     fs::remove_all(DataDir());
     SceneRun run(DataDir(), hikaya::kLandscapeScene);
-    if (!SceneRun::StepUntil(CategoriesShown)) state.SkipWithError("the category page never showed");
+    // Checked once before each frame and once after the last: the frames are one fewer.
+    int checks = 0;
+    if (!SceneRun::StepUntil([&] {
+          ++checks;
+          return CategoriesShown();
+        }))
+      state.SkipWithError("the category page never showed");
+    frames = checks - 1;
   }
+  // The frames it takes, so the time can be read per frame.
+  state.counters["frames"] = frames;
 }
 BENCHMARK(BM_StartToCategories)->Unit(benchmark::kMillisecond)->UseRealTime();
 

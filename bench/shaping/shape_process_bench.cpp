@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -129,7 +130,10 @@ void RatioOn(benchmark::State& state, const std::string& input) {
   state.counters["hikaya_ms"] = hikaya * 1e3 / static_cast<double>(state.iterations());
   state.counters["icu_ms"] = icu * 1e3 / static_cast<double>(state.iterations());
 }
-void BM_Ratio(benchmark::State& state) { RatioOn(state, Corpus()); }
+void BM_Ratio(benchmark::State& state) {
+  RatioOn(state, Corpus());
+  state.counters["input_MB"] = double(std::filesystem::file_size(Corpus())) / 1e6;
+}
 void BM_Startup(benchmark::State& state) { RatioOn(state, EmptyInput()); }
 
 BENCHMARK(BM_Hikaya_Shape)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
