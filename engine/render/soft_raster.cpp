@@ -209,6 +209,20 @@ __attribute__((target("avx2"), always_inline)) inline __m256i WeighPairs(__m256i
   return _mm256_srli_epi32(_mm256_madd_epi16(pairs16, _mm256_permutevar8x32_epi32(weights, pick)), 8);
 }
 
+// Eight filtered pixels written over the target, or blended over it when the texture is
+// translucent.
+__attribute__((target("avx2"), always_inline)) inline void StoreEight(uint32_t* out, __m256i eight, bool opaque) {
+  __m256i* dst = reinterpret_cast<__m256i*>(out);
+  if (opaque) {
+    _mm256_storeu_si256(dst, eight);
+    return;
+  }
+  const __m256i d = _mm256_loadu_si256(dst);
+  const __m128i low = BlendFour(_mm256_castsi256_si128(d), _mm256_castsi256_si128(eight));
+  const __m128i high = BlendFour(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(eight, 1));
+  _mm256_storeu_si256(dst, _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
+}
+
 // A filtered run along one row of texels (v the same for every pixel, as on a page that
 // is not turned): the two texel rows are blended once per texel column into `blended`,
 // then each pixel blends two neighbours of that row. Eight pixels a step as many times as
@@ -265,15 +279,7 @@ __attribute__((target("avx2"))) int BilinearAlongRow(const uint8_t* texels, size
     const __m256i p2 = WeighPairs(_mm256_unpacklo_epi8(second, zero), weights, _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6));
     const __m256i p3 = WeighPairs(_mm256_unpackhi_epi8(second, zero), weights, _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7));
     const __m256i eight = _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
-    __m256i* dst = reinterpret_cast<__m256i*>(out + i);
-    if (opaque) {
-      _mm256_storeu_si256(dst, eight);
-    } else {
-      const __m256i d = _mm256_loadu_si256(dst);
-      const __m128i low = BlendFour(_mm256_castsi256_si128(d), _mm256_castsi256_si128(eight));
-      const __m128i high = BlendFour(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(eight, 1));
-      _mm256_storeu_si256(dst, _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
-    }
+    StoreEight(out + i, eight, opaque);
     u8 = _mm256_add_epi32(u8, du8);
   }
   return i;
@@ -342,15 +348,7 @@ __attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t
         BilinearTwo(pairs(2), pairs(6), pairUp, wTop, wBottom, _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6)),
         BilinearTwo(pairs(3), pairs(7), pairUp, wTop, wBottom, _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7))};
     const __m256i eight = _mm256_packus_epi16(_mm256_packs_epi32(sum[0], sum[1]), _mm256_packs_epi32(sum[2], sum[3]));
-    __m256i* dst = reinterpret_cast<__m256i*>(out + i);
-    if (opaque) {
-      _mm256_storeu_si256(dst, eight);
-    } else {
-      const __m256i d = _mm256_loadu_si256(dst);
-      const __m128i low = BlendFour(_mm256_castsi256_si128(d), _mm256_castsi256_si128(eight));
-      const __m128i high = BlendFour(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(eight, 1));
-      _mm256_storeu_si256(dst, _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
-    }
+    StoreEight(out + i, eight, opaque);
     u8 = _mm256_add_epi32(u8, du8);
     v8 = _mm256_add_epi32(v8, dv8);
   }

@@ -16,6 +16,7 @@
 #include "engine/platform/paths.h"
 #include "engine/reflect/resources.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/silent_wav.h"
 
 namespace engine {
 namespace {
@@ -25,22 +26,7 @@ void PutLe(std::string& out, uint64_t v, int bytes) {
 }
 
 // A mono 16-bit PCM WAV of `samples` frames at `rate`.
-std::string Wav(int samples, int rate) {
-  std::string data(static_cast<size_t>(samples) * 2, '\0');
-  std::string out = "RIFF";
-  PutLe(out, 36 + data.size(), 4);
-  out += "WAVEfmt ";
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // PCM
-  PutLe(out, 1, 2);  // mono
-  PutLe(out, rate, 4);
-  PutLe(out, rate * 2, 4);
-  PutLe(out, 2, 2);
-  PutLe(out, 16, 2);
-  out += "data";
-  PutLe(out, data.size(), 4);
-  return out + data;
-}
+std::string Wav(int samples, int rate) { return testing_support::SilentWav(uint32_t(samples), rate); }
 
 // The two pages of an Ogg Vorbis stream that its description comes from: the first with
 // the identification header, the last with the final granule position.

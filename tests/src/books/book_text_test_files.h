@@ -10,35 +10,13 @@
 
 #include "src/books/book_item.h"
 #include "src/books/book_text.h"
+#include "tests/support/silent_wav.h"
 
 namespace book_text_test {
 
 // A silent mono WAV lasting `seconds` at `rate` samples per second.
 inline std::string WavBytes(double seconds, int rate = 8000) {
-  const auto samples = uint32_t(seconds * rate + 0.5);
-  std::string out;
-  auto u32 = [&out](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-  };
-  auto u16 = [&out](uint16_t v) {
-    out.push_back(char(v & 0xFF));
-    out.push_back(char(v >> 8));
-  };
-  const uint32_t dataBytes = samples * 2;
-  out += "RIFF";
-  u32(36 + dataBytes);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(uint32_t(rate));
-  u32(uint32_t(rate) * 2);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(dataBytes);
-  out.append(dataBytes, '\0');
-  return out;
+  return testing_support::SilentWav(uint32_t(seconds * rate + 0.5), rate);
 }
 
 inline std::filesystem::path BookFolder(const std::string& resourceRoot, const hikaya::BookItem& book) {

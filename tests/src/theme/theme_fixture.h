@@ -16,6 +16,7 @@
 #include "engine/render/texture.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/silent_wav.h"
 
 namespace theme_test {
 
@@ -50,32 +51,7 @@ class ThemeTest : public testing_support::EngineTest {
   }
   // A 16-bit mono WAV of `samples` frames at `rate` per second at "<relative>.wav".
   void WriteWav(const std::string& relative, int samples, int rate = 8000) {
-    WriteFile(relative + ".wav", WavBytes(samples, rate));
-  }
-  static std::string WavBytes(int samples, int rate) {
-    std::string out;
-    auto u32 = [&out](uint32_t v) {
-      for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&out](uint16_t v) {
-      out.push_back(char(v & 0xFF));
-      out.push_back(char(v >> 8));
-    };
-    const uint32_t dataBytes = uint32_t(samples) * 2;
-    out += "RIFF";
-    u32(36 + dataBytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(uint32_t(rate));
-    u32(uint32_t(rate) * 2);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(dataBytes);
-    out.append(dataBytes, '\0');
-    return out;
+    WriteFile(relative + ".wav", testing_support::SilentWav(uint32_t(samples), rate));
   }
   // The localization table the language lookups read, English by default.
   void WriteLocalization() {
