@@ -49,13 +49,13 @@ TEST_F(WavWriterTest, AWrittenRecordingReadsBackAsTheSameMonoSamples) {
 
   // SDL's own reader (what the mixer decodes with) gets the very samples back.
   const std::string& bytes = clip->encodedData();
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec stored{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &spec, &data, &length),
+  ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &stored, &data, &length),
             nullptr)
       << SDL_GetError();
-  EXPECT_EQ(spec.format, AUDIO_S16LSB);
+  EXPECT_EQ(stored.format, AUDIO_S16LSB);
   ASSERT_EQ(length, samples.size() * 2);
   std::vector<int16_t> read(samples.size());
   std::memcpy(read.data(), data, length);
