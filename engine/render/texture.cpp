@@ -115,11 +115,32 @@ Texture::Texture(DecodedImage&& image, std::string name) : Object(std::move(name
     Reinitialize(1, 1, image.format, false);
     return;
   }
+  takeImage(std::move(image));
+}
+
+void Texture::takeImage(DecodedImage&& image) {
   width_ = image.width;
   height_ = image.height;
+  sourceWidth_ = image.sourceWidth;
+  sourceHeight_ = image.sourceHeight;
   format_ = image.format;
   pixels_ = std::move(image.pixels);
   opaque_ = image.opaque || format_ == TextureFormat::RGB24 ? Opacity::Opaque : Opacity::Translucent;
+}
+
+bool Texture::SetImage(DecodedImage&& image) {
+  if (image.width < 1 || image.height < 1 || image.width > 16384 || image.height > 16384 ||
+      image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+    Debug::LogError("Texture: SetImage needs " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                        " pixels, got " + std::to_string(image.pixels.size()),
+                    this);
+    return false;
+  }
+  // As Reinitialize, without clearing a buffer about to be replaced.
+  detail::ReleaseGpu(*this);
+  pixelsApplied_ = false;
+  takeImage(std::move(image));
+  return true;
 }
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, std::string name)
@@ -137,6 +158,7 @@ bool Texture::Reinitialize(int width, int height, TextureFormat format, bool mip
   pixelsApplied_ = false;
   width_ = width;
   height_ = height;
+  sourceWidth_ = sourceHeight_ = 0;
   format_ = format;
   mipChain_ = mipChain;
   clearPixels();
@@ -411,14 +433,7 @@ bool Texture::LoadImage(const uint8_t* bytes, size_t size) {
     Debug::LogError("LoadImage: " + error, this);
     return false;
   }
-  // As Reinitialize, without clearing a buffer about to be replaced (the sizes are checked).
-  detail::ReleaseGpu(*this);
-  pixelsApplied_ = false;
-  width_ = image->width;
-  height_ = image->height;
-  format_ = image->format;
-  pixels_ = std::move(image->pixels);
-  opaque_ = image->opaque || format_ == TextureFormat::RGB24 ? Opacity::Opaque : Opacity::Translucent;
+  SetImage(std::move(*image));  // the sizes are checked
   Apply();
   return true;
 }

@@ -53,6 +53,10 @@ struct DecodedImage {
   TextureFormat format = TextureFormat::RGBA32;  // RGB24 for an image without alpha
   std::vector<Color32> pixels;                   // row by row from the bottom row; RGB24: alphas 255
   bool opaque = false;                           // every alpha is 255
+  // The stored image's size when these pixels are a reduction of it (image_resize.h); 0 × 0
+  // when they are the stored image itself.
+  int sourceWidth = 0;
+  int sourceHeight = 0;
 };
 
 class Texture : public Object {
@@ -79,6 +83,15 @@ class Texture : public Object {
 
   // Changes size and format; the pixels are cleared. Returns false for sizes below 1.
   bool Reinitialize(int width, int height, TextureFormat format, bool mipChain);
+  // Takes the image's size, format and pixels over in place of its own, without a copy (not
+  // yet applied: Apply or ApplySoon). Whatever shows the texture shows the new pixels: a
+  // page decoded again at a larger size stays the same page. An image whose buffer does not
+  // match its size: false, an error logged, the texture unchanged.
+  bool SetImage(DecodedImage&& image);
+  // The size of the stored image the pixels were reduced from (DecodedImage::sourceWidth),
+  // or the texture's own size when they are not a reduction.
+  int sourceWidth() const { return sourceWidth_ > 0 ? sourceWidth_ : width_; }
+  int sourceHeight() const { return sourceHeight_ > 0 ? sourceHeight_ : height_; }
 
   // CPU pixels ------------------------------------------------------------------------------
   // Out-of-range coordinates are clamped to the edge, as sampling would.
@@ -168,6 +181,7 @@ class Texture : public Object {
  private:
   friend class Display;
   void clearPixels();
+  void takeImage(DecodedImage&& image);  // the image's size and buffer checked by the caller
   // Called before the CPU pixels change: the rasteriser may be drawing them as applied.
   void pixelsChanging(std::vector<Color32>* replaced = nullptr) {
     if (pixelsApplied_) keepAppliedPixels(replaced);
@@ -178,6 +192,8 @@ class Texture : public Object {
 
   int width_ = 1;
   int height_ = 1;
+  int sourceWidth_ = 0;  // 0: the pixels are not a reduction
+  int sourceHeight_ = 0;
   TextureFormat format_ = TextureFormat::RGBA32;
   bool mipChain_ = false;
   FilterMode filter_ = FilterMode::Bilinear;

@@ -14,6 +14,7 @@
 
 namespace engine {
 class Texture;
+struct ImageSize;
 }
 
 namespace hikaya {
@@ -33,8 +34,14 @@ struct BookItem {
   // The resource path of a page image (no extension).
   std::string PagePath(int pageIndex) const;
   // Loads the page image afresh on every call; none, without a log line, when the book
-  // has no such image (a missing page shows as a blank page).
+  // has no such image (a missing page shows as a blank page). Art larger than PageBound()
+  // is held reduced to fit it (image_resize.h), as the page prefetcher decodes it: a page
+  // found loaded for a smaller bound is decoded again at this one.
   engine::Texture* getPage(int pageIndex) const;
+  // The most pixels a page is held at: the screen's size now, in its orientation. No page is
+  // drawn larger (a spread shows a page at half the screen's width, the preview at most the
+  // whole screen). Main thread.
+  static engine::ImageSize PageBound();
 
   // By Language, then seriesIndex, then bookIndex: −1, 0 or 1. Name takes no part.
   int CompareTo(const BookItem& other) const;

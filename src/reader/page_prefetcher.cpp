@@ -19,9 +19,11 @@
 #include <unordered_map>
 
 #include "engine/core/object.h"
+#include "engine/input/screen.h"
 #include "engine/platform/log.h"
 #include "engine/platform/main_thread.h"
 #include "engine/reflect/resources.h"
+#include "engine/render/image_resize.h"
 #include "engine/render/texture.h"
 
 namespace hikaya {
@@ -35,8 +37,9 @@ struct DecodedPage {
   std::string error;  // set when decoding failed; logged on the main thread
 };
 
-// Worker-thread decode: file bytes → pixels. No engine objects are touched here.
-DecodedPage Decode(const std::string& file, const std::string& path) {
+// Worker-thread decode: file bytes → pixels, art larger than `bound` reduced to fit it (as
+// BookItem::getPage holds it). No engine objects are touched here.
+DecodedPage Decode(const std::string& file, const std::string& path, engine::ImageSize bound) {
   DecodedPage out;
   out.file = file;
   out.path = path;
@@ -45,7 +48,9 @@ DecodedPage Decode(const std::string& file, const std::string& path) {
   std::optional<std::vector<uint8_t>> read = engine::Texture::ReadImageFile(file, &out.error);
   if (!read) return out;
   std::optional<engine::DecodedImage> image = engine::Texture::DecodeImage(read->data(), read->size(), &out.error);
-  if (image) out.image = std::move(*image);
+  if (!image) return out;
+  engine::ReduceToFit(*image, bound);
+  out.image = std::move(*image);
   return out;
 }
 
@@ -83,6 +88,7 @@ void InstallLoader() {
 struct Job {
   std::string file;
   std::string path;
+  engine::ImageSize bound;  // the screen's size when the job was queued (read on the main thread)
 };
 
 }  // namespace
@@ -105,6 +111,9 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
   std::map<std::string, engine::Ref<engine::Texture>> held;  // by resource path
   std::set<std::string> window;                              // resource paths wanted now
   std::set<std::string> queued;                              // asked of the worker, not delivered
+  std::optional<BookItem> book;                              // the window's book and current page
+  int page = 0;
+  engine::ListenerId resized;                                // on the screen's size changes
 
   void Run() {
     std::unique_lock lock(mutex);
@@ -115,7 +124,7 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
       jobs.pop_front();
       ++busy;
       lock.unlock();
-      DecodedPage image = Decode(job.file, job.path);
+      DecodedPage image = Decode(job.file, job.path, job.bound);
       lock.lock();
       --busy;
       ++decoded;
@@ -146,8 +155,16 @@ struct PagePrefetcher::Shared : std::enable_shared_from_this<PagePrefetcher::Sha
       const std::string path = image.path;
       Staged()[file] = std::move(image.image);
       engine::Texture* texture = engine::Resources::Load<engine::Texture>(path);
-      // Not consumed when the page was loaded the ordinary way meanwhile (already cached).
-      Staged().erase(file);
+      // Not consumed when the page was loaded already: the ordinary way meanwhile, or for a
+      // smaller screen than this decode's. The larger pixels replace the softer ones in
+      // place, so the page views showing it need not be laid out again.
+      if (auto it = Staged().find(file); it != Staged().end()) {
+        engine::DecodedImage& larger = it->second;
+        if (texture && (larger.width > texture->width() || larger.height > texture->height()) &&
+            texture->SetImage(std::move(larger)))
+          texture->ApplySoon();
+        Staged().erase(it);
+      }
       if (texture) held[path] = texture;
     }
   }
@@ -161,9 +178,15 @@ void PagePrefetcher::setWorkerLimit(int limit) { workerLimit_ = std::max(1, limi
 
 PagePrefetcher::PagePrefetcher() : shared_(std::make_shared<Shared>()) {
   InstallLoader();
+  // A window made larger, or the screen turned, shows pages reduced for the old size soft:
+  // the window is asked for again, which decodes those anew at the new size.
+  shared_->resized = engine::Screen::resized().Add([this](int, int) {
+    if (shared_->book) SetWindow(*shared_->book, shared_->page);
+  });
 }
 
 PagePrefetcher::~PagePrefetcher() {
+  engine::Screen::resized().Remove(shared_->resized);
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stop = true;
@@ -184,18 +207,23 @@ std::vector<int> PagePrefetcher::WindowPages(const BookItem& book, int currentPa
 
 void PagePrefetcher::SetWindow(const BookItem& book, int currentPage) {
   Shared& s = *shared_;
+  s.book = book;
+  s.page = currentPage;
+  const engine::ImageSize bound = BookItem::PageBound();
   std::set<std::string> wanted;
   std::vector<Job> fresh;
   for (int p : WindowPages(book, currentPage)) {
     const std::string path = book.PagePath(p);
     wanted.insert(path);
-    if (s.held.count(path) || s.queued.count(path)) continue;
+    if (s.queued.count(path)) continue;
+    if (auto it = s.held.find(path); it != s.held.end() && !(it->second && engine::ReducedBelow(*it->second, bound)))
+      continue;
     const std::string file = engine::Resources::FilePath(path, ".png");
     std::error_code ignored;
     // A missing page is a blank page, not an error; an unsafe path has no file at all.
     if (file.empty() || !std::filesystem::is_regular_file(file, ignored)) continue;
     s.queued.insert(path);
-    fresh.push_back({file, path});
+    fresh.push_back({file, path, bound});
   }
   s.window = std::move(wanted);
   // Pages that left the window go, unless something else (a page view) still shows them.
@@ -228,6 +256,7 @@ void PagePrefetcher::Hold(const std::string& path, engine::Texture* texture) {
 void PagePrefetcher::Clear() {
   Shared& s = *shared_;
   s.window.clear();
+  s.book.reset();
   for (auto& [path, ref] : s.held) {
     engine::Texture* texture = ref.get();
     ref.reset();

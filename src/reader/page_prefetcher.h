@@ -11,6 +11,12 @@
 // prefetcher holds each window page's texture, and a page that leaves the window is
 // unloaded when nothing else uses it, so reading a whole book keeps about six pages loaded.
 //
+// Art larger than the screen is reduced on the worker to fit the screen's size when the
+// window moved (BookItem::PageBound, read on the main thread), as BookItem::getPage holds
+// it. When the screen grows (a window made larger, the screen turned), window pages reduced
+// for the smaller size are decoded again at the new one and take the place of the softer
+// pixels in the same texture.
+//
 // The resource folder's ".png" texture loader is replaced, once, by one that takes pixels
 // decoded here and otherwise loads the file exactly as before.
 
@@ -36,8 +42,8 @@ class PagePrefetcher {
   // The pages the window around `currentPage` covers, in ascending order.
   static std::vector<int> WindowPages(const BookItem& book, int currentPage);
 
-  // Moves the window: queues decodes of the pages not yet loaded and lets go of the pages
-  // that left it (unloading those nothing else uses).
+  // Moves the window: queues decodes of the pages not yet loaded (or loaded for a smaller
+  // screen) and lets go of the pages that left it (unloading those nothing else uses).
   void SetWindow(const BookItem& book, int currentPage);
   // A page texture loaded the ordinary way (the spread laid out before its neighbours were
   // decoded): held like a decoded one, so it is not decoded again.

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "engine/input/screen.h"
 #include "engine/reflect/resources.h"
+#include "engine/render/image_resize.h"
 #include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
 #include "tests/src/reader/reader_test.h"
 
 namespace {
@@ -18,9 +21,9 @@ using hikaya::PagePrefetcher;
 
 class PagePrefetcherTest : public reader_test::ReaderTest {
  protected:
-  void Open(const hikaya::BookItem& item, int page, std::set<int> missing = {}) {
+  void Open(const hikaya::BookItem& item, int page, std::set<int> missing = {}, int w = 6, int h = 4) {
     EnterScene("MainScene-Landscape");
-    reader_test::WritePages(resources.str(), item, 6, 4, missing);
+    reader_test::WritePages(resources.str(), item, w, h, missing);
     scene = reader_test::BuildBookScene();
     scene.Open(item, page);
     Step();
@@ -186,6 +189,101 @@ TEST_F(PagePrefetcherTest, PagesDecodedForAWindowLeftMeanwhileAreDropped) {
   book->prefetcher().Clear();
   EXPECT_EQ(LivePageTextures(), 2);  // the spread, shown by its page views
   EXPECT_EQ(engine::Texture::memoryInUse(), before - 4 * size_t(6 * 4 * 4));
+}
+
+// Page art larger than the screen ----------------------------------------------------------------
+
+// What decoding a page's file at `bound` gives: the pixels every way of loading it must hold.
+engine::DecodedImage DecodedAt(const hikaya::BookItem& item, int page, engine::ImageSize bound) {
+  std::string error;
+  auto bytes = engine::Texture::ReadImageFile(engine::Resources::FilePath(item.PagePath(page), ".png"), &error);
+  EXPECT_TRUE(bytes) << error;
+  auto image = engine::Texture::DecodeImage(bytes->data(), bytes->size(), &error);
+  EXPECT_TRUE(image) << error;
+  engine::ReduceToFit(*image, bound);
+  return std::move(*image);
+}
+
+class PageArtTest : public PagePrefetcherTest {
+ protected:
+  // A small screen keeps the pages small: art of 48 × 60 is larger than 40 × 30.
+  void SetUp() override {
+    PagePrefetcherTest::SetUp();
+    engine::Canvas::SetScreenSize({40, 30});
+  }
+  void TearDown() override {
+    PagePrefetcherTest::TearDown();
+    engine::Canvas::SetScreenSize({1280, 800});
+  }
+};
+
+TEST_F(PageArtTest, ArtLargerThanTheScreenIsHeldAtItsSizePrefetchedOrLoadedTheOrdinaryWay) {
+  struct Case {
+    int artW, artH, heldW, heldH;
+  };
+  const Case cases[] = {{48, 60, 24, 30}, {30, 20, 30, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.artW) + "x" + std::to_string(c.artH));
+    const auto item = reader_test::MakeBook(Languages::English, 24, "Art" + std::to_string(c.artW));
+    Open(item, 5, {}, c.artW, c.artH);
+    book->prefetcher().WaitIdle();
+    // Pages 4 and 5, the spread, were loaded the ordinary way; the rest on the workers.
+    ASSERT_EQ(book->prefetcher().heldPaths(), Paths(item, {2, 3, 4, 5, 6, 7}));
+    for (int page = 2; page <= 7; ++page) {
+      auto* t = engine::Resources::Load<engine::Texture>(item.PagePath(page));
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->width(), c.heldW) << page;
+      EXPECT_EQ(t->height(), c.heldH) << page;
+      EXPECT_EQ(t->sourceWidth(), c.artW) << page;
+      // The same pixels either way; art that fits is the file's own, byte for byte.
+      EXPECT_EQ(t->GetPixels32(), DecodedAt(item, page, {40, 30}).pixels) << page;
+    }
+  }
+}
+
+TEST_F(PageArtTest, AScreenGrownDecodesPagesReducedForTheSmallerOneAgainInTheirOwnTextures) {
+  struct Case {
+    int artW, artH;
+    engine::ImageSize grown;
+    int decodedAgain, heldW, heldH;
+  };
+  const Case cases[] = {
+      {48, 60, {30, 40}, 6, 30, 38},   // turned to portrait
+      {48, 60, {80, 90}, 6, 48, 60},   // room for the whole art
+      {48, 60, {30, 20}, 0, 24, 30},   // smaller: the pixels held are enough
+      {12, 10, {30, 40}, 0, 12, 10},   // art that fits both is never decoded again
+  };
+  int folder = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.artW) + "x" + std::to_string(c.artH) + " on " + std::to_string(c.grown.width) +
+                 "x" + std::to_string(c.grown.height));
+    engine::Canvas::SetScreenSize({40, 30});
+    const auto item = reader_test::MakeBook(Languages::English, 24, "Grown" + std::to_string(++folder));
+    Open(item, 5, {}, c.artW, c.artH);
+    book->prefetcher().WaitIdle();
+    const int decoded = book->prefetcher().decodedCount();
+    engine::Texture* shown = engine::Resources::Load<engine::Texture>(item.PagePath(5));
+    engine::Texture* neighbour = engine::Resources::Load<engine::Texture>(item.PagePath(7));
+    // Not in the window: only the ordinary load finds it reduced for the old screen.
+    engine::Texture* away = item.getPage(12);
+    engine::Ref<engine::Texture> keepAway = away;
+
+    engine::Canvas::SetScreenSize({float(c.grown.width), float(c.grown.height)});
+    book->prefetcher().WaitIdle();
+    EXPECT_EQ(book->prefetcher().decodedCount(), decoded + c.decodedAgain);
+    EXPECT_EQ(item.getPage(12), away);
+    for (auto [page, texture] : {std::pair{5, shown}, std::pair{7, neighbour}, std::pair{12, away}}) {
+      // The same texture, so the page views showing it need not be laid out again.
+      EXPECT_EQ(engine::Resources::Load<engine::Texture>(item.PagePath(page)), texture) << page;
+      EXPECT_EQ(texture->width(), c.heldW) << page;
+      EXPECT_EQ(texture->height(), c.heldH) << page;
+      if (c.decodedAgain) {
+        EXPECT_EQ(texture->GetPixels32(), DecodedAt(item, page, c.grown).pixels) << page;
+      }
+    }
+    EXPECT_EQ(scene.right.nextRoot->GetChild(0)->gameObject()->GetComponent<hikaya::BookPage>()->img->texture(), shown);
+    keepAway.reset();
+  }
 }
 
 }  // namespace
