@@ -3,7 +3,8 @@
 // the same book at rest, the limit of the drag frame (the same pixel work as plain loops),
 // the time from a drag start until its three page views are drawn, with the page images
 // still to decode (cold) and decoded ahead by the prefetcher, and the time the prefetcher
-// takes to decode a window of pages with one worker and with two.
+// takes to decode a window of pages with one worker and with two; a whole book turned with
+// pages of normal and of large art, and what reducing large art to the screen costs.
 //
 // Page images are pictures of noise (640 × 800, twice that on the large screen), so
 // decoding costs what a real illustrated page costs rather than what a flat colour would.
@@ -25,6 +26,7 @@
 #include "engine/platform/paths.h"
 #include "engine/reflect/resources.h"
 #include "engine/render/display.h"
+#include "engine/render/image_resize.h"
 #include "engine/render/soft_raster.h"
 #include "engine/render/texture.h"
 #include "engine/ui/layout_rebuilder.h"
@@ -40,7 +42,7 @@ namespace fs = std::filesystem;
 constexpr int kPages = 24;
 constexpr int kPageWidth = 640, kPageHeight = 800;
 
-// One folder per screen scale: the pages differ in size.
+// One folder per page scale: the pages differ in size.
 fs::path ResourceDir(int scale) {
   return fs::temp_directory_path() / ("hikaya-reader-bench-x" + std::to_string(scale));
 }
@@ -68,19 +70,21 @@ void WriteNoisePages(const hikaya::BookItem& item, int scale) {
 }
 
 // An open English book at page 5 in the landscape scene, drawn every frame, on a screen
-// of 1280 × 800 times `scale`.
+// of 1280 × 800 times `scale`, its pages 640 × 800 times `artScale` (the screen's scale
+// unless said).
 struct Reader {
   hikaya::BookItem item = reader_test::MakeBook(hikaya::Languages::English, kPages, "Bench");
   reader_test::BookScene scene;
   hikaya::BookController* book = nullptr;
   int scale = 1;
 
-  explicit Reader(int scale_ = 1, int pages = kPages) : scale(scale_) {
+  explicit Reader(int scale_ = 1, int pages = kPages, int artScale = 0) : scale(scale_) {
+    if (artScale < 1) artScale = scale;
     item = reader_test::MakeBook(hikaya::Languages::English, pages, "Bench" + std::to_string(pages));
-    engine::Paths::SetResourcesOverride(ResourceDir(scale).string());
+    engine::Paths::SetResourcesOverride(ResourceDir(artScale).string());
     engine::Engine::Init();
     engine::Time::SetClock(std::make_unique<engine::ManualClock>());
-    WriteNoisePages(item, scale);
+    WriteNoisePages(item, artScale);
     engine::Display::Open({1280 * scale, 800 * scale, true, "bench"});
     engine::Engine::Get().hooks().input = [] { engine::Input::PumpEvents(); };
     engine::UISystem::AttachToEngine();
@@ -291,12 +295,13 @@ double ResidentMiB() {
 // and the resident memory at the end, also as a multiple of one copy of the pixels held
 // then (large pages hold four times the pixels of normal ones, and so does the screen:
 // what tells whether a page is held more than once is memory per pixel held, not memory).
-// Argument: the screen's scale (pages of 640 × 800 or 1280 × 1600). Each size is best run
-// in a process of its own, as bench/update-readme does, since memory freed by one is not
-// given back before the other.
+// Arguments: the screen's scale and the pages' (1: 640 × 800 pages on 1280 × 800; 2, 2:
+// 1280 × 1600 on 2560 × 1600; 1, 2: art of 1280 × 1600 on the normal screen, which holds it
+// at 640 × 800). Each case is best run in a process of its own, as bench/update-readme
+// does, since memory freed by one is not given back before the next.
 void BM_TurnTheWholeBook(benchmark::State& state) {
   const double before = ResidentMiB();
-  Reader r(int(state.range(0)), 64);
+  Reader r(int(state.range(0)), 64, int(state.range(1)));
   double longest = 0, sum = 0;
   int frames = 0;
   for (auto _ : state) {
@@ -323,6 +328,36 @@ void BM_TurnTheWholeBook(benchmark::State& state) {
   state.counters["resident_per_pixel_copy"] = (ResidentMiB() - before) / PixelsHeldMiB();
   state.counters["page"] = r.book->currentPage();
 }
-BENCHMARK(BM_TurnTheWholeBook)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnTheWholeBook)
+    ->Args({1, 1})
+    ->Args({2, 2})
+    ->Args({1, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Page art reduced to the screen on a prefetch worker, once per page decoded: art of
+// 1280 × 1600 (twice the screen) and the bundled books' 780 × 975, both held at 640 × 800 on
+// a 1280 × 800 screen. Arguments: the art's width and height.
+void BM_ReducePageArt(benchmark::State& state) {
+  engine::DecodedImage art;
+  art.width = int(state.range(0));
+  art.height = int(state.range(1));
+  art.format = engine::TextureFormat::RGB24;
+  art.opaque = true;
+  uint32_t seed = 12345;
+  art.pixels.resize(size_t(art.width) * size_t(art.height));
+  for (auto& p : art.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255};
+  }
+  const engine::ImageSize held = engine::FitWithin({art.width, art.height}, {1280, 800});
+  for (auto _ : state) {
+    auto reduced = engine::ResizeByAreaAverage(art, held.width, held.height);
+    benchmark::DoNotOptimize(reduced->pixels.data());
+  }
+  state.counters["held_width"] = held.width;
+  state.counters["held_height"] = held.height;
+}
+BENCHMARK(BM_ReducePageArt)->Args({1280, 1600})->Args({780, 975})->Unit(benchmark::kMillisecond);
 
 }  // namespace
