@@ -58,7 +58,8 @@ void Premultiply(float* __restrict out, const uint8_t* __restrict px, size_t pix
   }
 }
 
-uint8_t ToByte(float v) { return uint8_t(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+// Rounded and clamped without a branch (min and max, not a comparison the pixels decide).
+uint8_t ToByte(float v) { return uint8_t(std::min(std::max(v + 0.5f, 0.0f), 255.0f)); }
 
 }  // namespace
 
