@@ -381,7 +381,10 @@ bool Display::Open(const DisplayOptions& options) {
   return true;
 }
 
-void Display::Close() { instance().reset(); }
+void Display::Close() {
+  instance().reset();
+  SoftRasterForgetPictures();  // kept for a screen that is gone
+}
 
 bool Display::IsOpen() { return instance() != nullptr; }
 
@@ -519,24 +522,39 @@ void Display::noteInKey(const DrawList& list) {
 namespace {
 // Whether a command begins with an opaque quad over the whole screen: the screen's
 // background, which hides the clear and everything drawn before it.
-bool BeginsWithOpaqueScreen(const DrawList& list, const DrawCommand& c, int width, int height) {
-  if (c.indexCount < 6 || size_t(c.firstIndex) + 6 > list.indices.size()) return false;
-  if (c.texture && (c.texture->isRenderTarget() || !AppliedOpaque(*c.texture))) return false;
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-  for (uint32_t i = 0; i < 6; ++i) {
+// A list's vertices as the rasteriser and SDL take them: rows from the top, v as stored.
+void VerticesFromTheTop(const DrawList& list, int targetHeight, std::vector<SDL_Vertex>& out) {
+  out.resize(list.vertices.size());
+  for (size_t i = 0; i < list.vertices.size(); ++i) {
+    const DrawVertex& v = list.vertices[i];
+    out[i] = SDL_Vertex{{v.position.x, float(targetHeight) - v.position.y},
+                        {v.color.r, v.color.g, v.color.b, v.color.a},
+                        {v.uv.x, v.uv.y}};
+  }
+}
+
+// Whether a command is drawn as it stands: drawNow refuses the others.
+bool Drawable(const DrawList& list, const DrawCommand& c) {
+  if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) return false;
+  for (uint32_t i = 0; i < c.indexCount; ++i) {
     const int index = list.indices[c.firstIndex + i];
     if (index < 0 || size_t(index) >= list.vertices.size()) return false;
-    const DrawVertex& v = list.vertices[size_t(index)];
-    if (v.color.a != 255) return false;
-    minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
-    minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
   }
-  // Axis-aligned: every corner on the bounding box's corners.
-  for (uint32_t i = 0; i < 6; ++i) {
-    const DrawVertex& v = list.vertices[size_t(list.indices[c.firstIndex + i])];
-    if ((v.position.x != minX && v.position.x != maxX) || (v.position.y != minY && v.position.y != maxY)) return false;
+  return true;
+}
+
+// What a command's rectangles cover with opaque pixels on the screen, added to `into`.
+void AddCoversOf(const DrawList& list, const DrawCommand& c, const std::vector<SDL_Vertex>& fromTheTop, int width,
+                 int height, SoftHidden& into) {
+  if (!Drawable(list, c)) return;
+  SoftTexture source;
+  if (const Texture* t = c.texture) {
+    // Only pixels known to be opaque hide what lies beneath them.
+    if (t->isRenderTarget() || !AppliedOpaque(*t)) return;
+    source = {reinterpret_cast<const uint8_t*>(AppliedPixels(*t)), t->width(), t->height(), true, true};
   }
-  return minX <= 0 && minY <= 0 && maxX >= float(width) && maxY >= float(height) && maxX > minX && maxY > minY;
+  AddOpaqueCovers(c.texture ? &source : nullptr, reinterpret_cast<const SoftVertex*>(fromTheTop.data()),
+                  list.indices.data() + c.firstIndex, int(c.indexCount), width, height, into);
 }
 }  // namespace
 
@@ -546,21 +564,47 @@ void Display::drawHeldScreen() {
   Backend& b = *backend_;
   RenderTexture* previous = renderTarget();
   SetRenderTarget(nullptr);
-  // Nothing under the last opaque full-screen layer shows: the clear and what lies below
-  // it are not drawn (during a turn they were most of a frame's pixels).
+  // What every command leaves hidden under the ones after it (the pictures behind the
+  // book, the backdrop under its pages), and the last that covers the whole screen: the
+  // clear and what lies below it are not drawn (during a turn they were most of a
+  // frame's pixels).
+  size_t commands = 0;
+  for (const DrawList& list : held_) commands += list.commands.size();
+  std::vector<SoftHidden> hidden(commands);
   size_t fromList = 0, fromCommand = 0;
   bool covered = false;
-  for (size_t l = 0; l < held_.size(); ++l)
-    for (size_t k = 0; k < held_[l].commands.size(); ++k)
-      if (BeginsWithOpaqueScreen(held_[l], held_[l].commands[k], width_, height_)) {
-        fromList = l, fromCommand = k;
-        covered = true;
+  SoftHidden after;
+  std::vector<SDL_Vertex> fromTheTop;
+  size_t at = commands;
+  for (size_t l = held_.size(); l-- > 0;) {
+    VerticesFromTheTop(held_[l], height_, fromTheTop);
+    for (size_t k = held_[l].commands.size(); k-- > 0;) {
+      hidden[--at] = after;
+      SoftHidden own;
+      AddCoversOf(held_[l], held_[l].commands[k], fromTheTop, width_, height_, own);
+      for (int r = 0; r < own.count; ++r) {
+        const SoftRect& c = own.rects[r];
+        if (!covered && c.x0 == 0 && c.y0 == 0 && c.x1 == width_ && c.y1 == height_)
+          fromList = l, fromCommand = k, covered = true;
+        after.Add(c);
       }
-  if (!covered) {
+    }
+  }
+  if (!covered && (headless_ || rasterWindow_) && b.surface) {
+    // The rasteriser's own fill, counted with the rest of the frame's pixel work.
+    SDL_RenderFlush(b.renderer);
+    FillTarget({static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4},
+               uint32_t(heldClear_.a) << 24 | uint32_t(heldClear_.r) << 16 | uint32_t(heldClear_.g) << 8 |
+                   heldClear_.b);
+  } else if (!covered) {
     SDL_SetRenderDrawColor(b.renderer, heldClear_.r, heldClear_.g, heldClear_.b, heldClear_.a);
     SDL_RenderClear(b.renderer);
   }
-  for (size_t l = fromList; l < held_.size(); ++l) drawNow(held_[l], false, l == fromList ? fromCommand : 0);
+  for (size_t l = 0; l < held_.size(); at += held_[l].commands.size(), ++l) {
+    if (l < fromList) continue;
+    const size_t first = l == fromList ? fromCommand : 0;
+    drawNow(held_[l], false, first, hidden.data() + at + first);
+  }
   held_.clear();
   SetRenderTarget(previous);
 }
@@ -583,7 +627,7 @@ void Display::Draw(const DrawList& list) {
   drawNow(list, true);
 }
 
-void Display::drawNow(const DrawList& list, bool collectScene, size_t firstCommand) {
+void Display::drawNow(const DrawList& list, bool collectScene, size_t firstCommand, const SoftHidden* hidden) {
   Backend& b = *backend_;
   if (list.vertices.empty() || list.indices.empty()) return;
   int targetHeight = height_;
@@ -595,16 +639,9 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
     }
   }
   if (collectScene && keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
-  b.vertices.resize(list.vertices.size());
-  b.verticesUp.resize(list.vertices.size());
-  for (size_t i = 0; i < list.vertices.size(); ++i) {
-    const DrawVertex& v = list.vertices[i];
-    b.verticesUp[i] = SDL_Vertex{{v.position.x, float(targetHeight) - v.position.y},
-                                 {v.color.r, v.color.g, v.color.b, v.color.a},
-                                 {v.uv.x, v.uv.y}};
-    b.vertices[i] = b.verticesUp[i];
-    b.vertices[i].tex_coord.y = 1.0f - v.uv.y;
-  }
+  VerticesFromTheTop(list, targetHeight, b.verticesUp);
+  b.vertices = b.verticesUp;
+  for (size_t i = 0; i < list.vertices.size(); ++i) b.vertices[i].tex_coord.y = 1.0f - list.vertices[i].uv.y;
   const int vertexCount = int(b.vertices.size());
   for (size_t k = firstCommand; k < list.commands.size(); ++k) {
     const DrawCommand& command = list.commands[k];
@@ -633,11 +670,11 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
       if (t) {
         if (t->appliedRevision() == 0) t->Apply();  // as a first draw uploads it
         source = {reinterpret_cast<const uint8_t*>(AppliedPixels(*t)), t->width(), t->height(),
-                  t->filterMode() != FilterMode::Point, AppliedOpaque(*t)};
+                  t->filterMode() != FilterMode::Point, AppliedOpaque(*t), t->instanceId(), t->appliedRevision()};
       }
       // Rows lie bottom first in the texture: v runs up.
-      RasterizeTriangles(screen, t ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.verticesUp.data()),
-                         indices, int(command.indexCount));
+      RasterizeTrianglesUnder(screen, t ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.verticesUp.data()),
+                              indices, int(command.indexCount), hidden ? &hidden[k - firstCommand] : nullptr);
       continue;
     }
     SDL_Texture* texture = t ? gpuTextureFor(*t, b.renderer) : nullptr;

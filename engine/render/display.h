@@ -28,6 +28,7 @@ struct SDL_Renderer;
 namespace engine {
 
 class Texture;
+struct SoftHidden;
 class RenderTexture;
 
 struct DisplayOptions {
@@ -130,7 +131,9 @@ class Display {
   // Whether the window's frames are better drawn by our rasteriser than by `renderer`.
   static bool DrawsWindowItself(SDL_Renderer* renderer);
   void openRasterWindow();
-  void drawNow(const DrawList& list, bool collectScene, size_t firstCommand = 0);
+  // `hidden`: for each command from `firstCommand` on, what the draws after it cover.
+  void drawNow(const DrawList& list, bool collectScene, size_t firstCommand = 0,
+               const SoftHidden* hidden = nullptr);
 
   std::unique_ptr<Backend> backend_;
   int width_ = 0;

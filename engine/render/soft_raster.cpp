@@ -497,22 +497,24 @@ struct Shader {
 
 // Whole-coverage spans -----------------------------------------------------------------------------
 
+// `colour` written over [p, end).
+void Fill(uint32_t* p, uint32_t* const end, uint32_t colour) {
+#if defined(HIKAYA_RASTER_AVX2)
+  if (HasAvx2()) p = FillEight(p, end, colour);
+#endif
+#if defined(__SSE2__)
+  // Four pixels a store: the compiler leaves this loop scalar.
+  const __m128i four = _mm_set1_epi32(int(colour));
+  for (; p + 4 <= end; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+  for (; p < end; ++p) *p = colour;
+}
+
 void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   if (s.a == 0) return;
   (s.a == 255 ? counts.filled : counts.blended) += uint64_t(to - from + 1);
   if (s.a == 255) {
-    const uint32_t colour = 0xFF000000u | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
-    uint32_t* p = row + from;
-    uint32_t* const end = row + to + 1;
-#if defined(HIKAYA_RASTER_AVX2)
-    if (HasAvx2()) p = FillEight(p, end, colour);
-#endif
-#if defined(__SSE2__)
-    // Four pixels a store: the compiler leaves this loop scalar.
-    const __m128i four = _mm_set1_epi32(int(colour));
-    for (; p + 4 <= end; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
-#endif
-    for (; p < end; ++p) *p = colour;
+    Fill(row + from, row + to + 1, 0xFF000000u | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b);
     return;
   }
   const uint32_t a = s.a, inv = 255 - a;
@@ -562,10 +564,12 @@ void KeepWithin(int64_t a, int64_t b, double inverseB, int64_t lo, int64_t hi, i
 // An untinted texture, in 16.16 fixed point stepped per pixel. The columns whose samples
 // (and their right and lower neighbours) lie inside the texture are found once per row
 // and drawn without any clamping; only the few reaching past the border are clamped.
-void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
+//
+// `dst` is the pixel of column `from`. With `store`, the samples are written as they are
+// (into a buffer, for a tint), otherwise over the target: opaque ones written, others blended.
+void TexturedSpan(uint32_t* dst, int from, int to, float fy, const Shader& s, bool store) {
   const int n = to - from;
-  (s.opaque ? counts.filled : counts.blended) += uint64_t(n + 1);
-  counts.texelsRead += uint64_t(n + 1) * (s.bilinear ? 4u : 1u);
+  const bool opaque = store || s.opaque;
   const double half = s.bilinear ? 0.5 : 0.0;
   auto fixed = [](double f) { return int64_t(std::llround(std::clamp(f, -1e12, 1e12) * 65536.0)); };
   const int64_t u0 = fixed(double(s.pu.At(float(from), fy)) - half), v0 = fixed(double(s.pv.At(float(from), fy)) - half);
@@ -581,7 +585,7 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   if (inTo < inFrom) inFrom = n + 1, inTo = n;
   auto clamped = [&](int i) {
     const uint32_t c = ClampedSample(s, u0 + int64_t(i) * su, v0 + int64_t(i) * sv);
-    row[from + i] = s.opaque ? c : BlendArgb(row[from + i], c);
+    dst[i] = opaque ? c : BlendArgb(dst[i], c);
   };
   for (int i = 0; i < inFrom; ++i) clamped(i);
   for (int i = inTo + 1; i <= n; ++i) clamped(i);
@@ -589,7 +593,7 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
 
   const size_t stride = size_t(s.tw) * 4;
   const uint8_t* texels = s.texels;
-  uint32_t* out = row + from + inFrom;
+  uint32_t* out = dst + inFrom;
   const int count = inTo - inFrom + 1;
   // Inside the texture every coordinate fits 32 bits.
   int32_t u = int32_t(u0 + int64_t(inFrom) * su), v = int32_t(v0 + int64_t(inFrom) * sv);
@@ -608,9 +612,9 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
       const int32_t uLast = u + (count - 1) * du;
       const int firstColumn = std::min(u, uLast) >> 16, lastColumn = std::max(u, uLast) >> 16;
       i = BilinearAlongRow(texels, stride, u, v, du, firstColumn, lastColumn, s.prefetchBelow, blended.data(), out,
-                           count, s.opaque);
+                           count, opaque);
     } else if (HasAvx2() && size_t(s.th) * stride < (size_t(1) << 31)) {
-      i = BilinearEight(texels, int32_t(stride), u, v, du, dv, s.prefetchBelow, out, count, s.opaque);
+      i = BilinearEight(texels, int32_t(stride), u, v, du, dv, s.prefetchBelow, out, count, opaque);
     }
 #endif
 #if defined(__SSE2__)
@@ -635,7 +639,7 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
       const __m128i four = BilinearFour(texels, stride, offsets, wTop, wBottom);
       __m128i* dst = reinterpret_cast<__m128i*>(out + i);
       // Nothing beneath an opaque page shows: the target is not read.
-      _mm_storeu_si128(dst, s.opaque ? four : BlendFour(_mm_loadu_si128(dst), four));
+      _mm_storeu_si128(dst, opaque ? four : BlendFour(_mm_loadu_si128(dst), four));
       u4 = _mm_add_epi32(u4, du4);
       v4 = _mm_add_epi32(v4, dv4);
     }
@@ -644,13 +648,13 @@ void TexturedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
       int32_t fu, fv;
       const uint8_t* t = at(i, fu, fv);
       const uint32_t c = BilinearSample(t, stride, uint32_t(fu >> 8) & 0xFF, uint32_t(fv >> 8) & 0xFF);
-      out[i] = s.opaque ? c : BlendArgb(out[i], c);
+      out[i] = opaque ? c : BlendArgb(out[i], c);
     }
   } else {
     for (; i < count; ++i) {
       int32_t fu, fv;
       const uint32_t c = TexelArgb(at(i, fu, fv));
-      out[i] = s.opaque ? c : BlendArgb(out[i], c);
+      out[i] = opaque ? c : BlendArgb(out[i], c);
     }
   }
 }
@@ -661,11 +665,85 @@ void GeneralSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   for (int x = from; x <= to; ++x) row[x] = BlendArgb(row[x], s.At(float(x), fy));
 }
 
+// A texture under one colour (text, shadows, a picture faded in): sampled as an untinted
+// span into a buffer, then each sample multiplied by the colour and blended, four a step.
+void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
+  const int n = to - from + 1;
+  counts.blended += uint64_t(n);
+  counts.texelsRead += uint64_t(n) * (s.bilinear ? 4u : 1u);
+  thread_local std::vector<uint32_t> samples;
+  if (samples.size() < size_t(n)) samples.resize(size_t(n));
+  TexturedSpan(samples.data(), from, to, fy, s, true);
+  uint32_t* out = row + from;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // The colour's B, G, R, A in the lanes of two pixels, as the samples lie in memory.
+  const __m128i tint = _mm_set_epi16(short(s.a), short(s.r), short(s.g), short(s.b), short(s.a), short(s.r),
+                                     short(s.g), short(s.b));
+  const __m128i half = _mm_set1_epi16(128);
+  auto times = [&](__m128i t16) {  // Mul255 in 16-bit lanes: no product or sum leaves them
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(t16, tint), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i texel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i));
+    const __m128i tinted =
+        _mm_packus_epi16(times(_mm_unpacklo_epi8(texel, zero)), times(_mm_unpackhi_epi8(texel, zero)));
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), tinted));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t t = samples[size_t(i)];
+    const uint32_t c = Mul255(s.a, t >> 24) << 24 | Mul255(s.r, (t >> 16) & 0xFF) << 16 |
+                       Mul255(s.g, (t >> 8) & 0xFF) << 8 | Mul255(s.b, t & 0xFF);
+    out[i] = BlendArgb(out[i], c);
+  }
+}
+
+SoftHidden hidden;
+
+// Calls `draw(a, b)` for the pieces of [from, to] on row `y` outside the hidden rectangles.
+template <typename Draw>
+void VisibleParts(int y, int from, int to, Draw&& draw) {
+  int cuts[SoftHidden::kMost][2];
+  int n = 0;
+  for (int k = 0; k < hidden.count; ++k) {
+    const SoftRect& r = hidden.rects[k];
+    if (y < r.y0 || y >= r.y1 || r.x1 <= from || r.x0 > to) continue;
+    int i = n++;
+    for (; i > 0 && cuts[i - 1][0] > r.x0; --i) cuts[i][0] = cuts[i - 1][0], cuts[i][1] = cuts[i - 1][1];
+    cuts[i][0] = r.x0, cuts[i][1] = r.x1;  // sorted by where they start
+  }
+  int x = from;
+  for (int i = 0; i < n && x <= to; ++i) {
+    if (cuts[i][0] > x) draw(x, std::min(to, cuts[i][0] - 1));
+    x = std::max(x, cuts[i][1]);
+  }
+  if (x <= to) draw(x, to);
+}
+
+void DrawSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
+  if (from > to) return;
+  if (!s.textured && s.flat) {
+    FlatSpan(row, from, to, s);
+  } else if (s.textured && s.white) {
+    (s.opaque ? counts.filled : counts.blended) += uint64_t(to - from + 1);
+    counts.texelsRead += uint64_t(to - from + 1) * (s.bilinear ? 4u : 1u);
+    TexturedSpan(row + from, from, to, fy, s, false);
+  } else if (s.textured && s.flat) {
+    TintedSpan(row, from, to, fy, s);
+  } else {
+    GeneralSpan(row, from, to, fy, s);
+  }
+}
+
+// What a shape's row covers whole: drawn but where a hidden rectangle lies over it.
 void FullSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   if (from > to) return;
-  if (!s.textured && s.flat) FlatSpan(row, from, to, s);
-  else if (s.textured && s.white) TexturedSpan(row, from, to, fy, s);
-  else GeneralSpan(row, from, to, fy, s);
+  if (hidden.count == 0) return DrawSpan(row, from, to, fy, s);
+  VisibleParts(int(fy), from, to, [&](int a, int b) { DrawSpan(row, a, b, fy, s); });
 }
 
 // One pixel drawn at `coverage` (0 … 1] of its area: the colour's alpha scaled by it.
@@ -792,9 +870,77 @@ struct Extent {
   }
 };
 
+// A large opaque picture drawn as a rectangle the same way frame after frame (the
+// background behind the book, a page at rest beside the one being turned) is resampled
+// once: the pixels its rows cover whole are kept and copied on the frames that follow,
+// while the picture, its revision, its placement and the screen stay the same. Filtering
+// costs a dozen times a copy, and during a drag most of the screen is such pictures.
+class PictureCache {
+ public:
+  struct Key {
+    uint64_t identity = 0, revision = 0;
+    int tw = 0, th = 0;
+    bool bilinear = false;
+    float planes[6] = {};  // u and v planes: where each pixel samples
+    int fromX = 0, toX = -1, fromY = 0, toY = -1;
+    bool operator==(const Key& o) const {
+      return identity == o.identity && revision == o.revision && tw == o.tw && th == o.th &&
+             bilinear == o.bilinear && std::equal(planes, planes + 6, o.planes) && fromX == o.fromX &&
+             toX == o.toX && fromY == o.fromY && toY == o.toY;
+    }
+  };
+  struct Entry {
+    Key key;
+    bool complete = false;
+    uint64_t used = 0;
+    std::vector<uint32_t> pixels;  // rows fromY … toY, columns fromX … toX
+    uint32_t* Row(int y) { return pixels.data() + size_t(y - key.fromY) * size_t(key.toX - key.fromX + 1); }
+  };
+
+  // Pictures smaller than this are drawn every time: glyphs, icons, buttons.
+  static constexpr int64_t kMinPixels = 256 * 256;
+  // A few pictures a screen; one left unused this many draws of large pictures goes.
+  static constexpr size_t kEntries = 4;
+  static constexpr uint64_t kUnusedDraws = 240;
+
+  // The entry for `key`: its pixels ready (`complete`) or to be kept as drawn now.
+  Entry* Find(const Key& key) {
+    ++clock_;
+    Entry* hit = nullptr;
+    for (Entry& e : entries_) {
+      if (e.key == key) hit = &e;
+      else if (!e.pixels.empty() && clock_ - e.used > kUnusedDraws) Drop(e);
+    }
+    if (!hit) {
+      hit = &entries_[0];
+      for (Entry& e : entries_)
+        if (e.used < hit->used) hit = &e;
+      hit->key = key;
+      hit->complete = false;
+      hit->pixels.resize(size_t(key.toX - key.fromX + 1) * size_t(key.toY - key.fromY + 1));
+    }
+    hit->used = clock_;
+    return hit;
+  }
+  void Clear() {
+    for (Entry& e : entries_) Drop(e);
+  }
+
+ private:
+  static void Drop(Entry& e) {
+    std::vector<uint32_t>().swap(e.pixels);
+    e.key = {};
+    e.complete = false;
+    e.used = 0;
+  }
+  Entry entries_[kEntries];
+  uint64_t clock_ = 0;
+};
+PictureCache pictures;
+
 // `aa` bits: left, right, top, bottom edge antialiased.
-void DrawRect(const SoftTarget& target, const Shader& s, float left, float top, float right, float bottom,
-              unsigned aa) {
+void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* texture, float left, float top,
+              float right, float bottom, unsigned aa) {
   // Far outside the screen an edge's position no longer matters; kept in range, the
   // sub-pixel positions cannot overflow.
   auto fixed = [](float f) { return int64_t(std::llround(double(std::clamp(f, -1e7f, 1e7f)) * kSub)); };
@@ -803,13 +949,34 @@ void DrawRect(const SoftTarget& target, const Shader& s, float left, float top, 
   const int fromY = int(std::max<int64_t>(ys.touchedFrom, 0)), toY = int(std::min<int64_t>(ys.touchedTo, target.height - 1));
   if (fromX > toX || fromY > toY) return;
   const int fullFromX = int(std::max<int64_t>(xs.fullFrom, fromX)), fullToX = int(std::min<int64_t>(xs.fullTo, toX));
+  PictureCache::Entry* kept = nullptr;
+  if (s.textured && s.white && s.opaque && texture->identity != 0) {
+    PictureCache::Key key{texture->identity, texture->revision, s.tw, s.th, s.bilinear,
+                          {s.pu.dx, s.pu.dy, s.pu.at0, s.pv.dx, s.pv.dy, s.pv.at0},
+                          fullFromX, fullToX, int(std::max<int64_t>(ys.fullFrom, fromY)),
+                          int(std::min<int64_t>(ys.fullTo, toY))};
+    if (int64_t(key.toX - key.fromX + 1) * int64_t(key.toY - key.fromY + 1) >= PictureCache::kMinPixels)
+      kept = pictures.Find(key);
+  }
   for (int y = fromY; y <= toY; ++y) {
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
     if (fullRow && fullFromX <= fullToX) {
       for (int x = fromX; x < fullFromX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
-      FullSpan(row, fullFromX, fullToX, fy, s);
+      const size_t n = size_t(fullToX - fullFromX + 1);
+      if (kept && kept->complete) {
+        const uint32_t* keptRow = kept->Row(y);
+        VisibleParts(y, fullFromX, fullToX, [&](int a, int b) {
+          std::memcpy(row + a, keptRow + (a - fullFromX), size_t(b - a + 1) * 4);
+          counts.filled += uint64_t(b - a + 1);
+        });
+      } else if (kept) {  // kept whole, hidden parts too: they may show on a later frame
+        DrawSpan(row, fullFromX, fullToX, fy, s);
+        std::memcpy(kept->Row(y), row + fullFromX, n * 4);
+      } else {
+        FullSpan(row, fullFromX, fullToX, fy, s);
+      }
       for (int x = fullToX + 1; x <= toX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
     } else {
       const float rowCoverage = ys.Coverage(y);
@@ -819,6 +986,7 @@ void DrawRect(const SoftTarget& target, const Shader& s, float left, float top, 
       }
     }
   }
+  if (kept) kept->complete = true;
 }
 
 // Whether the quad a, b, c, d (in order round it) is an axis-aligned rectangle with one
@@ -1077,6 +1245,118 @@ bool SharedWithNeighbour(const int* indices, int indexCount, int t, int a, int b
 
 }  // namespace
 
+void SoftRasterForgetPictures() { pictures.Clear(); }
+
+void SoftHidden::Add(const SoftRect& r) {
+  auto area = [](const SoftRect& q) { return int64_t(q.x1 - q.x0) * int64_t(q.y1 - q.y0); };
+  if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+  if (count < kMost) {
+    rects[count++] = r;
+    return;
+  }
+  SoftRect* smallest = &rects[0];
+  for (SoftRect& q : rects)
+    if (area(q) < area(*smallest)) smallest = &q;
+  if (area(r) > area(*smallest)) *smallest = r;
+}
+
+namespace {
+
+// One shape of a draw, as found in its triangles: a rectangle, a convex polygon or a
+// triangle alone, with the index where the next begins.
+struct Shape {
+  enum Kind { kRect, kPolygon, kTriangle } kind = kTriangle;
+  int next = 0;
+  SoftVertex c[kMaxCorners];
+  int corners = 0;
+  unsigned aa = 0;
+  float box[4] = {};  // a rectangle's bounds
+};
+
+// The shape that begins at index `i`.
+Shape FindShape(const SoftTexture* texture, const SoftVertex* vertices, const int* indices, int indexCount, int i) {
+  Shape shape;
+  const int i0 = indices[i];
+  // A fan of triangles (a, b, c), (a, c, d), …: how polygons are listed.
+  int m = 1;
+  while (m < kMaxCorners - 2 && i + 3 * m + 2 < indexCount && indices[i + 3 * m] == i0 &&
+         indices[i + 3 * m + 1] == indices[i + 3 * m - 1])
+    ++m;
+  if (m >= 2) {
+    const int n = m + 2;
+    int ids[kMaxCorners];
+    SoftVertex c[kMaxCorners];
+    ids[0] = i0, ids[1] = indices[i + 1];
+    for (int k = 0; k < m; ++k) ids[k + 2] = indices[i + 3 * k + 2];
+    for (int k = 0; k < n; ++k) c[k] = vertices[ids[k]];
+    // The outline's edges in the triangles that hold them, antialiased on the same terms.
+    unsigned outline = 0;
+    for (int k = 0; k < n; ++k) {
+      const int t = k == 0 ? i : (k == n - 1 ? i + 3 * (m - 1) : i + 3 * (k - 1));
+      if (!SharedWithNeighbour(indices, indexCount, t, ids[k], ids[(k + 1) % n])) outline |= 1u << k;
+    }
+    // A corner repeated (where a mask's corner cuts the shape) has an edge of no length
+    // after it: it is left out, the edge before it running on to the next corner.
+    unsigned aa = 0;
+    int corners = 0;
+    for (int k = 0; k < n; ++k) {
+      const SoftVertex &p = c[k], &q = c[(k + 1) % n];
+      if (p.x == q.x && p.y == q.y) continue;
+      shape.c[corners] = p;
+      if (outline >> k & 1u) aa |= 1u << corners;
+      ++corners;
+    }
+    shape.corners = corners;
+    shape.next = i + 3 * m;
+    int sides[4];
+    if (corners == 4 && IsPlainRect(shape.c, texture, shape.box, sides)) {
+      shape.kind = Shape::kRect;
+      for (int k = 0; k < 4; ++k)
+        if (aa >> sides[k] & 1u) shape.aa |= 1u << k;
+      return shape;
+    }
+    if (corners >= 3 && IsConvexAffine(shape.c, corners, texture)) {
+      shape.kind = Shape::kPolygon;
+      shape.aa = aa;
+      return shape;
+    }
+  }
+  // A triangle alone, or the first of a fan that is not one convex shape.
+  const int i1 = indices[i + 1], i2 = indices[i + 2];
+  shape.kind = Shape::kTriangle;
+  shape.aa = 0;
+  if (!SharedWithNeighbour(indices, indexCount, i, i0, i1)) shape.aa |= 1u;
+  if (!SharedWithNeighbour(indices, indexCount, i, i1, i2)) shape.aa |= 2u;
+  if (!SharedWithNeighbour(indices, indexCount, i, i2, i0)) shape.aa |= 4u;
+  shape.c[0] = vertices[i0], shape.c[1] = vertices[i1], shape.c[2] = vertices[i2];
+  shape.corners = 3;
+  shape.next = i + 3;
+  return shape;
+}
+
+void DrawShape(const SoftTarget& target, const SoftTexture* texture, const Shape& shape) {
+  if (shape.kind == Shape::kRect) {
+    Shader s;
+    MakeShader(s, texture, shape.c[0], shape.c[1], shape.c[2]);
+    if (!(s.flat && s.a == 0)) DrawRect(target, s, texture, shape.box[0], shape.box[1], shape.box[2], shape.box[3], shape.aa);
+  } else {
+    DrawPolygon(target, texture, shape.c, shape.corners, shape.aa);
+  }
+}
+
+// The whole pixels a rectangle covers with opaque colour (one colour of full alpha, or full
+// alpha over an opaque texture), if it does.
+bool OpaqueCover(const SoftTexture* texture, const Shape& shape, int width, int height, SoftRect& cover) {
+  if (shape.kind != Shape::kRect || shape.c[0].a != 255) return false;  // its corners share a colour
+  if (texture && texture->rgba && texture->width > 0 && texture->height > 0 && !texture->opaque) return false;
+  auto bound = [](float f, int hi) { return int(std::clamp(f, 0.0f, float(hi))); };
+  cover = {bound(std::ceil(shape.box[0]), width), bound(std::ceil(shape.box[1]), height),
+           bound(std::floor(shape.box[2]), width), bound(std::floor(shape.box[3]), height)};
+  return cover.x0 < cover.x1 && cover.y0 < cover.y1;
+}
+
+}  // namespace
+
 void SoftRasterAllowAvx2(bool allow) {
 #if defined(HIKAYA_RASTER_AVX2)
   avx2Allowed = allow;
@@ -1085,68 +1365,56 @@ void SoftRasterAllowAvx2(bool allow) {
 #endif
 }
 
+void FillTarget(const SoftTarget& target, uint32_t argb) {
+  if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+  counts.filled += uint64_t(target.width) * uint64_t(target.height);
+  if (target.pitch == target.width) {  // one run, no row ends to stop at
+    Fill(target.pixels, target.pixels + size_t(target.width) * size_t(target.height), argb);
+    return;
+  }
+  for (int y = 0; y < target.height; ++y) {
+    uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
+    Fill(row, row + target.width, argb);
+  }
+}
+
+void AddOpaqueCovers(const SoftTexture* texture, const SoftVertex* vertices, const int* indices, int indexCount,
+                     int width, int height, SoftHidden& into) {
+  SoftRect cover;
+  for (int i = 0; i + 2 < indexCount;) {
+    const Shape shape = FindShape(texture, vertices, indices, indexCount, i);
+    if (OpaqueCover(texture, shape, width, height, cover)) into.Add(cover);
+    i = shape.next;
+  }
+}
+
+void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
+                             const int* indices, int indexCount, const SoftHidden* after) {
+  if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+  thread_local std::vector<Shape> shapes;
+  thread_local std::vector<SoftHidden> under;  // what the shapes after each one cover
+  shapes.clear();
+  for (int i = 0; i + 2 < indexCount;) {
+    shapes.push_back(FindShape(texture, vertices, indices, indexCount, i));
+    i = shapes.back().next;
+  }
+  under.resize(shapes.size());
+  SoftHidden acc = after ? *after : SoftHidden{};
+  SoftRect cover;
+  for (size_t k = shapes.size(); k-- > 0;) {
+    under[k] = acc;
+    if (OpaqueCover(texture, shapes[k], target.width, target.height, cover)) acc.Add(cover);
+  }
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    hidden = under[k];
+    DrawShape(target, texture, shapes[k]);
+  }
+  hidden = {};
+}
+
 void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
                         const int* indices, int indexCount) {
-  if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-  for (int i = 0; i + 2 < indexCount;) {
-    const int i0 = indices[i];
-    // A fan of triangles (a, b, c), (a, c, d), …: how polygons are listed.
-    int m = 1;
-    while (m < kMaxCorners - 2 && i + 3 * m + 2 < indexCount && indices[i + 3 * m] == i0 &&
-           indices[i + 3 * m + 1] == indices[i + 3 * m - 1])
-      ++m;
-    if (m >= 2) {
-      const int n = m + 2;
-      int ids[kMaxCorners];
-      SoftVertex c[kMaxCorners];
-      ids[0] = i0, ids[1] = indices[i + 1];
-      for (int k = 0; k < m; ++k) ids[k + 2] = indices[i + 3 * k + 2];
-      for (int k = 0; k < n; ++k) c[k] = vertices[ids[k]];
-      // The outline's edges in the triangles that hold them, antialiased on the same terms.
-      unsigned outline = 0;
-      for (int k = 0; k < n; ++k) {
-        const int t = k == 0 ? i : (k == n - 1 ? i + 3 * (m - 1) : i + 3 * (k - 1));
-        if (!SharedWithNeighbour(indices, indexCount, t, ids[k], ids[(k + 1) % n])) outline |= 1u << k;
-      }
-      // A corner repeated (where a mask's corner cuts the shape) has an edge of no length
-      // after it: it is left out, the edge before it running on to the next corner.
-      unsigned aa = 0;
-      int corners = 0;
-      for (int k = 0; k < n; ++k) {
-        const SoftVertex &p = c[k], &q = c[(k + 1) % n];
-        if (p.x == q.x && p.y == q.y) continue;
-        c[corners] = p;
-        if (outline >> k & 1u) aa |= 1u << corners;
-        ++corners;
-      }
-      float box[4];
-      int sides[4];
-      if (corners == 4 && IsPlainRect(c, texture, box, sides)) {
-        unsigned rectAA = 0;
-        for (int k = 0; k < 4; ++k)
-          if (aa >> sides[k] & 1u) rectAA |= 1u << k;
-        Shader s;
-        MakeShader(s, texture, c[0], c[1], c[2]);
-        if (!(s.flat && s.a == 0)) DrawRect(target, s, box[0], box[1], box[2], box[3], rectAA);
-        i += 3 * m;
-        continue;
-      }
-      if (corners >= 3 && IsConvexAffine(c, corners, texture)) {
-        DrawPolygon(target, texture, c, corners, aa);
-        i += 3 * m;
-        continue;
-      }
-    }
-    // A triangle alone, or the first of a fan that is not one convex shape.
-    const int i1 = indices[i + 1], i2 = indices[i + 2];
-    unsigned aa = 0;
-    if (!SharedWithNeighbour(indices, indexCount, i, i0, i1)) aa |= 1u;
-    if (!SharedWithNeighbour(indices, indexCount, i, i1, i2)) aa |= 2u;
-    if (!SharedWithNeighbour(indices, indexCount, i, i2, i0)) aa |= 4u;
-    const SoftVertex triangle[3] = {vertices[i0], vertices[i1], vertices[i2]};
-    DrawPolygon(target, texture, triangle, 3, aa);
-    i += 3;
-  }
+  RasterizeTrianglesUnder(target, texture, vertices, indices, indexCount, nullptr);
 }
 
 }  // namespace engine

@@ -44,6 +44,10 @@ struct SoftTexture {
   int height = 0;
   bool bilinear = true;  // false: nearest texel
   bool opaque = false;   // every alpha is 255: an untinted draw is a copy, not a blend
+  // Who the pixels are and which change of them (0: not known, nothing kept): a large
+  // picture drawn the same way frame after frame keeps its resampled pixels by these.
+  uint64_t identity = 0;
+  uint64_t revision = 0;
 };
 
 // What the rasteriser has done since these were last set to zero, for the benchmarks
@@ -55,9 +59,38 @@ struct SoftRasterCounts {
 };
 SoftRasterCounts& SoftRasterCounters();
 
+// Whole pixels x0 ≤ x < x1, y0 ≤ y < y1 (rows from the top).
+struct SoftRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// Rectangles that draws still to come will cover with opaque pixels: what the rows of a
+// shape cover whole inside them is not drawn. The few largest are kept.
+struct SoftHidden {
+  static constexpr int kMost = 4;
+  SoftRect rects[kMost];
+  int count = 0;
+  void Add(const SoftRect& r);
+};
+// Adds to `into` what the quads of a draw (two triangles on one diagonal of an axis-aligned
+// rectangle: a, b, c, a, c, d) cover whole with opaque pixels on a `width` × `height`
+// target: quads of one colour of full alpha, or of full alpha over an opaque texture.
+void AddOpaqueCovers(const SoftTexture* texture, const SoftVertex* vertices, const int* indices, int indexCount,
+                     int width, int height, SoftHidden& into);
+
+// Draws `indexCount / 3` triangles as RasterizeTriangles does, leaving out what `hidden`
+// (rectangles that later draws cover) and the draw's own later opaque quads lie over.
+void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
+                             const int* indices, int indexCount, const SoftHidden* hidden);
+
+// Drops the resampled pictures kept for the frames to come (see SoftTexture::identity).
+void SoftRasterForgetPictures();
+
 // Whether filtered spans may use AVX2 where the processor has it (the default); off, they
 // take the SSE2 loops every x86-64 has. For tests that compare the two.
 void SoftRasterAllowAvx2(bool allow);
+
+// Every pixel of the target set to `argb` (alpha included, nothing blended): a frame's clear.
+void FillTarget(const SoftTarget& target, uint32_t argb);
 
 // Draws `indexCount / 3` triangles; `texture` may be null for untextured geometry.
 // Indices must be valid for `vertices` (the caller checks).

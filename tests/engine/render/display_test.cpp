@@ -226,8 +226,8 @@ TEST_F(DisplayTest, NothingUnderAnOpaqueFullScreenLayerIsDrawn) {
   const Case cases[] = {
       // The red quad beneath is not drawn: only the background's own pixels.
       {"opaque", 255, screen},
-      // A see-through background shows the red quad (and the clear) beneath.
-      {"translucent", 200, 16},
+      // A see-through background shows the clear and the red quad beneath: both drawn.
+      {"translucent", 200, screen + 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,6 +245,83 @@ TEST_F(DisplayTest, NothingUnderAnOpaqueFullScreenLayerIsDrawn) {
       EXPECT_EQ(ScreenPixel(3, 3), kBlue);
     }
   }
+}
+
+TEST_F(DisplayTest, WhatLaterOpaqueRectanglesCoverIsNotDrawnBeneathThem) {
+  Display& d = Display::Get();
+  auto solid = [](Color32 c) {
+    auto* t = Object::Create<Texture>(2, 2, TextureFormat::RGB24);
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y) t->SetPixel(x, y, c);
+    t->Apply();
+    return t;
+  };
+  Texture* blue = solid(kBlue);
+  Texture* green = solid(kGreen);
+  struct Case {
+    const char* what;
+    bool greenCovers;  // the green quad drawn last covers the middle whole
+    Color32 middle;    // what shows at (30, 30)
+    uint64_t drawn;    // pixels written or blended
+  };
+  const uint64_t screen = uint64_t(kScreenW) * kScreenH;
+  // Under a translucent red quad over the blue background, then green over the middle.
+  const Color32 purple{128, 0, 127, 255};
+  const Case cases[] = {
+      // The background and the red quad are not drawn under the green one.
+      {"an opaque quad", true, kGreen, screen + 40 * 40 + 20 * 20 - 2 * 20 * 20},
+      {"a translucent one", false, kGreen, screen + 40 * 40 + 20 * 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int frame = 0; frame < 2; ++frame) {  // the first one uploads the textures
+      DrawList list;
+      AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kWhite, blue);
+      AddQuad(list, 10, 5, 40, 40, {255, 0, 0, 128});
+      AddQuad(list, 20, 20, 20, 20, {255, 255, 255, uint8_t(c.greenCovers ? 255 : 254)}, green);
+      SoftRasterCounters() = {};
+      d.BeginFrame(frame ? kWhite : kBlack);  // a frame unlike the last, so drawn again
+      d.Draw(list);
+      d.Present();
+    }
+    EXPECT_EQ(SoftRasterCounters().filled + SoftRasterCounters().blended, c.drawn);
+    for (int channel = 0; channel < 3; ++channel) {
+      const Color32 m = ScreenPixel(30, 30);
+      const uint8_t got[3] = {m.r, m.g, m.b}, want[3] = {c.middle.r, c.middle.g, c.middle.b};
+      EXPECT_NEAR(got[channel], want[channel], 1) << channel;
+    }
+    const Color32 edge = ScreenPixel(12, 12);  // red over blue, not under the green
+    EXPECT_NEAR(edge.r, purple.r, 1);
+    EXPECT_NEAR(edge.b, purple.b, 1);
+    EXPECT_EQ(ScreenPixel(5, 5), kBlue);
+  }
+}
+
+TEST_F(DisplayTest, HalfAScreenOnTheScreensCornersDoesNotHideWhatIsBeneathIt) {
+  // Six indices on the screen's corners whose two triangles are the same half: the clear
+  // and the red quad under the other half must still be drawn.
+  Display& d = Display::Get();
+  auto* blue = Object::Create<Texture>(2, 2, TextureFormat::RGB24);
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y) blue->SetPixel(x, y, kBlue);
+  blue->Apply();
+  for (int frame = 0; frame < 2; ++frame) {
+    DrawList list;
+    AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kRed);
+    const float w = float(kScreenW), h = float(kScreenH);
+    const DrawVertex corners[4] = {
+        {{0, 0}, {0, 0}, kWhite}, {{0, h}, {0, 1}, kWhite}, {{w, h}, {1, 1}, kWhite}, {{w, 0}, {1, 0}, kWhite}};
+    const int first = int(list.vertices.size());
+    list.vertices.insert(list.vertices.end(), corners, corners + 4);
+    const uint32_t at = uint32_t(list.indices.size());
+    for (int i : {0, 1, 2, 0, 1, 2}) list.indices.push_back(first + i);  // above the diagonal, twice
+    list.commands.push_back({blue, nullptr, at, 6});
+    d.BeginFrame(kBlack);
+    d.Draw(list);
+    d.Present();
+  }
+  EXPECT_EQ(ScreenPixel(5, kScreenH - 5), kBlue);  // top left: the half drawn
+  EXPECT_EQ(ScreenPixel(kScreenW - 5, 5), kRed);   // bottom right: the red beneath
 }
 
 TEST_F(DisplayTest, ScreenshotIntoAnUnwritablePlaceFailsWithAnError) {

@@ -306,30 +306,36 @@ TEST(SoftRaster, FilteredSpansOfEveryLengthMatchAPlainSample) {
 }
 
 TEST(SoftRaster, TranslucentSpansBlendAsOnePixelAtATimeWould) {
-  // Four and eight pixels a step against a single blend, for colours and textures.
+  // Four and eight pixels a step against a single blend, for a colour, a texture and a
+  // texture under a colour.
   const std::vector<uint8_t> see = NoiseTexels(40, 1, 90);
+  struct Case {
+    const char* what;
+    bool textured, tinted;
+  };
+  const Case cases[] = {{"colour", false, true}, {"texture", true, false}, {"tinted texture", true, true}};
   for (bool avx2 : {true, false}) {
     SoftRasterAllowAvx2(avx2);
-    for (bool textured : {false, true}) {
-      SCOPED_TRACE(std::string(textured ? "texture" : "colour") + (avx2 ? "" : ", without AVX2"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (avx2 ? "" : ", without AVX2"));
       const SoftTexture tex{see.data(), 40, 1, false, false};
       Canvas canvas(40, 3);
       for (int x = 0; x < 40; ++x) canvas.px[size_t(40 + x)] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(255 - x * 6);
       std::vector<uint32_t> before = canvas.px;
       // A texel a pixel (nearest), row 1 only.
-      const std::vector<SoftVertex> q = {{0, 1, 30, 200, 90, 77, 0, 0}, {40, 1, 30, 200, 90, 77, 1, 0},
-                                         {40, 2, 30, 200, 90, 77, 1, 1}, {0, 2, 30, 200, 90, 77, 0, 1}};
-      std::vector<SoftVertex> white = q;
-      for (auto& v : white) v.r = v.g = v.b = v.a = 255;
-      DrawPolygon(canvas, textured ? &tex : nullptr, textured ? white : q, true);
+      std::vector<SoftVertex> q = {{0, 1, 30, 200, 90, 77, 0, 0}, {40, 1, 30, 200, 90, 77, 1, 0},
+                                   {40, 2, 30, 200, 90, 77, 1, 1}, {0, 2, 30, 200, 90, 77, 0, 1}};
+      if (!c.tinted)
+        for (auto& v : q) v.r = v.g = v.b = v.a = 255;
+      DrawPolygon(canvas, c.textured ? &tex : nullptr, q, true);
+      auto times = [](uint32_t x, uint32_t y) { return (x * y + 127) / 255; };
       for (int x = 0; x < 40; ++x) {
-        uint32_t r, g, b, a;
-        if (textured) {
+        uint32_t r = 255, g = 255, b = 255, a = 255;
+        if (c.textured) {
           const uint8_t* t = &see[size_t(x) * 4];
           r = t[0], g = t[1], b = t[2], a = t[3];
-        } else {
-          r = 30, g = 200, b = 90, a = 77;
         }
+        if (c.tinted) r = times(r, 30), g = times(g, 200), b = times(b, 90), a = times(a, 77);
         const uint32_t d = before[size_t(40 + x)];
         auto mix = [&](uint32_t s, uint32_t dc) { return (s * a + dc * (255 - a) + 127) / 255; };
         const uint32_t want = mix(255, 255) << 24 | mix(r, d >> 16 & 0xFF) << 16 | mix(g, d >> 8 & 0xFF) << 8 |
@@ -340,6 +346,111 @@ TEST(SoftRaster, TranslucentSpansBlendAsOnePixelAtATimeWould) {
     }
   }
   SoftRasterAllowAvx2(true);
+}
+
+TEST(SoftRaster, WhatALaterOpaqueRectangleCoversIsLeftUndrawnAndTheResultIsTheSame) {
+  // One draw of several shapes against the same shapes drawn one call each, which hides
+  // nothing: the pixels must agree, and only an opaque rectangle may spare work.
+  const std::vector<uint8_t> noise = NoiseTexels(16, 16), see = NoiseTexels(16, 16, 120);
+  const SoftTexture opaque{noise.data(), 16, 16, true, true}, translucent{see.data(), 16, 16, true, false};
+  auto box = [](float x0, float y0, float x1, float y1, uint8_t a = 255, uint8_t r = 255) {
+    return std::vector<SoftVertex>{{x0, y0, r, 255, 255, a, 0, 0}, {x1, y0, r, 255, 255, a, 1, 0},
+                                   {x1, y1, r, 255, 255, a, 1, 1}, {x0, y1, r, 255, 255, a, 0, 1}};
+  };
+  struct Case {
+    const char* what;
+    const SoftTexture* texture;
+    std::vector<SoftVertex> last;  // drawn after a turned shape, a level one and a translucent one
+    bool spares;
+  };
+  const Case cases[] = {
+      {"an opaque colour over them, on fractional edges", nullptr, box(8.4f, 6.6f, 50.3f, 41.2f, 255, 40), true},
+      {"an opaque picture over them", &opaque, box(10, 10, 44, 40), true},
+      {"a translucent colour", nullptr, box(8.4f, 6.6f, 50.3f, 41.2f, 200, 40), false},
+      {"a picture with see-through texels", &translucent, box(10, 10, 44, 40), false},
+      {"a turned opaque shape, not a rectangle", nullptr, Turned(30, 25, 20, 14, 12), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SoftVertex> all;
+    std::vector<int> together;
+    std::vector<std::vector<SoftVertex>> shapes = {Turned(26, 22, 18, 12, 25, 255), box(4, 4, 40, 30, 230, 90),
+                                                   box(20, 12, 58, 46, 140, 200), c.last};
+    for (const auto& shape : shapes) {
+      const int base = int(all.size());
+      all.insert(all.end(), shape.begin(), shape.end());
+      together.insert(together.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    Canvas one(64, 50), apart(64, 50);
+    SoftRasterCounters() = {};
+    RasterizeTriangles(one.target(), c.texture, all.data(), together.data(), int(together.size()));
+    const uint64_t drawnTogether = SoftRasterCounters().filled + SoftRasterCounters().blended;
+    SoftRasterCounters() = {};
+    for (size_t k = 0; k < together.size(); k += 6)
+      RasterizeTriangles(apart.target(), c.texture, all.data(), together.data() + k, 6);
+    const uint64_t drawnApart = SoftRasterCounters().filled + SoftRasterCounters().blended;
+    // A span cut where a hidden rectangle begins steps its texels from there: a level apart.
+    int differing = 0;
+    for (size_t i = 0; i < one.px.size(); ++i) differing += ChannelDifference(one.px[i], apart.px[i]) > 1;
+    EXPECT_EQ(differing, 0);
+    if (c.spares) EXPECT_LT(drawnTogether, drawnApart - 500);
+    else EXPECT_EQ(drawnTogether, drawnApart);
+  }
+}
+
+TEST(SoftRaster, ALargePictureDrawnAgainTheSameWayIsCopiedUntilItOrItsPlaceChanges) {
+  constexpr int kW = 300, kH = 300;
+  const std::vector<uint8_t> first = NoiseTexels(kW, kH), second = NoiseTexels(kW, kH / 2);
+  std::vector<uint8_t> changed = first;
+  std::copy(second.begin(), second.end(), changed.begin());  // the top half redrawn
+  const SoftTexture picture{first.data(), kW, kH, true, true, 41, 1};
+  // A level rectangle, shrunk (filtered) and placed on whole pixels, then moved by a third
+  // of a pixel: the same picture, sampled elsewhere.
+  auto quad = [](float dx) {
+    return std::vector<SoftVertex>{V(10 + dx, 10, 0, 0), V(270 + dx, 10, 1, 0), V(270 + dx, 270, 1, 1),
+                                   V(10 + dx, 270, 0, 1)};
+  };
+  // What a picture looks like drawn with nothing kept.
+  auto fresh = [&](const SoftTexture& t, float dx) {
+    SoftRasterForgetPictures();
+    Canvas c(kW, kH);
+    DrawPolygon(c, &t, quad(dx), true);
+    SoftRasterForgetPictures();
+    return c.px;
+  };
+  struct Case {
+    const char* what;
+    SoftTexture second;
+    float dx;
+    bool copied;  // drawn from what the first draw kept
+  };
+  SoftTexture newRevision{changed.data(), kW, kH, true, true, 41, 2};
+  SoftTexture other{changed.data(), kW, kH, true, true, 42, 1};
+  SoftTexture unknown{changed.data(), kW, kH, true, true, 0, 0};
+  SoftTexture translucent{first.data(), kW, kH, true, false, 41, 1};
+  const Case cases[] = {
+      {"the same again", picture, 0, true},
+      {"its pixels changed", newRevision, 0, false},
+      {"moved", picture, 0.33f, false},
+      {"another picture", other, 0, false},
+      {"a picture that says nothing of who it is", unknown, 0, false},
+      {"a translucent one, blended rather than copied", translucent, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoftRasterForgetPictures();
+    Canvas canvas(kW, kH);
+    DrawPolygon(canvas, &picture, quad(0), true);
+    canvas.px.assign(canvas.px.size(), kBackground);
+    SoftRasterCounters() = {};
+    DrawPolygon(canvas, &c.second, quad(c.dx), true);
+    // Copied, the rows read no texel; only the rectangle's border might.
+    const uint64_t texels = SoftRasterCounters().texelsRead;
+    EXPECT_EQ(canvas.px, fresh(c.second, c.dx));
+    if (c.copied) EXPECT_LT(texels, uint64_t(4 * 260 * 4));
+    else EXPECT_GE(texels, uint64_t(4 * 258 * 258));
+  }
+  SoftRasterForgetPictures();
 }
 
 }  // namespace

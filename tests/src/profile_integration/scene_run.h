@@ -51,10 +51,11 @@ inline void ForgetTestDevice() {
 class SceneRun {
  public:
   // `language`: the interface language stored before the scene loads (-1: leave it).
+  // `scale`: the screen's size as a multiple of 1280 × 800 (800 × 1280 in portrait).
   SceneRun(const std::filesystem::path& data, const char* scene, const std::string& startBook = "",
-           int language = -1) {
+           int language = -1, int scale = 1) {
     const bool portrait = std::string(scene) == kPortraitScene;
-    const int width = portrait ? 800 : 1280, height = portrait ? 1280 : 800;
+    const int width = (portrait ? 800 : 1280) * scale, height = (portrait ? 1280 : 800) * scale;
     engine::Paths::SetDataDirOverride(data.string());
     engine::Paths::SetResourcesOverride(kBuiltResources.string());
     engine::Application::setHeadless(true);
