@@ -76,9 +76,13 @@ engine::Texture* BookItem::getPage(int pageIndex) const {
 }
 
 engine::ImageSize BookItem::PageBound() {
-  // Not the canvas's size, which stays at least 1 × 1: a window minimised to nothing bounds
-  // nothing rather than reducing every page to a pixel.
-  return {engine::Screen::width(), engine::Screen::height()};
+  // A window minimised to nothing keeps the size it had: its pages are neither reduced to a
+  // pixel (the canvas's size stays at least 1 × 1) nor decoded again whole for a screen
+  // nobody sees.
+  static engine::ImageSize last{engine::Screen::width(), engine::Screen::height()};
+  if (engine::Screen::width() >= 1 && engine::Screen::height() >= 1)
+    last = {engine::Screen::width(), engine::Screen::height()};
+  return last;
 }
 
 int BookItem::CompareTo(const BookItem& other) const {

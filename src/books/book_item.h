@@ -38,9 +38,10 @@ struct BookItem {
   // is held reduced to fit it (image_resize.h), as the page prefetcher decodes it: a page
   // found loaded for a smaller bound is decoded again at this one.
   engine::Texture* getPage(int pageIndex) const;
-  // The most pixels a page is held at: the screen's size now, in its orientation. No page is
-  // drawn larger (a spread shows a page at half the screen's width, the preview at most the
-  // whole screen). Main thread.
+  // The most pixels a page is held at: the screen's size now, in its orientation (the last
+  // size it had while it has none: a window minimised). No page is drawn larger (a spread
+  // shows a page at half the screen's width, the preview at most the whole screen). Main
+  // thread.
   static engine::ImageSize PageBound();
 
   // By Language, then seriesIndex, then bookIndex: −1, 0 or 1. Name takes no part.

@@ -251,6 +251,7 @@ TEST_F(PageArtTest, AScreenGrownDecodesPagesReducedForTheSmallerOneAgainInTheirO
       {48, 60, {30, 40}, 6, 30, 38},   // turned to portrait
       {48, 60, {80, 90}, 6, 48, 60},   // room for the whole art
       {48, 60, {30, 20}, 0, 24, 30},   // smaller: the pixels held are enough
+      {48, 60, {0, 0}, 0, 24, 30},     // a window minimised: nothing decoded for it
       {12, 10, {30, 40}, 0, 12, 10},   // art that fits both is never decoded again
   };
   int folder = 0;
@@ -268,7 +269,7 @@ TEST_F(PageArtTest, AScreenGrownDecodesPagesReducedForTheSmallerOneAgainInTheirO
     engine::Texture* away = item.getPage(12);
     engine::Ref<engine::Texture> keepAway = away;
 
-    engine::Canvas::SetScreenSize({float(c.grown.width), float(c.grown.height)});
+    engine::Screen::SetSize(c.grown.width, c.grown.height);
     book->prefetcher().WaitIdle();
     EXPECT_EQ(book->prefetcher().decodedCount(), decoded + c.decodedAgain);
     EXPECT_EQ(item.getPage(12), away);
