@@ -1,10 +1,10 @@
-// The reader's frame costs on a headless landscape screen (software renderer, filtered
-// and antialiased): one frame of a page drag at 1280 × 800 and at 2560 × 1600, a frame of
-// the same book at rest, the limit of the drag frame (the same pixel work as plain loops),
-// the time from a drag start until its three page views are drawn, with the page images
-// still to decode (cold) and decoded ahead by the prefetcher, and the time the prefetcher
-// takes to decode a window of pages with one worker and with two; a whole book turned with
-// pages of normal and of large art, and what reducing large art to the screen costs.
+// The reader's costs on a headless landscape screen, on a book scene built in code (the
+// drag frame of the shipped scene is bench/reader_scene's): the page curl's geometry for a
+// frame of a drag, the time from a drag start until its three page views are drawn, with
+// the page images still to decode (cold) and decoded ahead by the prefetcher, and the time
+// the prefetcher takes to decode a window of pages with one worker and with two; a whole
+// book turned with pages of normal and of large art, and what reducing large art to the
+// screen costs.
 //
 // Page images are pictures of noise (640 × 800, twice that on the large screen), so
 // decoding costs what a real illustrated page costs rather than what a flat colour would.
@@ -27,7 +27,6 @@
 #include "engine/reflect/resources.h"
 #include "engine/render/display.h"
 #include "engine/render/image_resize.h"
-#include "engine/render/soft_raster.h"
 #include "engine/render/texture.h"
 #include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/ui_system.h"
@@ -116,110 +115,8 @@ struct Reader {
   }
 };
 
-// The pointer sweeps across the book and back: every frame bends the page anew.
-void SweepPointer(const Reader& r, float& phase) {
-  phase += 0.05f;
-  const float k = float(r.scale);
-  engine::Input::InjectPointerMove(k * (640 + 480 * std::cos(phase)), k * (400 + 200 * std::sin(phase * 0.5f)));
-}
-
-void StartDrag(Reader& r) {
-  r.book->DragRightPageToPoint(r.book->ebr);
-  engine::Input::InjectPointerDown(1130.0f * float(r.scale), 700.0f * float(r.scale));
-}
-
-// Argument: the screen's scale (1: 1280 × 800, 2: 2560 × 1600).
-void BM_DragFrame(benchmark::State& state) {
-  Reader r(int(state.range(0)));
-  StartDrag(r);
-  float phase = 0;
-  for (auto _ : state) {
-    SweepPointer(r, phase);
-    engine::Engine::Get().Step();
-  }
-}
-BENCHMARK(BM_DragFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-// The same book at rest, its spread drawn every frame: two pages, no masks.
-void BM_RestFrame(benchmark::State& state) {
-  Reader r(int(state.range(0)));
-  for (auto _ : state) engine::Engine::Get().Step();
-}
-BENCHMARK(BM_RestFrame)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// The limit of a drag frame: the pixel work of one (counted by the rasteriser over a few
-// frames of the sweep) done by plain loops the compiler vectorises, on a screen and page
-// buffers of the same size. Opaque pixels are a fill, blended ones a blend of a constant
-// colour, and every texel read is a sequential read of a page. (Argument: the screen's
-// scale, as for the frame.)
-void BM_DragFrameLimit(benchmark::State& state) {
-  engine::SoftRasterCounts perFrame;
-  {
-    Reader r(int(state.range(0)));
-    StartDrag(r);
-    float phase = 0;
-    for (int i = 0; i < 5; ++i) {  // settle: textures uploaded, pieces placed
-      SweepPointer(r, phase);
-      engine::Engine::Get().Step();
-    }
-    constexpr int kFrames = 20;
-    engine::SoftRasterCounters() = {};
-    for (int i = 0; i < kFrames; ++i) {
-      SweepPointer(r, phase);
-      engine::Engine::Get().Step();
-    }
-    const engine::SoftRasterCounts total = engine::SoftRasterCounters();
-    perFrame = {total.filled / kFrames, total.blended / kFrames, total.texelsRead / kFrames};
-  }
-  const int scale = int(state.range(0));
-  const size_t screen = size_t(1280 * scale) * size_t(800 * scale);
-  std::vector<uint32_t> target(screen, 0xFF336699u);
-  std::vector<uint32_t> page(size_t(kPageWidth * scale) * size_t(kPageHeight * scale), 0x80402010u);
-  for (auto _ : state) {
-    uint64_t left = perFrame.filled;
-    while (left) {
-      const size_t n = std::min<uint64_t>(left, screen);
-      std::fill(target.begin(), target.begin() + ptrdiff_t(n), 0xFFFFFFFFu);
-      left -= n;
-    }
-    // A blend per blended pixel, of a page's texel for as many as read one, of a constant
-    // colour for the rest.
-    auto blend = [](uint32_t* dst, const uint32_t* src, size_t srcStep, size_t n) {
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t s = src[i * srcStep];
-        const uint32_t a = s >> 24, inv = 255 - a, d = dst[i];
-        const uint32_t rb = ((d & 0xFF00FFu) * inv + (s & 0xFF00FFu) * a) >> 8 & 0xFF00FFu;
-        const uint32_t g = ((d & 0xFF00u) * inv + (s & 0xFF00u) * a) >> 8 & 0xFF00u;
-        dst[i] = 0xFF000000u | rb | g;
-      }
-    };
-    const uint32_t constant = 0x80FFFFFFu;
-    uint64_t texels = perFrame.texelsRead;
-    for (left = perFrame.blended; left;) {
-      const size_t n = std::min<uint64_t>({left, screen, page.size()});
-      const size_t reads = std::min<uint64_t>(texels, n);
-      blend(target.data(), page.data(), 1, reads);
-      blend(target.data() + reads, &constant, 0, n - reads);
-      texels -= reads;
-      left -= n;
-    }
-    // Texels read beyond one per blended pixel (the other three of a filtered sample).
-    uint64_t sum = 0;
-    while (texels) {
-      const size_t n = std::min<uint64_t>(texels, page.size());
-      for (size_t i = 0; i < n; ++i) sum += page[i];
-      texels -= n;
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["filled"] = double(perFrame.filled);
-  state.counters["blended"] = double(perFrame.blended);
-  state.counters["texels"] = double(perFrame.texelsRead);
-}
-BENCHMARK(BM_DragFrameLimit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
+// The page curl's geometry for a frame of a drag, without drawing it (the drag frame itself,
+// drawn, is measured on the shipped scene by bench/reader_scene).
 void BM_DragGeometryOnly(benchmark::State& state) {
   Reader r;
   r.book->DragRightPageToPoint(r.book->ebr);
