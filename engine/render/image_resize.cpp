@@ -59,6 +59,29 @@ void Premultiply(float* __restrict out, const uint8_t* __restrict px, size_t pix
 }
 
 // Rounded and clamped without a branch (min and max, not a comparison the pixels decide).
+// One output row from the averaged source rows: each output pixel the weighted sum of
+// `taps` source pixels from its first. Taps past those covered weigh zero (and read the
+// zeros padding the row), so the loop has a length the compiler knows and unrolls.
+template <int taps>
+void SumAcross(float* __restrict out, const float* __restrict column, const int* first, const float* weights,
+               int width) {
+  for (int x = 0; x < width; ++x) {
+    const float* src = column + size_t(first[x]) * 4;
+    const float* w = weights + size_t(x) * taps;
+    float r = 0, g = 0, b = 0, a = 0;
+    for (int k = 0; k < taps; ++k) {
+      r += w[k] * src[4 * k + 0];
+      g += w[k] * src[4 * k + 1];
+      b += w[k] * src[4 * k + 2];
+      a += w[k] * src[4 * k + 3];
+    }
+    out[4 * x + 0] = r;
+    out[4 * x + 1] = g;
+    out[4 * x + 2] = b;
+    out[4 * x + 3] = a;
+  }
+}
+
 uint8_t ToByte(float v) { return uint8_t(std::min(std::max(v + 0.5f, 0.0f), 255.0f)); }
 
 }  // namespace
@@ -90,11 +113,13 @@ std::optional<DecodedImage> ResizeByAreaAverage(const DecodedImage& image, int w
   out.sourceWidth = image.sourceWidth > 0 ? image.sourceWidth : image.width;
   out.sourceHeight = image.sourceHeight > 0 ? image.sourceHeight : image.height;
 
-  std::vector<float> column(channels);  // the output row's source rows, averaged
+  // The output row's source rows, averaged; padded for the taps past the last pixel.
+  std::vector<float> column(channels + size_t(across.stride) * 4, 0.0f);
+  std::vector<float> sums(size_t(width) * 4);
   std::vector<float> premultiplied(straight ? 0 : channels);
   uint8_t alphas = 255;
   for (int y = 0; y < height; ++y) {
-    std::fill(column.begin(), column.end(), 0.0f);
+    std::fill(column.begin(), column.begin() + ptrdiff_t(channels), 0.0f);
     for (int k = 0; k < down.count[size_t(y)]; ++k) {
       const int row = down.first[size_t(y)] + k;
       const float w = down.weight[size_t(y) * size_t(down.stride) + size_t(k)];
@@ -107,12 +132,24 @@ std::optional<DecodedImage> ResizeByAreaAverage(const DecodedImage& image, int w
       }
     }
     Color32* dst = out.pixels.data() + size_t(y) * size_t(width);
+    const int* first = across.first.data();
+    const float* weights = across.weight.data();
+    switch (across.stride) {
+      case 2: SumAcross<2>(sums.data(), column.data(), first, weights, width); break;
+      case 3: SumAcross<3>(sums.data(), column.data(), first, weights, width); break;
+      case 4: SumAcross<4>(sums.data(), column.data(), first, weights, width); break;
+      default:
+        for (int x = 0; x < width; ++x) {
+          float* sum = sums.data() + size_t(x) * 4;
+          const float* w = weights + size_t(x) * size_t(across.stride);
+          const float* src = column.data() + size_t(first[x]) * 4;
+          std::fill(sum, sum + 4, 0.0f);
+          for (int k = 0; k < across.count[size_t(x)]; ++k)
+            for (int c = 0; c < 4; ++c) sum[c] += w[k] * src[4 * k + c];
+        }
+    }
     for (int x = 0; x < width; ++x) {
-      float sum[4] = {0, 0, 0, 0};
-      const float* w = across.weight.data() + size_t(x) * size_t(across.stride);
-      const float* src = column.data() + size_t(across.first[size_t(x)]) * 4;
-      for (int k = 0; k < across.count[size_t(x)]; ++k)
-        for (int c = 0; c < 4; ++c) sum[c] += w[k] * src[4 * k + c];
+      const float* sum = sums.data() + size_t(x) * 4;
       if (straight) {
         dst[x] = {ToByte(sum[0]), ToByte(sum[1]), ToByte(sum[2]), ToByte(sum[3])};
       } else {
