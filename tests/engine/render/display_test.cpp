@@ -16,6 +16,15 @@ using namespace testing_render;
 
 class DisplayTest : public RenderTest {};
 
+// A 2 × 2 texture of one colour, applied.
+Texture* Solid(Color32 c, TextureFormat format = TextureFormat::RGB24) {
+  auto* t = Object::Create<Texture>(2, 2, format);
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y) t->SetPixel(x, y, c);
+  t->Apply();
+  return t;
+}
+
 TEST_F(DisplayTest, AQuadLandsWherePositionsSayWithTheOriginAtTheBottomLeft) {
   DrawList list;
   AddQuad(list, 10, 5, 10, 8, kRed);  // x 10..20, y 5..13 from the bottom
@@ -161,10 +170,7 @@ TEST_F(DisplayTest, ScreenshotWritesTheLastFrameTopRowFirst) {
 
 TEST_F(DisplayTest, AFrameThatDrawsWhatTheLastOneDrewIsNotDrawnAgain) {
   Display& d = Display::Get();
-  auto* t = Object::Create<Texture>(2, 2, TextureFormat::RGBA32);
-  for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y) t->SetPixel(x, y, kRed);
-  t->Apply();
+  Texture* t = Solid(kRed, TextureFormat::RGBA32);
   auto frame = [&](Color32 clear, float x) {
     DrawList list;
     AddQuad(list, x, 0, 8, 8, kWhite, t);
@@ -213,10 +219,7 @@ TEST_F(DisplayTest, AFrameThatDrawsWhatTheLastOneDrewIsNotDrawnAgain) {
 
 TEST_F(DisplayTest, NothingUnderAnOpaqueFullScreenLayerIsDrawn) {
   Display& d = Display::Get();
-  auto* background = Object::Create<Texture>(2, 2, TextureFormat::RGB24);
-  for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y) background->SetPixel(x, y, kBlue);
-  background->Apply();
+  Texture* background = Solid(kBlue);
   struct Case {
     const char* what;
     uint8_t backgroundAlpha;  // of the full-screen quad's colour
@@ -249,15 +252,8 @@ TEST_F(DisplayTest, NothingUnderAnOpaqueFullScreenLayerIsDrawn) {
 
 TEST_F(DisplayTest, WhatLaterOpaqueRectanglesCoverIsNotDrawnBeneathThem) {
   Display& d = Display::Get();
-  auto solid = [](Color32 c) {
-    auto* t = Object::Create<Texture>(2, 2, TextureFormat::RGB24);
-    for (int x = 0; x < 2; ++x)
-      for (int y = 0; y < 2; ++y) t->SetPixel(x, y, c);
-    t->Apply();
-    return t;
-  };
-  Texture* blue = solid(kBlue);
-  Texture* green = solid(kGreen);
+  Texture* blue = Solid(kBlue);
+  Texture* green = Solid(kGreen);
   struct Case {
     const char* what;
     bool greenCovers;  // the green quad drawn last covers the middle whole
@@ -301,10 +297,7 @@ TEST_F(DisplayTest, HalfAScreenOnTheScreensCornersDoesNotHideWhatIsBeneathIt) {
   // Six indices on the screen's corners whose two triangles are the same half: the clear
   // and the red quad under the other half must still be drawn.
   Display& d = Display::Get();
-  auto* blue = Object::Create<Texture>(2, 2, TextureFormat::RGB24);
-  for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y) blue->SetPixel(x, y, kBlue);
-  blue->Apply();
+  Texture* blue = Solid(kBlue);
   for (int frame = 0; frame < 2; ++frame) {
     DrawList list;
     AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kRed);
