@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "engine/core/engine.h"
@@ -401,6 +402,7 @@ void Display::Resize(int width, int height) {
     return;
   }
   Backend& b = *backend_;
+  lastDrawnKnown_ = false;  // a new surface holds nothing drawn
   if (headless_ || rasterWindow_) {
     if (rasterWindow_) {
       SDL_SetWindowSize(b.window, width, height);
@@ -556,7 +558,44 @@ void AddCoversOf(const DrawList& list, const DrawCommand& c, const std::vector<S
   AddOpaqueCovers(c.texture ? &source : nullptr, reinterpret_cast<const SoftVertex*>(fromTheTop.data()),
                   list.indices.data() + c.firstIndex, int(c.indexCount), width, height, into);
 }
+// What a command draws with, as a number that changes when any of it does, and the screen
+// pixels it can touch (rows from the top, a pixel more each way for its edges' shading).
+uint64_t SignatureOf(const DrawList& list, const DrawCommand& c, const std::vector<SDL_Vertex>& fromTheTop,
+                     int width, int height, int (&box)[4]) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+  };
+  box[0] = box[1] = box[2] = box[3] = 0;
+  if (!Drawable(list, c)) return h;
+  const void* texture = c.texture;
+  mix(&texture, sizeof texture);
+  mix(&c.material, sizeof c.material);
+  if (const Texture* t = c.texture) {
+    const uint64_t state[3] = {t->instanceId(), t->appliedRevision(),
+                               uint64_t(t->filterMode()) << 1 | uint64_t(AppliedOpaque(*t))};
+    mix(state, sizeof state);
+  }
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (uint32_t i = 0; i < c.indexCount; ++i) {
+    const SDL_Vertex& v = fromTheTop[size_t(list.indices[c.firstIndex + i])];
+    mix(&v, sizeof v);
+    if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) {
+      minX = minY = -1e30f, maxX = maxY = 1e30f;  // drawn or not, it may touch anything
+      continue;
+    }
+    minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+    minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
+  }
+  auto bound = [](float f, int hi) { return int(std::clamp(f, 0.0f, float(hi))); };
+  box[0] = bound(std::floor(minX) - 1, width), box[1] = bound(std::floor(minY) - 1, height);
+  box[2] = bound(std::ceil(maxX) + 2, width), box[3] = bound(std::ceil(maxY) + 2, height);
+  return h;
+}
+
 }  // namespace
+
+bool Display::partialRedraw_ = true;
 
 void Display::drawHeldScreen() {
   if (screenDrawn_) return;
@@ -575,11 +614,26 @@ void Display::drawHeldScreen() {
   bool covered = false;
   SoftHidden after;
   std::vector<SDL_Vertex> fromTheTop;
+  // With our rasteriser, only the part of the screen that the changed commands touched
+  // (where they were and where they are) is drawn again: the rest holds the last frame.
+  const bool raster = (headless_ || rasterWindow_) && b.surface;
+  std::vector<DrawnCommand> drawn(raster ? commands : 0);
+  bool partial = raster && partialRedraw_ && lastDrawnKnown_ &&
+                 std::memcmp(&lastClear_, &heldClear_, sizeof heldClear_) == 0;
   size_t at = commands;
   for (size_t l = held_.size(); l-- > 0;) {
     VerticesFromTheTop(held_[l], height_, fromTheTop);
     for (size_t k = held_[l].commands.size(); k-- > 0;) {
-      hidden[--at] = after;
+      --at;
+      if (raster) {
+        const DrawCommand& c = held_[l].commands[k];
+        int box[4];
+        drawn[at].signature = SignatureOf(held_[l], c, fromTheTop, width_, height_, box);
+        drawn[at].x0 = box[0], drawn[at].y0 = box[1], drawn[at].x1 = box[2], drawn[at].y1 = box[3];
+        // SDL draws a render target's pixels, and only inside the part we give it: redrawn whole.
+        if (c.texture && c.texture->isRenderTarget()) partial = false;
+      }
+      hidden[at] = after;
       SoftHidden own;
       AddCoversOf(held_[l], held_[l].commands[k], fromTheTop, width_, height_, own);
       for (int r = 0; r < own.count; ++r) {
@@ -590,7 +644,36 @@ void Display::drawHeldScreen() {
       }
     }
   }
-  if (!covered && (headless_ || rasterWindow_) && b.surface) {
+  SoftRect part{0, 0, width_, height_};
+  if (partial) {
+    part = {width_, height_, 0, 0};
+    auto grow = [&](const DrawnCommand& d) {
+      if (d.x0 >= d.x1 || d.y0 >= d.y1) return;
+      part = {std::min(part.x0, d.x0), std::min(part.y0, d.y0), std::max(part.x1, d.x1), std::max(part.y1, d.y1)};
+    };
+    if (lastDrawn_.size() == commands) {
+      for (size_t i = 0; i < commands; ++i)
+        if (drawn[i].signature != lastDrawn_[i].signature) grow(drawn[i]), grow(lastDrawn_[i]);
+    } else {
+      // Commands came or went: those between the runs that match at both ends changed.
+      const size_t n = commands, m = lastDrawn_.size();
+      size_t front = 0, back = 0;
+      while (front < std::min(n, m) && drawn[front].signature == lastDrawn_[front].signature) ++front;
+      while (back < std::min(n, m) - front && drawn[n - 1 - back].signature == lastDrawn_[m - 1 - back].signature)
+        ++back;
+      for (size_t i = front; i + back < n; ++i) grow(drawn[i]);
+      for (size_t i = front; i + back < m; ++i) grow(lastDrawn_[i]);
+    }
+    if (part.x0 >= part.x1 || part.y0 >= part.y1) part = {0, 0, 0, 0};  // nothing changed
+  }
+  if (raster) {
+    lastDrawn_ = std::move(drawn);
+    lastClear_ = heldClear_;
+    lastDrawnKnown_ = true;  // unless something draws outside these commands (see Present)
+    SoftRasterClip(&part);
+  }
+  redrawn_[0] = part.x0, redrawn_[1] = part.y0, redrawn_[2] = part.x1, redrawn_[3] = part.y1;
+  if (!covered && raster) {
     // The rasteriser's own fill, counted with the rest of the frame's pixel work.
     SDL_RenderFlush(b.renderer);
     FillTarget({static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4},
@@ -605,6 +688,7 @@ void Display::drawHeldScreen() {
     const size_t first = l == fromList ? fromCommand : 0;
     drawNow(held_[l], false, first, hidden.data() + at + first);
   }
+  SoftRasterClip(nullptr);
   held_.clear();
   SetRenderTarget(previous);
 }
@@ -624,6 +708,7 @@ void Display::Draw(const DrawList& list) {
     }
     drawHeldScreen();
   }
+  if (!backend_->target) drewOutsideHeld_ = true;  // on the screen, outside what is tracked
   drawNow(list, true);
 }
 
@@ -699,9 +784,14 @@ void Display::Present() {
     screenDrawn_ = true;
     ++unchanged_;
   } else {
+    if (stale) lastDrawnKnown_ = false;  // drawn whole
     drawHeldScreen();
     lastDrawnFrame_ = presented_;
   }
+  // What the GUI pass or a late draw put on the screen is in no command of the next frame's
+  // comparison: that frame is drawn whole.
+  if (drewOutsideHeld_) lastDrawnKnown_ = false;
+  drewOutsideHeld_ = false;
   lastKey_.swap(heldKey_);
   SetRenderTarget(nullptr);
   if (rasterWindow_) {
@@ -709,7 +799,13 @@ void Display::Present() {
     if (b.stream) {
       // The window's frame texture holds an unchanged frame already: uploading the whole
       // screen again would be most of the work of a frame at rest.
-      if (!unchanged) SDL_UpdateTexture(b.stream, nullptr, b.surface->pixels, b.surface->pitch);
+      // Nor the parts of a frame that were not drawn again.
+      const SDL_Rect part{redrawn_[0], redrawn_[1], redrawn_[2] - redrawn_[0], redrawn_[3] - redrawn_[1]};
+      if (!unchanged && part.w > 0 && part.h > 0)
+        SDL_UpdateTexture(b.stream, &part,
+                          static_cast<const uint8_t*>(b.surface->pixels) + size_t(part.y) * size_t(b.surface->pitch) +
+                              size_t(part.x) * 4,
+                          b.surface->pitch);
       SDL_RenderCopy(b.windowRenderer, b.stream, nullptr, nullptr);
     }
     SDL_RenderPresent(b.windowRenderer);

@@ -153,6 +153,24 @@ class Display {
   bool screenDrawn_ = false;  // this frame's screen is drawn (held lists no longer wait)
   int64_t unchanged_ = 0;
   int64_t lastDrawnFrame_ = 0;  // presented_ when the screen was last drawn
+  // Partial redraw (the engine's rasteriser): each held command's signature and screen box
+  // as last drawn, whether the screen holds just what they drew, and the part drawn this
+  // frame (the whole screen unless only some commands changed).
+  struct DrawnCommand {
+    uint64_t signature = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::vector<DrawnCommand> lastDrawn_;
+  Color32 lastClear_{0, 0, 0, 0};
+  bool lastDrawnKnown_ = false;
+  bool drewOutsideHeld_ = false;  // the GUI pass or a late draw wrote to the screen this frame
+  int redrawn_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of the part drawn this frame
+  static bool partialRedraw_;
+
+ public:
+  // Whether a frame of the engine's rasteriser redraws only the part of the screen whose
+  // commands changed (the default) or all of it; for tests that compare the two.
+  static void SetPartialRedraw(bool on) { partialRedraw_ = on; }
 };
 
 // The GUI repaint pass: immediate drawing on top of everything drawn so far, in call order.

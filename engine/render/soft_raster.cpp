@@ -572,8 +572,11 @@ void TexturedSpan(uint32_t* dst, int from, int to, float fy, const Shader& s, bo
   const bool opaque = store || s.opaque;
   const double half = s.bilinear ? 0.5 : 0.0;
   auto fixed = [](double f) { return int64_t(std::llround(std::clamp(f, -1e12, 1e12) * 65536.0)); };
-  const int64_t u0 = fixed(double(s.pu.At(float(from), fy)) - half), v0 = fixed(double(s.pv.At(float(from), fy)) - half);
   const int64_t su = s.su, sv = s.sv;
+  // Stepped from the row's first column, so a pixel samples the same texels wherever the
+  // span it lies in begins (a span cut by a hidden rectangle or the part redrawn).
+  const int64_t u0 = fixed(double(s.pu.At(0, fy)) - half) + int64_t(from) * su;
+  const int64_t v0 = fixed(double(s.pv.At(0, fy)) - half) + int64_t(from) * sv;
   const int64_t reach = s.bilinear ? 1 : 0;  // a filtered sample also reads the next texel
   int inFrom = 0, inTo = n;
   if (s.tw < 32768 && s.th < 32768) {  // 16.16 coordinates of the texture fit 32 bits
@@ -703,6 +706,8 @@ void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
 }
 
 SoftHidden hidden;
+// The part of the target drawn into (the whole of it unless a caller narrows it).
+SoftRect clip{0, 0, 1 << 30, 1 << 30};
 
 // Calls `draw(a, b)` for the pieces of [from, to] on row `y` outside the hidden rectangles.
 template <typename Draw>
@@ -945,18 +950,30 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
   // sub-pixel positions cannot overflow.
   auto fixed = [](float f) { return int64_t(std::llround(double(std::clamp(f, -1e7f, 1e7f)) * kSub)); };
   const Extent xs(fixed(left), fixed(right), aa & 1u, aa & 2u), ys(fixed(top), fixed(bottom), aa & 4u, aa & 8u);
-  const int fromX = int(std::max<int64_t>(xs.touchedFrom, 0)), toX = int(std::min<int64_t>(xs.touchedTo, target.width - 1));
-  const int fromY = int(std::max<int64_t>(ys.touchedFrom, 0)), toY = int(std::min<int64_t>(ys.touchedTo, target.height - 1));
+  // On the target, then inside the part drawn into.
+  const int screenFromX = int(std::max<int64_t>(xs.touchedFrom, 0));
+  const int screenToX = int(std::min<int64_t>(xs.touchedTo, target.width - 1));
+  const int screenFromY = int(std::max<int64_t>(ys.touchedFrom, 0));
+  const int screenToY = int(std::min<int64_t>(ys.touchedTo, target.height - 1));
+  const int fromX = std::max(screenFromX, clip.x0), toX = std::min(screenToX, clip.x1 - 1);
+  const int fromY = std::max(screenFromY, clip.y0), toY = std::min(screenToY, clip.y1 - 1);
   if (fromX > toX || fromY > toY) return;
   const int fullFromX = int(std::max<int64_t>(xs.fullFrom, fromX)), fullToX = int(std::min<int64_t>(xs.fullTo, toX));
   PictureCache::Entry* kept = nullptr;
   if (s.textured && s.white && s.opaque && texture->identity != 0) {
+    // Kept whole, on the target, whatever part is drawn this time.
     PictureCache::Key key{texture->identity, texture->revision, s.tw, s.th, s.bilinear,
                           {s.pu.dx, s.pu.dy, s.pu.at0, s.pv.dx, s.pv.dy, s.pv.at0},
-                          fullFromX, fullToX, int(std::max<int64_t>(ys.fullFrom, fromY)),
-                          int(std::min<int64_t>(ys.fullTo, toY))};
+                          int(std::max<int64_t>(xs.fullFrom, screenFromX)), int(std::min<int64_t>(xs.fullTo, screenToX)),
+                          int(std::max<int64_t>(ys.fullFrom, screenFromY)), int(std::min<int64_t>(ys.fullTo, screenToY))};
     if (int64_t(key.toX - key.fromX + 1) * int64_t(key.toY - key.fromY + 1) >= PictureCache::kMinPixels)
       kept = pictures.Find(key);
+    if (kept && !kept->complete) {
+      // Sampled once into the entry, hidden and undrawn parts too: they may show later.
+      for (int y = key.fromY; y <= key.toY; ++y) TexturedSpan(kept->Row(y), key.fromX, key.toX, float(y), s, true);
+      counts.texelsRead += uint64_t(kept->pixels.size()) * (s.bilinear ? 4u : 1u);
+      kept->complete = true;
+    }
   }
   for (int y = fromY; y <= toY; ++y) {
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
@@ -964,16 +981,12 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
     const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
     if (fullRow && fullFromX <= fullToX) {
       for (int x = fromX; x < fullFromX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
-      const size_t n = size_t(fullToX - fullFromX + 1);
-      if (kept && kept->complete) {
+      if (kept) {
         const uint32_t* keptRow = kept->Row(y);
         VisibleParts(y, fullFromX, fullToX, [&](int a, int b) {
-          std::memcpy(row + a, keptRow + (a - fullFromX), size_t(b - a + 1) * 4);
+          std::memcpy(row + a, keptRow + (a - kept->key.fromX), size_t(b - a + 1) * 4);
           counts.filled += uint64_t(b - a + 1);
         });
-      } else if (kept) {  // kept whole, hidden parts too: they may show on a later frame
-        DrawSpan(row, fullFromX, fullToX, fy, s);
-        std::memcpy(kept->Row(y), row + fullFromX, n * 4);
       } else {
         FullSpan(row, fullFromX, fullToX, fy, s);
       }
@@ -986,7 +999,6 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
       }
     }
   }
-  if (kept) kept->complete = true;
 }
 
 // Whether the quad a, b, c, d (in order round it) is an axis-aligned rectangle with one
@@ -1153,11 +1165,23 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   }
 
   constexpr int kRowsAhead = 4;
-  for (int y = minY; y <= maxY; ++y) {
+  // Rows and columns outside the part drawn into are left, the edges set up as for the
+  // whole shape so that every pixel drawn comes out as it would then.
+  const int lastY = std::min(maxY, clip.y1 - 1), leftmost = clip.x0, rightmost = clip.x1 - 1;
+  for (int y = minY; y <= lastY; ++y) {
+    if (y < clip.y0) {
+      for (int k = 0; k < n; ++k) {
+        Edge& e = edges[k];
+        e.rowStart += e.stepY;
+        e.crossing[0] += e.crossingStep, e.crossing[1] += e.crossingStep;
+      }
+      continue;
+    }
     // The pixels touched (antialiased edges taken out by half a pixel) and, inside them,
     // those covered whole (taken in by half a pixel).
     int from = minX, to = maxX;
     ClipRow(edges, n, 0, minX, from, to);
+    from = std::max(from, leftmost), to = std::min(to, rightmost);
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     if (from <= to && y + kRowsAhead <= maxY) {
@@ -1172,6 +1196,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
       }
       int inFrom = from, inTo = to;
       if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
+      inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
       if (inFrom > inTo) {
         PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
       } else {
@@ -1367,16 +1392,21 @@ void SoftRasterAllowAvx2(bool allow) {
 
 void FillTarget(const SoftTarget& target, uint32_t argb) {
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-  counts.filled += uint64_t(target.width) * uint64_t(target.height);
-  if (target.pitch == target.width) {  // one run, no row ends to stop at
-    Fill(target.pixels, target.pixels + size_t(target.width) * size_t(target.height), argb);
+  const int x0 = std::max(clip.x0, 0), x1 = std::min(clip.x1, target.width);
+  const int y0 = std::max(clip.y0, 0), y1 = std::min(clip.y1, target.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  counts.filled += uint64_t(x1 - x0) * uint64_t(y1 - y0);
+  if (target.pitch == target.width && x0 == 0 && x1 == target.width) {  // one run, no row ends
+    Fill(target.pixels + size_t(y0) * size_t(target.pitch), target.pixels + size_t(y1) * size_t(target.pitch), argb);
     return;
   }
-  for (int y = 0; y < target.height; ++y) {
+  for (int y = y0; y < y1; ++y) {
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
-    Fill(row, row + target.width, argb);
+    Fill(row + x0, row + x1, argb);
   }
 }
+
+void SoftRasterClip(const SoftRect* part) { clip = part ? *part : SoftRect{0, 0, 1 << 30, 1 << 30}; }
 
 void AddOpaqueCovers(const SoftTexture* texture, const SoftVertex* vertices, const int* indices, int indexCount,
                      int width, int height, SoftHidden& into) {

@@ -71,6 +71,12 @@ struct SoftHidden {
   int count = 0;
   void Add(const SoftRect& r);
 };
+// The part of the target that fills and draws write to, until set again (null: all of it).
+// A pixel inside comes out as it does when the whole target is drawn (its texels and its
+// coverage the same; a filtered one within a level of a channel, as spans of other lengths
+// may take another of the filtering loops).
+void SoftRasterClip(const SoftRect* part);
+
 // Adds to `into` what the quads of a draw (two triangles on one diagonal of an axis-aligned
 // rectangle: a, b, c, a, c, d) cover whole with opaque pixels on a `width` × `height`
 // target: quads of one colour of full alpha, or of full alpha over an opaque texture.

@@ -293,6 +293,48 @@ TEST_F(DisplayTest, WhatLaterOpaqueRectanglesCoverIsNotDrawnBeneathThem) {
   }
 }
 
+TEST_F(DisplayTest, AFrameRedrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
+  // Frames of a quad sliding over a picture beside one that stays, drawn with partial
+  // redraw and again drawn whole: every frame's screen the same, and fewer pixels drawn.
+  Display& d = Display::Get();
+  Texture* blue = Solid(kBlue);
+  Texture* red = Solid(kRed, TextureFormat::RGBA32);
+  auto frames = [&](bool partial) {
+    Display::SetPartialRedraw(partial);
+    std::vector<std::vector<Color32>> screens;
+    uint64_t drawn = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+      DrawList list;
+      AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kWhite, blue);
+      AddQuad(list, 40, 30, 12, 10, {0, 255, 0, 255});                           // stays
+      AddQuad(list, 3.5f + 4.25f * float(frame), 6, 10.5f, 9, {255, 255, 255, 140}, red);  // slides
+      if (frame == 4) AddQuad(list, 44, 2, 6, 6, {255, 255, 0, 200}, blue);                 // comes and goes
+      SoftRasterCounters() = {};
+      d.BeginFrame(kBlack);
+      d.Draw(list);
+      d.Present();
+      drawn += SoftRasterCounters().filled + SoftRasterCounters().blended;
+      std::vector<Color32> screen;
+      EXPECT_TRUE(d.ReadTargetPixels(0, 0, kScreenW, kScreenH, screen));
+      screens.push_back(screen);
+    }
+    Display::SetPartialRedraw(true);
+    return std::make_pair(screens, drawn);
+  };
+  const auto [whole, drawnWhole] = frames(false);
+  const auto [partial, drawnPartial] = frames(true);
+  for (size_t f = 0; f < whole.size(); ++f) {
+    int differing = 0;
+    for (size_t i = 0; i < whole[f].size(); ++i) {
+      const Color32 a = whole[f][i], b = partial[f][i];
+      differing += std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1;
+    }
+    EXPECT_EQ(differing, 0) << "frame " << f;
+  }
+  // After the first frame, drawn whole, only about the sliding quad's old and new places.
+  EXPECT_LT(drawnPartial, drawnWhole / 3);
+}
+
 TEST_F(DisplayTest, HalfAScreenOnTheScreensCornersDoesNotHideWhatIsBeneathIt) {
   // Six indices on the screen's corners whose two triangles are the same half: the clear
   // and the red quad under the other half must still be drawn.

@@ -389,7 +389,8 @@ TEST(SoftRaster, WhatALaterOpaqueRectangleCoversIsLeftUndrawnAndTheResultIsTheSa
     for (size_t k = 0; k < together.size(); k += 6)
       RasterizeTriangles(apart.target(), c.texture, all.data(), together.data() + k, 6);
     const uint64_t drawnApart = SoftRasterCounters().filled + SoftRasterCounters().blended;
-    // A span cut where a hidden rectangle begins steps its texels from there: a level apart.
+    // A pixel samples the same texels wherever its span begins; a short piece may take the
+    // four-tap loop where the whole span filtered row by row, a level apart at most.
     int differing = 0;
     for (size_t i = 0; i < one.px.size(); ++i) differing += ChannelDifference(one.px[i], apart.px[i]) > 1;
     EXPECT_EQ(differing, 0);
