@@ -897,6 +897,7 @@ class PictureCache {
   struct Entry {
     Key key;
     bool complete = false;
+    bool seenOnce = false;  // drawn once so far: a picture that moves every frame is never kept
     uint64_t used = 0;
     std::vector<uint32_t> pixels;  // rows fromY … toY, columns fromX … toX
     uint32_t* Row(int y) { return pixels.data() + size_t(y - key.fromY) * size_t(key.toX - key.fromX + 1); }
@@ -922,7 +923,8 @@ class PictureCache {
         if (e.used < hit->used) hit = &e;
       hit->key = key;
       hit->complete = false;
-      hit->pixels.resize(size_t(key.toX - key.fromX + 1) * size_t(key.toY - key.fromY + 1));
+      hit->seenOnce = false;
+      std::vector<uint32_t>().swap(hit->pixels);
     }
     hit->used = clock_;
     return hit;
@@ -935,7 +937,7 @@ class PictureCache {
   static void Drop(Entry& e) {
     std::vector<uint32_t>().swap(e.pixels);
     e.key = {};
-    e.complete = false;
+    e.complete = e.seenOnce = false;
     e.used = 0;
   }
   Entry entries_[kEntries];
@@ -968,8 +970,12 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
                           int(std::max<int64_t>(ys.fullFrom, screenFromY)), int(std::min<int64_t>(ys.fullTo, screenToY))};
     if (int64_t(key.toX - key.fromX + 1) * int64_t(key.toY - key.fromY + 1) >= PictureCache::kMinPixels)
       kept = pictures.Find(key);
-    if (kept && !kept->complete) {
+    if (kept && !kept->complete && !kept->seenOnce) {
+      kept->seenOnce = true;  // drawn as it is; kept if the next draw is the same
+      kept = nullptr;
+    } else if (kept && !kept->complete) {
       // Sampled once into the entry, hidden and undrawn parts too: they may show later.
+      kept->pixels.resize(size_t(key.toX - key.fromX + 1) * size_t(key.toY - key.fromY + 1));
       for (int y = key.fromY; y <= key.toY; ++y) TexturedSpan(kept->Row(y), key.fromX, key.toX, float(y), s, true);
       counts.texelsRead += uint64_t(kept->pixels.size()) * (s.bilinear ? 4u : 1u);
       kept->complete = true;

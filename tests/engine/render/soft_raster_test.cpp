@@ -441,7 +441,8 @@ TEST(SoftRaster, ALargePictureDrawnAgainTheSameWayIsCopiedUntilItOrItsPlaceChang
     SCOPED_TRACE(c.what);
     SoftRasterForgetPictures();
     Canvas canvas(kW, kH);
-    DrawPolygon(canvas, &picture, quad(0), true);
+    // Kept from its second draw the same way: one that moves every frame never is.
+    for (int frame = 0; frame < 2; ++frame) DrawPolygon(canvas, &picture, quad(0), true);
     canvas.px.assign(canvas.px.size(), kBackground);
     SoftRasterCounters() = {};
     DrawPolygon(canvas, &c.second, quad(c.dx), true);
