@@ -522,8 +522,6 @@ void Display::noteInKey(const DrawList& list) {
 }
 
 namespace {
-// Whether a command begins with an opaque quad over the whole screen: the screen's
-// background, which hides the clear and everything drawn before it.
 // A list's vertices as the rasteriser and SDL take them: rows from the top, v as stored.
 void VerticesFromTheTop(const DrawList& list, int targetHeight, std::vector<SDL_Vertex>& out) {
   out.resize(list.vertices.size());
@@ -562,9 +560,18 @@ void AddCoversOf(const DrawList& list, const DrawCommand& c, const std::vector<S
 // pixels it can touch (rows from the top, a pixel more each way for its edges' shading).
 uint64_t SignatureOf(const DrawList& list, const DrawCommand& c, const std::vector<SDL_Vertex>& fromTheTop,
                      int width, int height, int (&box)[4]) {
+  // Eight bytes a step: it runs over every vertex of every frame drawn.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    for (; n >= 8; bytes += 8, n -= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes, 8);
+      h = (h ^ word) * 1099511628211ull;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, bytes, n);
+    h = (h ^ rest ^ uint64_t(n) << 56) * 1099511628211ull;
   };
   box[0] = box[1] = box[2] = box[3] = 0;
   if (!Drawable(list, c)) return h;

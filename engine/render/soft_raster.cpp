@@ -909,7 +909,8 @@ class PictureCache {
   static constexpr size_t kEntries = 4;
   static constexpr uint64_t kUnusedDraws = 240;
 
-  // The entry for `key`: its pixels ready (`complete`) or to be kept as drawn now.
+  // The entry for `key`: its pixels ready (`complete`), to be sampled into it now (seen
+  // once before), or new (`seenOnce` still false: the picture is only drawn).
   Entry* Find(const Key& key) {
     ++clock_;
     Entry* hit = nullptr;
