@@ -194,6 +194,26 @@ __attribute__((target("avx2"))) uint32_t* FillEight(uint32_t* p, uint32_t* end, 
   return p;
 }
 
+// One colour (`source`: its B, G, R channels times its alpha and 255 times its alpha, + 128
+// for the rounding, in the 16-bit lanes of four pixels) over eight pixels a step from `p`
+// for as long as `end` allows, as BlendPremultiplied does; returns where it stopped.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendColourLanes(__m256i d16, __m256i weight,
+                                                                              __m256i add) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, weight), add);
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+__attribute__((target("avx2"))) uint32_t* BlendColourEight(uint32_t* p, uint32_t* end, __m128i source, uint32_t inv) {
+  const __m256i zero = _mm256_setzero_si256(), weight = _mm256_set1_epi16(short(inv));
+  const __m256i add = _mm256_broadcastsi128_si256(source);
+  for (; p + 8 <= end; p += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(p);
+    const __m256i d = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(at, _mm256_packus_epi16(BlendColourLanes(_mm256_unpacklo_epi8(d, zero), weight, add),
+                                                BlendColourLanes(_mm256_unpackhi_epi8(d, zero), weight, add)));
+  }
+  return p;
+}
+
 // Two texel rows' channels (16-bit lanes) blended by their weights, rounded to bytes.
 __attribute__((target("avx2"), always_inline)) inline __m256i MixRows(__m256i t16, __m256i b16, __m256i weightTop,
                                                                      __m256i weightBottom, __m256i half) {
@@ -520,15 +540,30 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   const uint32_t a = s.a, inv = 255 - a;
   const uint32_t srcRB = (uint32_t(s.r) << 16 | s.b) * a;
   const uint32_t srcAG = (255u << 16 | s.g) * a;
-  int x = from;
+  uint32_t* p = row + from;
+  uint32_t* const end = row + to + 1;
 #if defined(__SSE2__)
-  const __m128i source = _mm_set1_epi32(int(uint32_t(s.a) << 24 | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b));
-  for (; x + 3 <= to; x += 4) {
-    __m128i* at = reinterpret_cast<__m128i*>(row + x);
-    _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), source));
+  // The colour is the same for every pixel: premultiplied once, each channel is then one
+  // multiply-add of the pixel beneath and a division by 255 (BlendPremultiplied, in lanes).
+  const __m128i source = _mm_add_epi16(
+      _mm_set_epi16(short(255 * a), short(s.r * a), short(s.g * a), short(s.b * a), short(255 * a), short(s.r * a),
+                    short(s.g * a), short(s.b * a)),
+      _mm_set1_epi16(128));
+#if defined(HIKAYA_RASTER_AVX2)
+  if (HasAvx2()) p = BlendColourEight(p, end, source, inv);
+#endif
+  const __m128i zero = _mm_setzero_si128(), weight = _mm_set1_epi16(short(inv));
+  auto blend = [&](__m128i d16) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, weight), source);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; p + 4 <= end; p += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(p);
+    const __m128i d = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero)), blend(_mm_unpackhi_epi8(d, zero))));
   }
 #endif
-  for (; x <= to; ++x) row[x] = BlendPremultiplied(row[x], srcRB, srcAG, inv);
+  for (; p < end; ++p) *p = BlendPremultiplied(*p, srcRB, srcAG, inv);
 }
 
 // A sample at 16.16 texel coordinates with the texels beyond the border clamped to it:

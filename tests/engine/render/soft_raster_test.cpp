@@ -307,8 +307,9 @@ TEST(SoftRaster, FilteredSpansOfEveryLengthMatchAPlainSample) {
 
 TEST(SoftRaster, TranslucentSpansBlendAsOnePixelAtATimeWould) {
   // Four and eight pixels a step against a single blend, for a colour, a texture and a
-  // texture under a colour.
-  const std::vector<uint8_t> see = NoiseTexels(40, 1, 90);
+  // texture under a colour; a width that leaves a tail after either step.
+  constexpr int kW = 43;
+  const std::vector<uint8_t> see = NoiseTexels(kW, 1, 90);
   struct Case {
     const char* what;
     bool textured, tinted;
@@ -318,25 +319,25 @@ TEST(SoftRaster, TranslucentSpansBlendAsOnePixelAtATimeWould) {
     SoftRasterAllowAvx2(avx2);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (avx2 ? "" : ", without AVX2"));
-      const SoftTexture tex{see.data(), 40, 1, false, false};
-      Canvas canvas(40, 3);
-      for (int x = 0; x < 40; ++x) canvas.px[size_t(40 + x)] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(255 - x * 6);
+      const SoftTexture tex{see.data(), kW, 1, false, false};
+      Canvas canvas(kW, 3);
+      for (int x = 0; x < kW; ++x) canvas.px[size_t(kW + x)] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(255 - x * 6);
       std::vector<uint32_t> before = canvas.px;
       // A texel a pixel (nearest), row 1 only.
-      std::vector<SoftVertex> q = {{0, 1, 30, 200, 90, 77, 0, 0}, {40, 1, 30, 200, 90, 77, 1, 0},
-                                   {40, 2, 30, 200, 90, 77, 1, 1}, {0, 2, 30, 200, 90, 77, 0, 1}};
+      std::vector<SoftVertex> q = {{0, 1, 30, 200, 90, 77, 0, 0}, {kW, 1, 30, 200, 90, 77, 1, 0},
+                                   {kW, 2, 30, 200, 90, 77, 1, 1}, {0, 2, 30, 200, 90, 77, 0, 1}};
       if (!c.tinted)
         for (auto& v : q) v.r = v.g = v.b = v.a = 255;
       DrawPolygon(canvas, c.textured ? &tex : nullptr, q, true);
       auto times = [](uint32_t x, uint32_t y) { return (x * y + 127) / 255; };
-      for (int x = 0; x < 40; ++x) {
+      for (int x = 0; x < kW; ++x) {
         uint32_t r = 255, g = 255, b = 255, a = 255;
         if (c.textured) {
           const uint8_t* t = &see[size_t(x) * 4];
           r = t[0], g = t[1], b = t[2], a = t[3];
         }
         if (c.tinted) r = times(r, 30), g = times(g, 200), b = times(b, 90), a = times(a, 77);
-        const uint32_t d = before[size_t(40 + x)];
+        const uint32_t d = before[size_t(kW + x)];
         auto mix = [&](uint32_t s, uint32_t dc) { return (s * a + dc * (255 - a) + 127) / 255; };
         const uint32_t want = mix(255, 255) << 24 | mix(r, d >> 16 & 0xFF) << 16 | mix(g, d >> 8 & 0xFF) << 8 |
                               mix(b, d & 0xFF);
