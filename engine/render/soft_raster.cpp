@@ -923,10 +923,22 @@ class PictureCache {
     bool bilinear = false;
     float planes[6] = {};  // u and v planes: where each pixel samples
     int fromX = 0, toX = -1, fromY = 0, toY = -1;
-    bool operator==(const Key& o) const {
-      return identity == o.identity && revision == o.revision && tw == o.tw && th == o.th &&
-             bilinear == o.bilinear && std::equal(planes, planes + 6, o.planes) && fromX == o.fromX &&
-             toX == o.toX && fromY == o.fromY && toY == o.toY;
+    // The same picture in the same place. Its planes may differ by float rounding alone (a
+    // page cut by a moving mask has new corners every frame, interpolated from the old):
+    // they match while no pixel of the box samples a 1/256 texel apart, the step of the
+    // filter's weights, so a kept pixel is at most a level from one sampled afresh.
+    bool Matches(const Key& o) const {
+      if (identity != o.identity || revision != o.revision || tw != o.tw || th != o.th ||
+          bilinear != o.bilinear || fromX != o.fromX || toX != o.toX || fromY != o.fromY || toY != o.toY)
+        return false;
+      const float reachX = float(std::max(std::abs(fromX), std::abs(toX)) + 1);
+      const float reachY = float(std::max(std::abs(fromY), std::abs(toY)) + 1);
+      for (int k = 0; k < 6; k += 3) {
+        const float apart = std::abs(planes[k] - o.planes[k]) * reachX + std::abs(planes[k + 1] - o.planes[k + 1]) * reachY +
+                            std::abs(planes[k + 2] - o.planes[k + 2]);
+        if (!(apart <= 1.0f / 256)) return false;
+      }
+      return true;
     }
   };
   struct Entry {
@@ -941,7 +953,7 @@ class PictureCache {
   // Pictures smaller than this are drawn every time: glyphs, icons, buttons.
   static constexpr int64_t kMinPixels = 256 * 256;
   // A few pictures a screen; one left unused this many draws of large pictures goes.
-  static constexpr size_t kEntries = 4;
+  static constexpr size_t kEntries = 6;
   static constexpr uint64_t kUnusedDraws = 240;
 
   // The entry for `key`: its pixels ready (`complete`), to be sampled into it now (seen
@@ -950,7 +962,7 @@ class PictureCache {
     ++clock_;
     Entry* hit = nullptr;
     for (Entry& e : entries_) {
-      if (e.key == key) hit = &e;
+      if (e.key.Matches(key)) hit = &e;
       else if (!e.pixels.empty() && clock_ - e.used > kUnusedDraws) Drop(e);
     }
     if (!hit) {
@@ -981,6 +993,47 @@ class PictureCache {
 };
 PictureCache pictures;
 
+// The kept pixels of an untinted opaque picture whose whole pixels on the target lie in
+// [fromX, toX] × [fromY, toY] (clipped to it), if it is large and was drawn so before:
+// sampled into the cache on its second such draw, hidden and undrawn parts too (they may
+// show later). None on its first, or for a picture that moves every frame.
+PictureCache::Entry* KeptPicture(const Shader& s, const SoftTexture* texture, int fromX, int toX, int fromY, int toY) {
+  if (!s.textured || !s.white || !s.opaque || texture->identity == 0) return nullptr;
+  PictureCache::Key key{texture->identity, texture->revision, s.tw, s.th, s.bilinear,
+                        {s.pu.dx, s.pu.dy, s.pu.at0, s.pv.dx, s.pv.dy, s.pv.at0}, fromX, toX, fromY, toY};
+  if (fromX > toX || fromY > toY ||
+      int64_t(toX - fromX + 1) * int64_t(toY - fromY + 1) < PictureCache::kMinPixels)
+    return nullptr;
+  PictureCache::Entry* kept = pictures.Find(key);
+  if (!kept->complete && !kept->seenOnce) {
+    kept->seenOnce = true;  // drawn as it is; kept if the next draw is the same
+    return nullptr;
+  }
+  if (!kept->complete) {
+    kept->pixels.resize(size_t(toX - fromX + 1) * size_t(toY - fromY + 1));
+    for (int y = fromY; y <= toY; ++y) TexturedSpan(kept->Row(y), fromX, toX, float(y), s, true);
+    counts.texelsRead += uint64_t(kept->pixels.size()) * (s.bilinear ? 4u : 1u);
+    kept->complete = true;
+  }
+  return kept;
+}
+
+// What a shape's row covers whole, copied where a kept picture holds its pixels and drawn
+// elsewhere; hidden rectangles are left either way.
+void KeptOrFullSpan(uint32_t* row, int from, int to, int y, const Shader& s, PictureCache::Entry* kept) {
+  const float fy = float(y);
+  if (!kept || y < kept->key.fromY || y > kept->key.toY) return FullSpan(row, from, to, fy, s);
+  const int a = std::max(from, kept->key.fromX), b = std::min(to, kept->key.toX);
+  if (a > b) return FullSpan(row, from, to, fy, s);
+  FullSpan(row, from, a - 1, fy, s);
+  const uint32_t* keptRow = kept->Row(y);
+  VisibleParts(y, a, b, [&](int p, int q) {
+    std::memcpy(row + p, keptRow + (p - kept->key.fromX), size_t(q - p + 1) * 4);
+    counts.filled += uint64_t(q - p + 1);
+  });
+  FullSpan(row, b + 1, to, fy, s);
+}
+
 // `aa` bits: left, right, top, bottom edge antialiased.
 void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* texture, float left, float top,
               float right, float bottom, unsigned aa) {
@@ -997,41 +1050,17 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
   const int fromY = std::max(screenFromY, clip.y0), toY = std::min(screenToY, clip.y1 - 1);
   if (fromX > toX || fromY > toY) return;
   const int fullFromX = int(std::max<int64_t>(xs.fullFrom, fromX)), fullToX = int(std::min<int64_t>(xs.fullTo, toX));
-  PictureCache::Entry* kept = nullptr;
-  if (s.textured && s.white && s.opaque && texture->identity != 0) {
-    // Kept whole, on the target, whatever part is drawn this time.
-    PictureCache::Key key{texture->identity, texture->revision, s.tw, s.th, s.bilinear,
-                          {s.pu.dx, s.pu.dy, s.pu.at0, s.pv.dx, s.pv.dy, s.pv.at0},
-                          int(std::max<int64_t>(xs.fullFrom, screenFromX)), int(std::min<int64_t>(xs.fullTo, screenToX)),
-                          int(std::max<int64_t>(ys.fullFrom, screenFromY)), int(std::min<int64_t>(ys.fullTo, screenToY))};
-    if (int64_t(key.toX - key.fromX + 1) * int64_t(key.toY - key.fromY + 1) >= PictureCache::kMinPixels)
-      kept = pictures.Find(key);
-    if (kept && !kept->complete && !kept->seenOnce) {
-      kept->seenOnce = true;  // drawn as it is; kept if the next draw is the same
-      kept = nullptr;
-    } else if (kept && !kept->complete) {
-      // Sampled once into the entry, hidden and undrawn parts too: they may show later.
-      kept->pixels.resize(size_t(key.toX - key.fromX + 1) * size_t(key.toY - key.fromY + 1));
-      for (int y = key.fromY; y <= key.toY; ++y) TexturedSpan(kept->Row(y), key.fromX, key.toX, float(y), s, true);
-      counts.texelsRead += uint64_t(kept->pixels.size()) * (s.bilinear ? 4u : 1u);
-      kept->complete = true;
-    }
-  }
+  // Kept whole, on the target, whatever part is drawn this time.
+  PictureCache::Entry* kept =
+      KeptPicture(s, texture, int(std::max<int64_t>(xs.fullFrom, screenFromX)), int(std::min<int64_t>(xs.fullTo, screenToX)),
+                  int(std::max<int64_t>(ys.fullFrom, screenFromY)), int(std::min<int64_t>(ys.fullTo, screenToY)));
   for (int y = fromY; y <= toY; ++y) {
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
     if (fullRow && fullFromX <= fullToX) {
       for (int x = fromX; x < fullFromX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
-      if (kept) {
-        const uint32_t* keptRow = kept->Row(y);
-        VisibleParts(y, fullFromX, fullToX, [&](int a, int b) {
-          std::memcpy(row + a, keptRow + (a - kept->key.fromX), size_t(b - a + 1) * 4);
-          counts.filled += uint64_t(b - a + 1);
-        });
-      } else {
-        FullSpan(row, fullFromX, fullToX, fy, s);
-      }
+      KeptOrFullSpan(row, fullFromX, fullToX, y, s, kept);
       for (int x = fullToX + 1; x <= toX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
     } else {
       const float rowCoverage = ys.Coverage(y);
@@ -1126,8 +1155,19 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     aa[i] = aaMask >> i & 1u;
     far = far || std::abs(v[i].x) > kGuard + float(target.width) || std::abs(v[i].y) > kGuard + float(target.height);
   }
+  // The planes from the three corners that span the most area: a shape cut by a mask may
+  // begin with corners a hair apart, whose planes would tilt with their rounding.
+  int best[3] = {0, 1, 2};
+  float most = -1;
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      for (int c = b + 1; c < n; ++c) {
+        const float area = std::abs((corners[b].x - corners[a].x) * (corners[c].y - corners[a].y) -
+                                    (corners[c].x - corners[a].x) * (corners[b].y - corners[a].y));
+        if (area > most) most = area, best[0] = a, best[1] = b, best[2] = c;
+      }
   Shader s;
-  MakeShader(s, texture, corners[0], corners[1], corners[2]);
+  MakeShader(s, texture, corners[best[0]], corners[best[1]], corners[best[2]]);
   if (s.flat && s.a == 0) return;
   if (far) {
     const float limits[4] = {-kGuard, float(target.width) + kGuard, -kGuard, float(target.height) + kGuard};
@@ -1206,6 +1246,25 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     if (edges[k].aa) aaEdges[aaCount++] = &edges[k];
   }
 
+  PictureCache::Entry* kept = nullptr;
+  if (s.textured && s.white && s.opaque &&
+      std::abs(s.pu.dy) * float(target.height) + std::abs(s.pv.dx) * float(target.width) < 1.0f / 256) {
+    // A picture upright on the target, as a page is beneath a mask that turns with the
+    // page above it: its pixels are kept as a rectangle's are, the box being the pixels
+    // whose centres sample inside it, and the shape's rows copy what they cover whole.
+    auto centres = [](float at0, float d, float size, int limit, int& from, int& to) {
+      const double a = -double(at0) / double(d), b = (double(size) - double(at0)) / double(d);
+      from = int(std::clamp(std::ceil(std::min(a, b)), 0.0, double(limit)));
+      to = int(std::clamp(std::floor(std::max(a, b)), -1.0, double(limit - 1)));
+    };
+    int boxFromX = 0, boxToX = -1, boxFromY = 0, boxToY = -1;
+    if (s.pu.dx != 0 && s.pv.dy != 0) {
+      centres(s.pu.at0, s.pu.dx, float(s.tw), target.width, boxFromX, boxToX);
+      centres(s.pv.at0, s.pv.dy, float(s.th), target.height, boxFromY, boxToY);
+      kept = KeptPicture(s, texture, boxFromX, boxToX, boxFromY, boxToY);
+    }
+  }
+
   constexpr int kRowsAhead = 4;
   // Rows and columns outside the part drawn into are left, the edges set up as for the
   // whole shape so that every pixel drawn comes out as it would then.
@@ -1243,7 +1302,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
         PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
       } else {
         if (from < inFrom) PartialSpan(row, from, inFrom - 1, minX, fy, s, aaEdges, aaCount);
-        FullSpan(row, inFrom, inTo, fy, s);
+        KeptOrFullSpan(row, inFrom, inTo, y, s, kept);
         if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, aaEdges, aaCount);
       }
     }

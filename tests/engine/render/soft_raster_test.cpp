@@ -400,6 +400,51 @@ TEST(SoftRaster, WhatALaterOpaqueRectangleCoversIsLeftUndrawnAndTheResultIsTheSa
   }
 }
 
+TEST(SoftRaster, AnUprightPictureBeneathAMovingMaskIsCopiedWhereverTheMaskLeavesIt) {
+  constexpr int kW = 300, kH = 300;
+  const std::vector<uint8_t> texels = NoiseTexels(kW, kH);
+  const SoftTexture picture{texels.data(), kW, kH, true, true, 43, 1};
+  // The picture on 10 … 270 with its corner folded along a line that moves with `t`: a
+  // pentagon whose two corners on the fold carry interpolated texture coordinates, turned
+  // by `degrees` about the middle.
+  auto folded = [](float t, float degrees) {
+    const float x0 = 150 + 100 * t, y1 = 150 + 100 * t;
+    std::vector<SoftVertex> q = {V(10, 10, 0, 0), V(x0, 10, (x0 - 10) / 260, 0), V(270, y1, 1, (y1 - 10) / 260),
+                                 V(270, 270, 1, 1), V(10, 270, 0, 1)};
+    const float r = degrees * 3.14159265f / 180.0f;
+    for (SoftVertex& v : q) {
+      const float x = v.x - 140, y = v.y - 140;
+      v.x = 140 + x * std::cos(r) - y * std::sin(r), v.y = 140 + x * std::sin(r) + y * std::cos(r);
+    }
+    return q;
+  };
+  struct Case {
+    const char* what;
+    float degrees;
+    bool copied;
+  };
+  const Case cases[] = {{"upright", 0, true}, {"turned, sampled every time", 7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoftRasterForgetPictures();
+    Canvas canvas(kW, kH);
+    for (float t : {0.1f, 0.2f}) DrawPolygon(canvas, &picture, folded(t, c.degrees), true);
+    canvas.px.assign(canvas.px.size(), kBackground);
+    SoftRasterCounters() = {};
+    DrawPolygon(canvas, &picture, folded(0.6f, c.degrees), true);
+    const uint64_t texels = SoftRasterCounters().texelsRead;
+    SoftRasterForgetPictures();
+    Canvas fresh(kW, kH);
+    DrawPolygon(fresh, &picture, folded(0.6f, c.degrees), true);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ASSERT_LE(ChannelDifference(canvas.at(x, y), fresh.at(x, y)), 1) << x << "," << y;
+    // Copied, only the outline's pixels read texels.
+    if (c.copied) EXPECT_LT(texels, uint64_t(4 * 2000));
+    else EXPECT_GT(texels, uint64_t(4 * 40000));
+  }
+  SoftRasterForgetPictures();
+}
+
 TEST(SoftRaster, ALargePictureDrawnAgainTheSameWayIsCopiedUntilItOrItsPlaceChanges) {
   constexpr int kW = 300, kH = 300;
   const std::vector<uint8_t> first = NoiseTexels(kW, kH), second = NoiseTexels(kW, kH / 2);
