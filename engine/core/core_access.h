@@ -39,6 +39,11 @@ struct CoreAccess {
   static void DestroyComponentNow(Component* component);
   static void DestroyRoots(Scene& scene);
   static void Unregister(Behaviour* behaviour);
+  // A component joined its object: listed for the searches by kind.
+  static void ComponentAdded(Component* component);
+  // Appends the component's place in the order of a walk over the store; false (nothing
+  // appended) when the walk would not meet it.
+  static bool PathInStore(const Component* component, std::vector<int>& path);
 
   // Hierarchy ------------------------------------------------------------------------------
   static std::vector<std::unique_ptr<SceneObject>>& ContainerOf(SceneObject* object);

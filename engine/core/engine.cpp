@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "engine/core/component.h"
 #include "engine/core/engine_state.h"
@@ -62,6 +63,24 @@ void CoreAccess::Unregister(Behaviour* b) {
     }
   }
   b->updateSlot_ = -1;
+}
+
+void CoreAccess::ComponentAdded(Component* c) {
+  if (!g_engine) return;
+  auto& s = *g_engine->state_;
+  const std::shared_ptr<Liveness>& live = c->liveness();
+  // The list keeps a weak handle to everything ever added; sweeping out the freed whenever
+  // it has doubled keeps it in proportion to what lives.
+  if (s.components.size() >= 2 * s.componentsKept + 64) {
+    std::erase_if(s.components, [](const std::weak_ptr<Liveness>& l) {
+      const auto live = l.lock();
+      return !live || !live->target;
+    });
+    s.componentsKept = s.components.size();
+  }
+  s.components.push_back(live);
+  for (auto& kind : s.kinds)
+    if (kind.isKind && kind.isKind(c)) kind.members.push_back(live);
 }
 
 void CoreAccess::Refresh(Behaviour* b) {
@@ -320,7 +339,9 @@ void Engine::Init() {
   auto node = std::make_unique<Transform>();
   node->owner_ = holder.get();
   node->setName("Templates");
+  Component* holderNode = node.get();
   holder->components_.push_back(std::move(node));
+  CoreAccess::ComponentAdded(holderNode);
   s.holder = holder.get();
   CoreAccess::Attach(std::move(holder), nullptr, &s.templates);
 }
@@ -588,18 +609,107 @@ void Engine::visitInPlace(const std::function<void(Object*)>& visit) const {
 std::vector<SceneObject*> Engine::AllSceneObjects() const {
   std::vector<SceneObject*> out;
   visitInPlace([&](Object* o) {
-    if (auto* so = dynamic_cast<SceneObject*>(o)) out.push_back(so);
+    if (auto* so = KindCast<SceneObject>(o)) out.push_back(so);
   });
   return out;
 }
 
 bool Engine::IsActiveForSearch(const Object* object) {
   if (!object || object->isDestroyed()) return false;
-  if (auto* so = dynamic_cast<const SceneObject*>(object)) return so->activeInHierarchy();
-  if (auto* b = dynamic_cast<const Behaviour*>(object)) return b->isActiveAndEnabled();
-  if (auto* c = dynamic_cast<const Component*>(object))
-    return c->gameObject() && c->gameObject()->activeInHierarchy();
+  if (auto* so = KindCast<SceneObject>(object)) return so->activeInHierarchy();
+  if (auto* b = KindCast<Behaviour>(object)) return b->isActiveAndEnabled();
+  if (auto* c = KindCast<Component>(object)) return c->gameObject() && c->gameObject()->activeInHierarchy();
   return true;
+}
+
+namespace detail {
+// Where a walk over the store (visitInPlace) meets a component, as a path compared element
+// by element: the scene (active, survivors, templates), the root's place among the scene's
+// roots, each child's place among its siblings down to the component's object, then the
+// component's own place shifted below zero, so that an object's components come before its
+// children. False when the walk would not meet it at all: destroyed, under a destroyed
+// object, or outside those three scenes (one being torn down or left half built).
+bool CoreAccess::PathInStore(const Component* c, std::vector<int>& path) {
+  if (c->isDestroyed() || !c->owner_) return false;
+  const auto& s = state();
+  const size_t start = path.size();
+  const SceneObject* o = c->owner_;
+  int index = 0;
+  for (const auto& own : o->components_) {
+    if (own.get() == c) break;
+    ++index;
+  }
+  path.push_back(index - (1 << 30));
+  for (;;) {
+    if (o->isDestroyed() || (!o->parent_ && !o->scene_)) break;
+    const auto& siblings = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& p) { return p.get() == o; });
+    if (it == siblings.end()) break;
+    path.push_back(int(it - siblings.begin()));
+    if (o->parent_) {
+      o = o->parent_;
+      continue;
+    }
+    const Scene* scene = o->scene_;
+    const int rank = scene == s.active.get() ? 0 : scene == &s.survivors ? 1 : scene == &s.templates ? 2 : -1;
+    if (rank < 0) break;
+    path.push_back(rank);
+    std::reverse(path.begin() + long(start), path.end());
+    return true;
+  }
+  path.resize(start);
+  return false;
+}
+}  // namespace detail
+
+const std::vector<Object*>& Engine::componentsOfKind(int slot, bool (*isKind)(Object*),
+                                                    bool includeInactive) const {
+  auto& s = *state_;
+  if (size_t(slot) >= s.kinds.size()) s.kinds.resize(size_t(slot) + 1);
+  State::KindMembers& kind = s.kinds[size_t(slot)];
+  if (!kind.isKind) {
+    kind.isKind = isKind;
+    for (auto& weak : s.components)
+      if (const auto live = weak.lock(); live && live->target && isKind(live->target)) kind.members.push_back(weak);
+  }
+  s.found.clear();
+  s.foundPaths.clear();
+  s.foundSpans.clear();
+  std::erase_if(kind.members, [&s](const std::weak_ptr<detail::Liveness>& weak) {
+    const auto live = weak.lock();
+    if (!live || !live->target) return true;
+    s.found.push_back(live->target);
+    return false;
+  });
+  // What is alive, in the order it was added; now what the walk would meet, in its order.
+  size_t kept = 0;
+  for (size_t i = 0; i < s.found.size(); ++i) {
+    auto* c = static_cast<Component*>(s.found[i]);
+    const size_t start = s.foundPaths.size();
+    if (!CoreAccess::PathInStore(c, s.foundPaths)) continue;
+    if (!includeInactive && !IsActiveForSearch(c)) {
+      s.foundPaths.resize(start);
+      continue;
+    }
+    s.found[kept++] = c;
+    s.foundSpans.emplace_back(start, s.foundPaths.size() - start);
+  }
+  s.found.resize(kept);
+  if (s.found.size() < 2) return s.found;
+  // Members are listed in the order they were added; the walk's order is the hierarchy's.
+  s.foundOrder.resize(s.found.size());
+  for (size_t i = 0; i < s.foundOrder.size(); ++i) s.foundOrder[i] = i;
+  auto path = [&s](size_t i) {
+    return std::span<const int>(s.foundPaths.data() + s.foundSpans[i].first, s.foundSpans[i].second);
+  };
+  std::sort(s.foundOrder.begin(), s.foundOrder.end(), [&](size_t a, size_t b) {
+    const auto pa = path(a), pb = path(b);
+    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+  });
+  s.foundSorted.clear();
+  for (size_t i : s.foundOrder) s.foundSorted.push_back(s.found[i]);
+  s.found.swap(s.foundSorted);
+  return s.found;
 }
 
 void Engine::setUnloadUnusedAssetsHook(std::function<void()> hook) { state_->unloadHook = std::move(hook); }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -20,6 +21,7 @@
 namespace engine {
 
 class SceneObject;
+class Component;
 class Behaviour;
 
 class Scene {
@@ -96,11 +98,22 @@ class Engine {
   // in the hierarchy, behaviours active and enabled, other components on such objects,
   // and every free-standing object; templates are therefore found only with
   // includeInactive.
+  // Components are looked up in a list per kind kept as they are added, not by a walk over
+  // every object (the UI asks for its canvases several times a frame).
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      const int slot = detail::KindSlot<std::remove_cv_t<T>>();
+      if (slot >= 0) {
+        const std::vector<Object*>& found = componentsOfKind(slot, &IsKind<T>, includeInactive);
+        out.reserve(found.size());
+        for (Object* o : found) out.push_back(static_cast<T*>(o));
+        return out;
+      }
+    }
     visitInPlace([&](Object* o) {
-      if (auto* t = dynamic_cast<T*>(o); t && (includeInactive || IsActiveForSearch(o))) out.push_back(t);
+      if (auto* t = KindCast<T>(o); t && (includeInactive || IsActiveForSearch(o))) out.push_back(t);
     });
     return out;
   }
@@ -124,6 +137,13 @@ class Engine {
   // ForEachObject without the snapshot, for visitors that only read (the searches run every
   // frame in the UI layer, so they should not copy the whole store each time).
   void visitInPlace(const std::function<void(Object*)>& visit) const;
+  // The live components of one kind that FindObjectsOfType would list, in its order. The
+  // list is the engine's scratch, valid until the next call.
+  const std::vector<Object*>& componentsOfKind(int slot, bool (*isKind)(Object*), bool includeInactive) const;
+  template <class T>
+  static bool IsKind(Object* o) {
+    return KindCast<T>(o) != nullptr;
+  }
 
   FrameHooks hooks_;
   // Implementation details live in engine.cpp.

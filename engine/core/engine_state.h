@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/core_access.h"
@@ -27,6 +28,24 @@ struct Engine::State {
   // enabled during the phase waits for the next frame.
   std::vector<std::shared_ptr<detail::Liveness>> startQueue, startBatch;
   std::vector<std::shared_ptr<detail::Liveness>> destroyQueue, destroyBatch;
+
+  // Every component added while this engine runs, and per kind that FindObjectsOfType was
+  // asked for, those of that kind (by kind slot; built on the first search, then kept up by
+  // AddComponent). Weak handles: whatever was freed since is dropped when met, and a
+  // listed component does not count as held by anyone (unloading asks exactly that).
+  struct KindMembers {
+    bool (*isKind)(Object*) = nullptr;  // null until the kind's first search
+    std::vector<std::weak_ptr<detail::Liveness>> members;
+  };
+  std::vector<std::weak_ptr<detail::Liveness>> components;
+  size_t componentsKept = 0;  // live ones at the last sweep of `components`
+  std::vector<KindMembers> kinds;
+  // Scratch of the searches by kind: what was found, and its places in the hierarchy.
+  std::vector<Object*> found;
+  std::vector<int> foundPaths;
+  std::vector<std::pair<size_t, size_t>> foundSpans;  // into foundPaths, per found object
+  std::vector<size_t> foundOrder;
+  std::vector<Object*> foundSorted;
 
   std::optional<std::string> pendingScene;
   SceneBuilder builder;

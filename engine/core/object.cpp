@@ -23,6 +23,7 @@ std::string ObjectLogName(const Object* object) {
 
 namespace {
 std::atomic<uint64_t> g_nextId{1};
+std::atomic<int> g_nextKindSlot{0};
 
 // Lines logged with an object before Engine::Init still carry its name.
 const bool g_logNamesInstalled = [] {
@@ -37,6 +38,12 @@ std::vector<std::unique_ptr<Object>>& Orphans() {
   return orphans;
 }
 }  // namespace
+
+int detail::NextKindSlot() {
+  // As many kinds as an object's two records have bits.
+  const int slot = g_nextKindSlot++;
+  return slot < 64 ? slot : -1;
+}
 
 Object::Object(std::string name) : name_(std::move(name)), id_(g_nextId++) { (void)g_logNamesInstalled; }
 

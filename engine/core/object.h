@@ -31,7 +31,19 @@ struct Liveness {
   Object* target;
 };
 struct CoreAccess;  // the engine's internal bookkeeping (engine/core/core_access.h)
+
+// Kinds asked about by KindCast get one bit each, in the order they are first asked about;
+// -1 once the bits run out (those kinds are then tested with dynamic_cast every time).
+int NextKindSlot();
+template <class T>
+int KindSlot() {
+  static const int slot = NextKindSlot();
+  return slot;
+}
 }  // namespace detail
+
+template <class T>
+T* KindCast(Object* object);
 
 class Object {
  public:
@@ -84,6 +96,8 @@ class Object {
   friend class SceneObject;
   friend struct detail::CoreAccess;
   static void adopt(std::unique_ptr<Object> object);
+  template <class T>
+  friend T* KindCast(Object* object);
 
   std::string name_;
   uint64_t id_;
@@ -91,7 +105,38 @@ class Object {
   bool destroyRequested_ = false;
   bool tearingDown_ = false;  // OnDisable/OnDestroy being delivered; freed right after
   mutable std::shared_ptr<detail::Liveness> liveness_;
+  // What KindCast has found out about this object's class, one bit per kind: asked, and is.
+  uint64_t kindsAsked_ = 0;
+  uint64_t kindsHeld_ = 0;
 };
+
+// dynamic_cast<T*>, answered from the object's own record after the first time. The frame
+// asks every object of the UI tree the same few questions (a graphic? a mask? a canvas
+// group?), and a failed dynamic_cast compares class names all the way up the hierarchy.
+// An object's class does not change once it is in the engine's hands, so the answer is kept.
+// Main thread only, like the objects themselves.
+template <class T>
+T* KindCast(Object* object) {
+  using Kind = std::remove_cv_t<T>;
+  if (!object) return nullptr;
+  const int slot = detail::KindSlot<Kind>();
+  if (slot < 0) return dynamic_cast<T*>(object);
+  const uint64_t bit = uint64_t(1) << slot;
+  if (!(object->kindsAsked_ & bit)) {
+    object->kindsAsked_ |= bit;
+    if (dynamic_cast<Kind*>(object)) object->kindsHeld_ |= bit;
+  }
+  if (!(object->kindsHeld_ & bit)) return nullptr;
+  // Interfaces that are not objects themselves (a layout controller) are a cross-cast away.
+  if constexpr (std::is_base_of_v<Object, Kind>)
+    return static_cast<T*>(object);
+  else
+    return dynamic_cast<T*>(object);
+}
+template <class T>
+const T* KindCast(const Object* object) {
+  return KindCast<T>(const_cast<Object*>(object));
+}
 
 // A handle that tests false once its target is destroyed (or its destruction requested).
 template <class T>

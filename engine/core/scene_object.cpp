@@ -111,10 +111,12 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
     } else {
       components_.push_back(std::move(component));
     }
+    CoreAccess::ComponentAdded(node);
     node->touch();
     return node;
   }
   components_.push_back(std::move(component));
+  CoreAccess::ComponentAdded(raw);
   auto* behaviour = dynamic_cast<Behaviour*>(raw);
   if (!behaviour) return raw;
   const std::shared_ptr<detail::Liveness> live = raw->liveness();

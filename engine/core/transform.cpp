@@ -185,10 +185,17 @@ void Transform::setLocalScale(const glm::vec3& s) {
 // World placement ---------------------------------------------------------------------------
 
 glm::mat4 Transform::localToWorldMatrix() const {
+  // Every change that could move this node (its placement, an ancestor's, a new parent or
+  // a new node above) takes a new version, so an unchanged counter means an unchanged
+  // matrix. Drawing asks for it once per graphic, and a deep node's chain is long.
+  const uint64_t now = g_versionCounter;
+  if (worldMatrixAt_ == now) return worldMatrix_;
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(glm::mat4(1.0f), localScale_);
   const Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+  worldMatrix_ = p ? p->localToWorldMatrix() * local : local;
+  worldMatrixAt_ = now;
+  return worldMatrix_;
 }
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
@@ -223,6 +230,8 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
   return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
+
+uint64_t Transform::newestVersion() { return g_versionCounter; }
 
 uint64_t Transform::version() const {
   uint64_t v = localVersion_;

@@ -55,6 +55,10 @@ class Transform : public Component {
   // Bumped on every change of this node's placement or of an ancestor's; caches (the UI
   // layout, the renderer) compare it instead of recomputing every frame.
   uint64_t version() const;
+  // The newest version handed out to any node. Something derived from placements anywhere
+  // (a world matrix, a layout checked against its parents) is still current while this
+  // has not moved; one comparison instead of a walk up the parents.
+  static uint64_t newestVersion();
 
  protected:
   // Called after the local placement changed (RectTransform keeps its anchored position
@@ -71,6 +75,9 @@ class Transform : public Component {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   uint64_t localVersion_ = 0;
+  // localToWorldMatrix as of newestVersion() == worldMatrixAt_ (never computed: all ones).
+  mutable glm::mat4 worldMatrix_{1.0f};
+  mutable uint64_t worldMatrixAt_ = ~uint64_t(0);
 };
 
 }  // namespace engine

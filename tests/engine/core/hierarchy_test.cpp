@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -175,6 +177,58 @@ TEST_F(Hierarchy, VersionChangesWithTheNodeOrAnyAncestor) {
   EXPECT_GT(c->version(), v);
 }
 
+// The world matrix is kept between changes; after any change above a node, or to the node,
+// it must be what the chain of local placements gives now.
+glm::mat4 ComposedFromLocals(const Transform* t) {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                    glm::scale(glm::mat4(1.0f), t->localScale());
+  return t->parent() ? ComposedFromLocals(t->parent()) * local : local;
+}
+
+class FancyNode : public Transform {};
+
+TEST_F(Hierarchy, WorldMatrixFollowsEveryChangeAboveTheNode) {
+  struct Chain {
+    Transform *top, *middle, *leaf, *other;
+  };
+  struct Case {
+    const char* change;
+    std::function<void(Chain&)> apply;
+  };
+  const Case cases[] = {
+      {"the leaf moved", [](Chain& c) { c.leaf->setLocalPosition({0, 7, 0}); }},
+      {"the middle turned", [](Chain& c) { c.middle->setLocalEulerAngles({0, 0, 30}); }},
+      {"the top scaled", [](Chain& c) { c.top->setLocalScale({3, 1, 1}); }},
+      {"the top placed in world space", [](Chain& c) { c.top->setPosition({-4, 2, 0}); }},
+      {"the leaf re-parented keeping its local values", [](Chain& c) { c.leaf->SetParent(c.other, false); }},
+      {"the leaf re-parented keeping its world placement", [](Chain& c) { c.leaf->SetParent(c.other, true); }},
+      {"the middle re-parented", [](Chain& c) { c.middle->SetParent(c.other, false); }},
+      {"the middle made a root", [](Chain& c) { c.middle->SetParent(nullptr, false); }},
+      {"the middle's node replaced",
+       [](Chain& c) { c.middle = c.middle->gameObject()->AddComponent<FancyNode>(); c.middle->setLocalScale({5, 5, 5}); }},
+      {"an unrelated node moved", [](Chain& c) { c.other->setLocalPosition({100, 0, 0}); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    Chain c;
+    c.top = MakeParent();
+    c.middle = SceneObject::Create("M", c.top)->transform();
+    c.middle->setLocalPosition({1, 2, 0});
+    c.leaf = SceneObject::Create("L", c.middle)->transform();
+    c.leaf->setLocalPosition({3, 0, 0});
+    c.other = SceneObject::Create("O")->transform();
+    c.other->setLocalEulerAngles({0, 0, -45});
+    c.other->setLocalPosition({0, 9, 0});
+    // Read first, so the matrices are kept when the change comes.
+    EXPECT_EQ(c.leaf->localToWorldMatrix(), ComposedFromLocals(c.leaf));
+    EXPECT_EQ(c.middle->localToWorldMatrix(), ComposedFromLocals(c.middle));
+    k.apply(c);
+    EXPECT_EQ(c.leaf->localToWorldMatrix(), ComposedFromLocals(c.leaf));
+    EXPECT_EQ(c.middle->localToWorldMatrix(), ComposedFromLocals(c.middle));
+    ExpectNear(c.leaf->position(), glm::vec3(ComposedFromLocals(c.leaf)[3]));
+  }
+}
+
 TEST_F(Hierarchy, ComponentSearches) {
   class Marker : public engine::Behaviour {};
   auto* root = SceneObject::Create("Root");
@@ -194,8 +248,6 @@ TEST_F(Hierarchy, ComponentSearches) {
   EXPECT_EQ(shown->GetComponents<Marker>(), (std::vector<Marker*>{m2, m3}));
   EXPECT_EQ(m3->GetComponent<Marker>(), m2);
 }
-
-class FancyNode : public Transform {};
 
 TEST_F(Hierarchy, AddingATransformKindReplacesTheNodeInPlace) {
   auto* o = SceneObject::Create("O");
