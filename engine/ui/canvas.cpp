@@ -49,7 +49,7 @@ Canvas* Canvas::rootCanvas() const {
   return root;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const { return KindCast<RectTransform>(transform()); }
 
 void Canvas::UpdateRect() {
   RectTransform* rt = rectTransform();

@@ -24,7 +24,7 @@ void Graphic::SetLayoutDirty() {
 
 void Graphic::setMaterial(Material* material) { material_ = material; }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const { return KindCast<RectTransform>(transform()); }
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 

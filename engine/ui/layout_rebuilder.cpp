@@ -17,8 +17,8 @@ std::vector<Ref<RectTransform>> gRunning;
 
 bool hasLiveController(SceneObject* o) {
   for (auto& c : o->components()) {
-    if (!dynamic_cast<ILayoutController*>(c.get()) || c->isDestroyed()) continue;
-    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (!KindCast<ILayoutController>(c.get()) || c->isDestroyed()) continue;
+    auto* b = KindCast<Behaviour>(c.get());
     if (!b || b->isActiveAndEnabled()) return true;
   }
   return false;
@@ -29,7 +29,7 @@ void forControllers(SceneObject* o, F&& call) {
   if (!o->activeInHierarchy()) return;
   std::vector<Ref<Component>> handles;
   for (auto& c : o->components())
-    if (dynamic_cast<ILayoutController*>(c.get())) handles.emplace_back(c.get());
+    if (KindCast<ILayoutController>(c.get())) handles.emplace_back(c.get());
   for (auto& h : handles) {
     Component* c = h.get();
     if (!c) continue;
@@ -51,7 +51,7 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
   if (!alive(rect) || !rect->gameObject()) return;
   RectTransform* root = rect;
   for (SceneObject* o = rect->gameObject()->parent(); o; o = o->parent()) {
-    auto* rt = dynamic_cast<RectTransform*>(o->transform());
+    auto* rt = KindCast<RectTransform>(o->transform());
     if (!rt) break;
     if (hasLiveController(o)) root = rt;
   }

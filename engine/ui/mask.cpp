@@ -5,7 +5,7 @@
 
 namespace engine {
 
-RectTransform* Mask::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Mask::rectTransform() const { return KindCast<RectTransform>(transform()); }
 
 HIKAYA_REFLECT(Mask, Behaviour) {
   kind.field("showMaskGraphic", &Mask::showMaskGraphic, &Mask::setShowMaskGraphic);

@@ -32,6 +32,10 @@ bool Refused(const RectTransform& rt, const char* field, glm::vec2 v) {
   return true;
 }
 
+// Taken by every change of any rectangle's size, pivot or layout; with the placement
+// versions it tells EnsureLaidOut that nothing it compares against can have moved.
+uint64_t g_rectChanges = 0;
+
 glm::vec2 FiniteOr(glm::vec2 v, glm::vec2 fallback) {
   return glm::vec2(std::isfinite(v.x) ? v.x : fallback.x, std::isfinite(v.y) ? v.y : fallback.y);
 }
@@ -95,7 +99,7 @@ void RectTransform::setOffsetMax(glm::vec2 v) {
 
 Rect RectTransform::parentRect() const {
   if (!gameObject()) return {};
-  auto* p = dynamic_cast<const RectTransform*>(parent());
+  auto* p = KindCast<RectTransform>(parent());
   return p ? p->rect() : Rect{};
 }
 
@@ -159,17 +163,31 @@ glm::vec2 RectTransform::computeSize(const Rect& parent) const {
   return parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
 }
 
+uint64_t RectTransform::layoutChangeCount() { return g_rectChanges; }
+
 void RectTransform::EnsureLaidOut() const {
   if (!gameObject()) return;
+  const uint64_t placements = Transform::newestVersion(), rects = g_rectChanges;
+  // Found current since the last change anywhere: still current. Every rectangle is asked
+  // this several times a frame (the layout pass, each graphic's mesh and placement), and
+  // the full check walks up to the canvas.
+  if (laidOut_ && checkedAtPlacements_ == placements && checkedAtRects_ == rects) return;
   const Transform* p = parent();
   Rect pr = parentRect();  // lays the parent out first
   if (!laidOut_ || p != laidOutParent_ || pr != laidOutParentRect_) applyLayout();
+  // Only a check that changed nothing on the way may vouch for the node: a layout applied
+  // here notifies handlers that can move anything.
+  if (Transform::newestVersion() == placements && g_rectChanges == rects) {
+    checkedAtPlacements_ = placements;
+    checkedAtRects_ = rects;
+  }
 }
 
 void RectTransform::layoutChanged() {
   if (!gameObject()) {
     size_ = computeSize({});
     ++rectVersion_;
+    ++g_rectChanges;
     return;
   }
   applyLayout();
@@ -186,6 +204,7 @@ void RectTransform::applyLayout() const {
   bool sizeChanged = newSize != size_;
   size_ = newSize;
   ++rectVersion_;
+  ++g_rectChanges;
 
   auto* self = const_cast<RectTransform*>(this);
   glm::vec3 local = localPosition();
@@ -208,7 +227,7 @@ void RectTransform::applyLayout() const {
   SceneObject* owner = gameObject();
   if (!owner) return;
   for (size_t i = 0; i < owner->children().size(); ++i)
-    if (auto* rt = dynamic_cast<RectTransform*>(owner->children()[i]->transform())) rt->EnsureLaidOut();
+    if (auto* rt = KindCast<RectTransform>(owner->children()[i]->transform())) rt->EnsureLaidOut();
 }
 
 void RectTransform::notifyDimensionsChanged() const {
@@ -216,7 +235,7 @@ void RectTransform::notifyDimensionsChanged() const {
   if (!owner) return;
   std::vector<Behaviour*> targets;
   for (auto& c : owner->components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isDestroyed() && b->isActiveAndEnabled())
+    if (auto* b = KindCast<Behaviour>(c.get()); b && !b->isDestroyed() && b->isActiveAndEnabled())
       targets.push_back(b);
   std::vector<Ref<Behaviour>> live(targets.begin(), targets.end());
   for (auto& b : live)
@@ -251,6 +270,7 @@ void RectTransform::onLocalPlacementChanged() {
   laidOut_ = true;
   size_ = FiniteOr(computeSize(pr), glm::vec2(0.0f));
   ++rectVersion_;
+  ++g_rectChanges;
   rememberPlacement();
 }
 

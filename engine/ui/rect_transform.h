@@ -74,6 +74,9 @@ class RectTransform : public Transform {
   void EnsureLaidOut() const;
   // Bumped whenever the rectangle's size or position in its parent changes.
   uint64_t rectVersion() const { return rectVersion_; }
+  // Taken by every change of any rectangle's layout. While it and Transform::newestVersion
+  // stay the same, every node found laid out is still laid out.
+  static uint64_t layoutChangeCount();
 
  protected:
   void onLocalPlacementChanged() override;
@@ -104,6 +107,10 @@ class RectTransform : public Transform {
   mutable glm::vec3 seenScale_{1.0f};
   void rememberPlacement() const;
   mutable uint64_t rectVersion_ = 1;
+  // The change counts (placements, rectangles) at which EnsureLaidOut last found this node
+  // current; all ones before that.
+  mutable uint64_t checkedAtPlacements_ = ~uint64_t(0);
+  mutable uint64_t checkedAtRects_ = ~uint64_t(0);
 };
 
 }  // namespace engine

@@ -21,7 +21,7 @@ struct BehaviourAccess : Behaviour {
 template <class T, class F>
 void ForEachComponent(const SceneObject* object, F&& visit) {
   for (auto& c : object->components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) visit(t);
+    if (auto* t = KindCast<T>(c.get()); t && !c->isDestroyed()) visit(t);
 }
 
 // Exceptions never cross a component boundary: a throwing handler is logged and skipped.

@@ -14,7 +14,13 @@
 namespace engine {
 
 Color32 UIRenderer::ToColor32(Color c) {
-  auto channel = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  // Rounds half away from zero like lround, without the library call for every vertex of
+  // the frame: the float is exact as a double, so adding a half and truncating is exact.
+  // NaN stays 0, as lround's out-of-range answer truncated to a byte does.
+  auto channel = [](float v) {
+    const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    return x >= 0.0f ? uint8_t(int(double(x) + 0.5)) : uint8_t(0);
+  };
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
@@ -92,7 +98,7 @@ void UIRenderer::drawGraphic(Graphic* graphic, float alpha, DrawList& out) {
   const std::vector<UIQuad>* quads = &graphic->quads();
   bool modified = false;
   for (auto& c : object->components()) {
-    auto* effect = dynamic_cast<BaseMeshEffect*>(c.get());
+    auto* effect = KindCast<BaseMeshEffect>(c.get());
     if (!effect || !effect->enabled() || effect->isDestroyed()) continue;
     if (!modified) {
       effectQuads_.assign(quads->begin(), quads->end());

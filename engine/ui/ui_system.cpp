@@ -36,8 +36,25 @@ std::function<void()> chain(std::function<void()> before, std::function<void()> 
 }
 
 void ensureSubtree(SceneObject* o) {
-  if (auto* rt = dynamic_cast<RectTransform*>(o->transform())) rt->EnsureLaidOut();
+  if (auto* rt = KindCast<RectTransform>(o->transform())) rt->EnsureLaidOut();
   for (auto& child : o->children()) ensureSubtree(child.get());
+}
+
+// The last layout pass over the canvases that found everything laid out and changed
+// nothing: while no placement or rectangle has changed since and the canvases are the
+// same, walking them again would find the same.
+struct QuietPass {
+  uint64_t placements = ~uint64_t(0);
+  uint64_t rects = ~uint64_t(0);
+  std::vector<Canvas*> canvases;
+  bool stillQuiet(const std::vector<Canvas*>& now) const {
+    return placements == Transform::newestVersion() && rects == RectTransform::layoutChangeCount() &&
+           canvases == now;
+  }
+};
+QuietPass& quietPass() {
+  static QuietPass pass;
+  return pass;
 }
 
 }  // namespace
@@ -78,9 +95,15 @@ void UISystem::RunLayout() {
   for (CanvasScaler* s : Engine::Get().FindObjectsOfType<CanvasScaler>()) s->Apply();
   static std::vector<Canvas*> canvases;
   UIRenderer::RootCanvases(canvases);
+  const uint64_t placements = Transform::newestVersion(), rects = RectTransform::layoutChangeCount();
   for (Canvas* c : canvases) {
     c->UpdateRect();
-    ensureSubtree(c->gameObject());
+    if (!quietPass().stillQuiet(canvases)) ensureSubtree(c->gameObject());
+  }
+  if (Transform::newestVersion() == placements && RectTransform::layoutChangeCount() == rects) {
+    quietPass().placements = placements;
+    quietPass().rects = rects;
+    quietPass().canvases = canvases;
   }
   LayoutRebuilder::RunPending();
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
 
@@ -97,6 +99,93 @@ TEST_F(RectTransformTest, NestedStretchingFollowsEveryAncestorsResize) {
   glm::vec3 c[4];
   leaf->GetWorldCorners(c);
   ExpectNear(c[0], {410, 310}, "leaf bottom-left after resize");
+}
+
+// The layout as the header's formulas give it, worked out from the layout fields alone,
+// with nothing remembered between calls.
+engine::Rect ParentRectByFormula(const engine::Transform* node);
+engine::Rect RectByFormula(const RectTransform* rt) {
+  const engine::Rect parent = ParentRectByFormula(rt);
+  const glm::vec2 size = parent.size() * (rt->anchorMax() - rt->anchorMin()) + rt->sizeDelta();
+  return {-rt->pivot().x * size.x, -rt->pivot().y * size.y, size.x, size.y};
+}
+engine::Rect ParentRectByFormula(const engine::Transform* node) {
+  auto* p = dynamic_cast<const RectTransform*>(node->parent());
+  return p ? RectByFormula(p) : engine::Rect{};
+}
+glm::mat4 WorldByFormula(const engine::Transform* node) {
+  glm::vec3 position = node->localPosition();
+  if (auto* rt = dynamic_cast<const RectTransform*>(node)) {
+    const engine::Rect parent = ParentRectByFormula(rt);
+    const glm::vec2 anchor = rt->anchorMin() + (rt->anchorMax() - rt->anchorMin()) * rt->pivot();
+    position = glm::vec3(parent.min() + parent.size() * anchor + rt->anchoredPosition(), position.z);
+  }
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(node->localRotation()) *
+                    glm::scale(glm::mat4(1.0f), node->localScale());
+  return node->parent() ? WorldByFormula(node->parent()) * local : local;
+}
+
+// Rectangles and their world corners are kept between changes; after a change anywhere
+// above a node they must be what the formulas give now, without anyone asking for a layout.
+TEST_F(RectTransformTest, KeptLayoutFollowsEveryChangeAboveTheNode) {
+  struct Tree {
+    engine::SceneObject *panel, *inner, *leaf, *side;
+  };
+  struct Case {
+    const char* change;
+    std::function<void(Tree&)> apply;
+  };
+  const Case cases[] = {
+      {"the panel resized", [](Tree& t) { Rt(t.panel)->setSizeDelta({300, 160}); }},
+      {"the panel's pivot moved", [](Tree& t) { Rt(t.panel)->setPivot({1, 1}); }},
+      {"the panel moved", [](Tree& t) { Rt(t.panel)->setAnchoredPosition({-50, 20}); }},
+      {"the panel turned", [](Tree& t) { Rt(t.panel)->setLocalEulerAngles({0, 0, 90}); }},
+      {"the inner rectangle's anchors moved", [](Tree& t) { Rt(t.inner)->setAnchorMax({0.5f, 1}); }},
+      {"the inner rectangle's offsets changed", [](Tree& t) { Rt(t.inner)->setOffsetMin({30, 5}); }},
+      {"the leaf re-parented keeping its layout",
+       [](Tree& t) { t.leaf->transform()->SetParent(t.side->transform(), false); }},
+      {"the inner rectangle re-parented keeping its world rectangle",
+       [](Tree& t) { t.inner->transform()->SetParent(t.side->transform(), true); }},
+      {"the panel's node replaced by a plain one", [](Tree& t) { t.panel->AddComponent<engine::Transform>(); }},
+      {"the screen resized",
+       [](Tree&) {
+         engine::Canvas::SetScreenSize({1024, 768});
+         engine::Canvas::ForceUpdateCanvases();
+       }},
+      {"the canvas rescaled", [this](Tree&) { canvas->setScaleFactor(2); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    Tree t;
+    t.panel = Make("Panel", {{0.1f, 0.2f}, {0.9f, 0.8f}, {0.5f, 0.5f}, {10, 0}, {-40, -20}});
+    t.inner = Make("Inner", t.panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}});
+    t.leaf = Make("Leaf", t.inner, {{1, 1}, {1, 1}, {1, 1}, {-5, -5}, {30, 10}});
+    t.side = Make("Side", {{0, 0}, {0.25f, 1}, {0, 0}, {0, 0}, {0, 0}});
+    // Read first, so what the change affects is kept.
+    for (auto* o : {t.panel, t.inner, t.leaf}) {
+      (void)Rt(o)->rect();
+      (void)Rt(o)->worldCorners();
+    }
+    k.apply(t);
+    for (auto* o : {t.inner, t.leaf}) {
+      SCOPED_TRACE(o->name());
+      const engine::Rect expected = RectByFormula(Rt(o));
+      const engine::Rect r = Rt(o)->rect();
+      EXPECT_NEAR(r.x, expected.x, 1e-3f);
+      EXPECT_NEAR(r.y, expected.y, 1e-3f);
+      EXPECT_NEAR(r.width, expected.width, 1e-3f);
+      EXPECT_NEAR(r.height, expected.height, 1e-3f);
+      const glm::mat4 world = WorldByFormula(o->transform());
+      glm::vec3 corners[4];
+      Rt(o)->GetWorldCorners(corners);
+      ExpectNear(corners[0], glm::vec2(world * glm::vec4(expected.xMin(), expected.yMin(), 0, 1)), "bottom-left");
+      ExpectNear(corners[2], glm::vec2(world * glm::vec4(expected.xMax(), expected.yMax(), 0, 1)), "top-right");
+    }
+    for (auto* o : {t.panel, t.side}) engine::Object::DestroyImmediate(o);
+    engine::Canvas::SetScreenSize({800, 600});
+    canvas->setScaleFactor(1);
+    canvas->UpdateRect();
+  }
 }
 
 TEST_F(RectTransformTest, LocalPositionAndAnchoredPositionStayInStep) {

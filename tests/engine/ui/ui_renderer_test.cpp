@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/render/display.h"
 #include "engine/render/material.h"
@@ -61,6 +64,28 @@ TEST_F(UIRendererTest, DrawsInSiblingOrderAndSkipsWhatIsHidden) {
   EXPECT_EQ(list.vertices[4].color.g, 255);
   EXPECT_EQ(list.vertices[0].position, glm::vec2(0, 0));
   EXPECT_EQ(list.vertices[2].position, glm::vec2(10, 10));
+}
+
+// Drawn colours round each channel to the nearest byte, halves away from zero, as lround
+// does: checked where it matters, at every rounding boundary and a float either side of it,
+// and outside the range.
+TEST(UIRendererColour, ChannelsRoundToTheNearestByteLikeLround) {
+  auto expected = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 1e30f, -1e30f, 0.0039f, 0.999f,
+                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::denorm_min()};
+  for (int k = 0; k < 255; ++k) {
+    const float boundary = (float(k) + 0.5f) / 255.0f;
+    for (float v = std::nextafter(std::nextafter(boundary, 0.0f), 0.0f); v <= std::nextafter(std::nextafter(boundary, 1.0f), 1.0f);
+         v = std::nextafter(v, 1.0f))
+      values.push_back(v);
+  }
+  for (float v : values) {
+    const engine::Color32 c = engine::UIRenderer::ToColor32({v, v, v, v});
+    EXPECT_EQ(int(c.r), int(expected(v))) << v;
+    EXPECT_EQ(c.r, c.a);
+  }
+  EXPECT_EQ(int(engine::UIRenderer::ToColor32({std::nanf(""), 0, 0, 1}).r), 0) << "not a number draws as none";
 }
 
 TEST_F(UIRendererTest, MultipliesColourRendererAlphaTintAndGroupAlphas) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/reflect/clone.h"
@@ -63,6 +65,42 @@ TEST_F(UISystemTest, TheLayoutHookFollowsAScreenResize) {
   engine::Engine::Get().Step();
   EXPECT_EQ(stretched->rect().width, 1024);
   EXPECT_EQ(stretched->rect().height, 768);
+}
+
+// A layout pass that found nothing to do lets the next one skip its walk while nothing has
+// changed. Read through the local position, which lays nothing out on demand: only the pass
+// can have put these nodes in place.
+TEST_F(UISystemTest, AfterAQuietPassTheLayoutPassStillPlacesWhatChanged) {
+  struct Case {
+    const char* change;
+    std::function<engine::Transform*(engine::SceneObject* panel)> apply;  // the node to look at
+    glm::vec2 localPosition;
+  };
+  const Case cases[] = {
+      {"an object made under the panel",
+       [](engine::SceneObject* panel) {
+         return engine::SceneObject::CreateUI("New", panel->transform())->transform();
+       },
+       {100, 50}},  // the middle of the panel, whose pivot is its bottom-left corner
+      {"the panel's node replaced by a plain one",
+       [](engine::SceneObject* panel) {
+         engine::Transform* corner = panel->transform()->GetChild(0);
+         panel->AddComponent<engine::Transform>();
+         return corner;
+       },
+       {-5, -5}},  // no rectangle above any more: the anchored position alone
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    auto* panel = Make("Panel", ui_test::At(10, 10, 200, 100));
+    Make("Corner", panel, {{1, 1}, {1, 1}, {1, 1}, {-5, -5}, {20, 20}});
+    engine::UISystem::RunLayout();
+    engine::UISystem::RunLayout();  // quiet: nothing left to lay out
+    engine::Transform* node = k.apply(panel);
+    engine::UISystem::RunLayout();
+    EXPECT_EQ(glm::vec2(node->localPosition()), k.localPosition);
+    engine::Object::DestroyImmediate(panel);
+  }
 }
 
 TEST_F(UISystemTest, KindsAndFieldsAreReachableByName) {
