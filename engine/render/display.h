@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/soft_raster.h"
 
 struct SDL_Renderer;
 
@@ -158,7 +159,11 @@ class Display {
   // frame (the whole screen unless only some commands changed).
   struct DrawnCommand {
     uint64_t signature = 0;
+    uint64_t state = 0;  // what it draws with, but for its vertices
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Its triangles' corners in order, screen rows from the top: where a batched command
+    // changed, only the triangles that moved or changed are drawn again.
+    std::vector<SoftVertex> corners;
   };
   std::vector<DrawnCommand> lastDrawn_;
   Color32 lastClear_{0, 0, 0, 0};

@@ -1208,6 +1208,8 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   const int minY = std::max(0, int(std::floor(loY - grow)));
   const int maxY = std::min(target.height - 1, int(std::ceil(hiY + grow)));
   if (minX > maxX || minY > maxY) return;
+  // Wholly outside the part drawn into (a frame redrawing only what changed): no row is.
+  if (maxX < clip.x0 || minX >= clip.x1 || maxY < clip.y0 || minY >= clip.y1) return;
 
   // Edge a→b: E(p) = (bx−ax)(py−ay) − (by−ay)(px−ax). A shared edge runs one way in one
   // triangle and the other way in its neighbour; it belongs to the one where it points
