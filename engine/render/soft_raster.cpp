@@ -469,6 +469,33 @@ void ClipRow(const Edge* edges, int n, int which, int minX, int& from, int& to) 
   }
 }
 
+// The same for a shape whose edges are all antialiased, from the crossings alone, both
+// spans a hair wider than the crossings say: rounding can then only add a pixel touched
+// whose coverage comes to none, or count as covered whole a pixel a millionth short of it,
+// which blends the same.
+void RowFromCrossings(const Edge* edges, int n, int minX, int& from, int& to, int& inFrom, int& inTo) {
+  constexpr double kMargin = 1e-6;  // columns; the crossings drift far less over a shape
+  const double last = double(to - minX);
+  double lo[2] = {0, 0}, hi[2] = {last, last};  // columns from minX
+  for (int k = 0; k < n; ++k) {
+    const Edge& e = edges[k];
+    if (e.stepX > 0) {
+      lo[0] = std::max(lo[0], e.crossing[0]), lo[1] = std::max(lo[1], e.crossing[1]);
+    } else if (e.stepX < 0) {
+      hi[0] = std::min(hi[0], e.crossing[0]), hi[1] = std::min(hi[1], e.crossing[1]);
+    } else {
+      if (e.rowStart + e.bias[0] < 0) {
+        from = to + 1;
+        return;
+      }
+      if (e.rowStart + e.bias[1] < 0) lo[1] = last + 1;  // no pixel of the row covered whole
+    }
+  }
+  auto column = [&](double c) { return minX + int(std::clamp(c, -1.0, last + 1)); };
+  from = column(std::ceil(lo[0] - kMargin)), to = column(std::floor(hi[0] + kMargin));
+  inFrom = column(std::ceil(lo[1] - kMargin)), inTo = column(std::floor(hi[1] + kMargin));
+}
+
 // What a triangle draws with, per pixel.
 struct Shader {
   bool textured = false, bilinear = false, flat = false, white = false, opaque = false;
@@ -1267,6 +1294,8 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     }
   }
 
+  // Every edge the outline's, antialiased: no pixel's owner has to be settled exactly.
+  const bool outlineOnly = aaCount == n;
   constexpr int kRowsAhead = 4;
   // Rows and columns outside the part drawn into are left, the edges set up as for the
   // whole shape so that every pixel drawn comes out as it would then.
@@ -1282,8 +1311,9 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     }
     // The pixels touched (antialiased edges taken out by half a pixel) and, inside them,
     // those covered whole (taken in by half a pixel).
-    int from = minX, to = maxX;
-    ClipRow(edges, n, 0, minX, from, to);
+    int from = minX, to = maxX, inFrom = minX, inTo = maxX;
+    if (outlineOnly) RowFromCrossings(edges, n, minX, from, to, inFrom, inTo);
+    else ClipRow(edges, n, 0, minX, from, to);
     from = std::max(from, leftmost), to = std::min(to, rightmost);
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
@@ -1297,8 +1327,12 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
         Edge& e = edges[aaEdges[i] - edges];
         e.coverageAtMinX = float(e.rowStart) * e.toPixels + 0.5f;
       }
-      int inFrom = from, inTo = to;
-      if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
+      if (outlineOnly) {
+        inFrom = std::max(inFrom, from), inTo = std::min(inTo, to);
+      } else {
+        inFrom = from, inTo = to;
+        if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
+      }
       inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
       if (inFrom > inTo) {
         PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
