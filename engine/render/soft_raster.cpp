@@ -491,9 +491,19 @@ void RowFromCrossings(const Edge* edges, int n, int minX, int& from, int& to, in
       if (e.rowStart + e.bias[1] < 0) lo[1] = last + 1;  // no pixel of the row covered whole
     }
   }
-  auto column = [&](double c) { return minX + int(std::clamp(c, -1.0, last + 1)); };
-  from = column(std::ceil(lo[0] - kMargin)), to = column(std::floor(hi[0] + kMargin));
-  inFrom = column(std::ceil(lo[1] - kMargin)), inTo = column(std::floor(hi[1] + kMargin));
+  // Rounded by conversion (std::ceil and std::floor are calls without SSE4.1), in range.
+  auto up = [&](double c) {
+    c = std::clamp(c, -1.0, last + 1);
+    const int t = int(c);
+    return minX + t + (double(t) < c);
+  };
+  auto down = [&](double c) {
+    c = std::clamp(c, -1.0, last + 1);
+    const int t = int(c);
+    return minX + t - (double(t) > c);
+  };
+  from = up(lo[0] - kMargin), to = down(hi[0] + kMargin);
+  inFrom = up(lo[1] - kMargin), inTo = down(hi[1] + kMargin);
 }
 
 // What a triangle draws with, per pixel.
@@ -522,18 +532,24 @@ struct Shader {
     if (!textured) return colour;
     uint32_t texel;
     const float u = pu.At(x, y), v = pv.At(x, y);
+    // Floors by conversion of values already in range (std::floor is a call without SSE4.1):
+    // past the border both texels read are the border's, whatever the weight.
+    auto floorIn = [](float f, float hi) {
+      f = std::clamp(f, -1.0f, hi);
+      const int t = int(f);
+      return t - (float(t) > f);
+    };
     if (bilinear) {
-      const float su = u - 0.5f, sv = v - 0.5f;
-      const float fu = std::floor(su), fv = std::floor(sv);
-      const int x0 = int(std::clamp(fu, -1.0f, float(tw))), y0 = int(std::clamp(fv, -1.0f, float(th)));
+      const float su = std::clamp(u - 0.5f, -1.0f, float(tw)), sv = std::clamp(v - 0.5f, -1.0f, float(th));
+      const int x0 = floorIn(su, float(tw)), y0 = floorIn(sv, float(th));
+      const float fu = float(x0), fv = float(y0);
       const int xa = std::clamp(x0, 0, tw - 1), xb = std::clamp(x0 + 1, 0, tw - 1);
       const int ya = std::clamp(y0, 0, th - 1), yb = std::clamp(y0 + 1, 0, th - 1);
       const uint32_t wx = uint32_t(std::clamp(int((su - fu) * 256.0f), 0, 255));
       const uint32_t wy = uint32_t(std::clamp(int((sv - fv) * 256.0f), 0, 255));
       texel = BilinearOf(Texel(xa, ya), Texel(xb, ya), Texel(xa, yb), Texel(xb, yb), wx, wy);
     } else {
-      const int tx = int(std::clamp(std::floor(u), 0.0f, float(tw - 1)));
-      const int ty = int(std::clamp(std::floor(v), 0.0f, float(th - 1)));
+      const int tx = std::clamp(floorIn(u, float(tw)), 0, tw - 1), ty = std::clamp(floorIn(v, float(th)), 0, th - 1);
       texel = TexelArgb(Texel(tx, ty));
     }
     if (white) return texel;
@@ -828,6 +844,22 @@ void CoveredPixel(uint32_t* row, int x, float fy, const Shader& s, float coverag
 // is left out; the others' distances are stepped per pixel.
 void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shader& s, const Edge* const* aaEdges,
                  int aaCount) {
+  if (from == to) {  // most often: a steep edge crosses a row in a pixel
+    float coverage = 1.0f;
+    for (int i = 0; i < aaCount; ++i) {
+      const Edge& e = *aaEdges[i];
+      coverage *= std::clamp(e.coverageAtMinX + float(from - minX) * e.coverageStep, 0.0f, 1.0f);
+    }
+    if (coverage <= 0.0f) return;
+    if (s.flat && !s.textured) {
+      ++counts.blended;
+      const uint32_t rgb = uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
+      row[from] = BlendArgb(row[from], rgb | std::min(uint32_t(float(s.a) * coverage + 0.5f), 255u) << 24);
+    } else {
+      CoveredPixel(row, from, fy, s, coverage);
+    }
+    return;
+  }
   float at[kMaxEdges], step[kMaxEdges];
   int near = 0;
   for (int i = 0; i < aaCount; ++i) {
