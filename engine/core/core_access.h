@@ -48,6 +48,7 @@ struct CoreAccess {
   // Hierarchy ------------------------------------------------------------------------------
   static std::vector<std::unique_ptr<SceneObject>>& ContainerOf(SceneObject* object);
   static std::unique_ptr<SceneObject> Detach(SceneObject* object);
+  // Attaching marks the object's node changed (Transform::markChanged) under its new parent.
   static void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene* scene);
   static void SetSceneRecursive(SceneObject* object, Scene* scene);
   static bool SceneLoading(const SceneObject* object);

@@ -177,6 +177,9 @@ void CoreAccess::Attach(std::unique_ptr<SceneObject> owned, SceneObject* parent,
     scene->roots_.push_back(std::move(owned));
     SetSceneRecursive(o, scene);
   }
+  // A new object's node was touched before it had a parent; a moved one's marks may sit
+  // under its old parent. Either way the new chain learns of it here.
+  if (Transform* node = o->transform()) node->markChanged();
 }
 
 // Destruction -----------------------------------------------------------------------------

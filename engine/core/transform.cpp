@@ -28,7 +28,14 @@ glm::vec3 Wrap360(const glm::vec3& d) { return {Wrap360(d.x), Wrap360(d.y), Wrap
 
 void Transform::touch() {
   localVersion_ = ++g_versionCounter;
+  markChanged();
   onLocalPlacementChanged();
+}
+
+void Transform::markChanged() const {
+  changed_ = true;
+  // Ancestors already marked have theirs marked too, so the walk stops at the first one.
+  for (const Transform* p = parent(); p && !p->changedBelow_; p = p->parent()) p->changedBelow_ = true;
 }
 
 void Transform::copyPlacementFrom(const Transform& other) {

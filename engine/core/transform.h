@@ -60,10 +60,25 @@ class Transform : public Component {
   // has not moved; one comparison instead of a walk up the parents.
   static uint64_t newestVersion();
 
+  // Change marks, for a pass over the tree that only needs to visit what changed since it
+  // last went through (the UI layout): this node changed (its placement, its parent, a
+  // node put in its place, or whatever a subclass counts), or something below it did. A
+  // marked node's ancestors are all marked as having something changed below.
+  bool changedSinceMarksCleared() const { return changed_; }
+  bool changedBelowSinceMarksCleared() const { return changedBelow_; }
+  // The pass clears a node's marks as it goes through it; changes made meanwhile mark
+  // again, for the next pass.
+  void ClearChangeMarks() const {
+    changed_ = false;
+    changedBelow_ = false;
+  }
+
  protected:
   // Called after the local placement changed (RectTransform keeps its anchored position
   // in step).
   virtual void onLocalPlacementChanged() {}
+  // Marks this node changed and its ancestors as having a change below.
+  void markChanged() const;
 
  private:
   friend class SceneObject;
@@ -78,6 +93,8 @@ class Transform : public Component {
   // localToWorldMatrix as of newestVersion() == worldMatrixAt_ (never computed: all ones).
   mutable glm::mat4 worldMatrix_{1.0f};
   mutable uint64_t worldMatrixAt_ = ~uint64_t(0);
+  mutable bool changed_ = true;
+  mutable bool changedBelow_ = false;
 };
 
 }  // namespace engine

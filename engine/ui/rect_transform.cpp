@@ -163,8 +163,6 @@ glm::vec2 RectTransform::computeSize(const Rect& parent) const {
   return parent.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
 }
 
-uint64_t RectTransform::layoutChangeCount() { return g_rectChanges; }
-
 void RectTransform::EnsureLaidOut() const {
   if (!gameObject()) return;
   const uint64_t placements = Transform::newestVersion(), rects = g_rectChanges;
@@ -188,6 +186,7 @@ void RectTransform::layoutChanged() {
     size_ = computeSize({});
     ++rectVersion_;
     ++g_rectChanges;
+    markChanged();
     return;
   }
   applyLayout();
@@ -205,6 +204,7 @@ void RectTransform::applyLayout() const {
   size_ = newSize;
   ++rectVersion_;
   ++g_rectChanges;
+  markChanged();
 
   auto* self = const_cast<RectTransform*>(this);
   glm::vec3 local = localPosition();

@@ -74,9 +74,6 @@ class RectTransform : public Transform {
   void EnsureLaidOut() const;
   // Bumped whenever the rectangle's size or position in its parent changes.
   uint64_t rectVersion() const { return rectVersion_; }
-  // Taken by every change of any rectangle's layout. While it and Transform::newestVersion
-  // stay the same, every node found laid out is still laid out.
-  static uint64_t layoutChangeCount();
 
  protected:
   void onLocalPlacementChanged() override;

@@ -36,25 +36,24 @@ std::function<void()> chain(std::function<void()> before, std::function<void()> 
 }
 
 void ensureSubtree(SceneObject* o) {
-  if (auto* rt = KindCast<RectTransform>(o->transform())) rt->EnsureLaidOut();
+  Transform* node = o->transform();
+  if (!node) return;
+  node->ClearChangeMarks();  // before: what laying out changes is marked for the next pass
+  if (auto* rt = KindCast<RectTransform>(node)) rt->EnsureLaidOut();
   for (auto& child : o->children()) ensureSubtree(child.get());
 }
 
-// The last layout pass over the canvases that found everything laid out and changed
-// nothing: while no placement or rectangle has changed since and the canvases are the
-// same, walking them again would find the same.
-struct QuietPass {
-  uint64_t placements = ~uint64_t(0);
-  uint64_t rects = ~uint64_t(0);
-  std::vector<Canvas*> canvases;
-  bool stillQuiet(const std::vector<Canvas*>& now) const {
-    return placements == Transform::newestVersion() && rects == RectTransform::layoutChangeCount() &&
-           canvases == now;
-  }
-};
-QuietPass& quietPass() {
-  static QuietPass pass;
-  return pass;
+// The pass goes only where something changed since it last went through: a node's layout
+// depends on its ancestors alone, so a subtree without a change mark holds only nodes the
+// full walk would find laid out. A changed node is walked whole (its children's parent may
+// be new); a node with a change below it is checked and its marked children followed.
+void ensureChanged(SceneObject* o) {
+  Transform* node = o->transform();
+  if (!node || node->changedSinceMarksCleared()) return ensureSubtree(o);
+  if (!node->changedBelowSinceMarksCleared()) return;
+  node->ClearChangeMarks();
+  if (auto* rt = KindCast<RectTransform>(node)) rt->EnsureLaidOut();
+  for (auto& child : o->children()) ensureChanged(child.get());
 }
 
 }  // namespace
@@ -95,15 +94,9 @@ void UISystem::RunLayout() {
   for (CanvasScaler* s : Engine::Get().FindObjectsOfType<CanvasScaler>()) s->Apply();
   static std::vector<Canvas*> canvases;
   UIRenderer::RootCanvases(canvases);
-  const uint64_t placements = Transform::newestVersion(), rects = RectTransform::layoutChangeCount();
   for (Canvas* c : canvases) {
     c->UpdateRect();
-    if (!quietPass().stillQuiet(canvases)) ensureSubtree(c->gameObject());
-  }
-  if (Transform::newestVersion() == placements && RectTransform::layoutChangeCount() == rects) {
-    quietPass().placements = placements;
-    quietPass().rects = rects;
-    quietPass().canvases = canvases;
+    ensureChanged(c->gameObject());
   }
   LayoutRebuilder::RunPending();
 }

@@ -229,6 +229,60 @@ TEST_F(Hierarchy, WorldMatrixFollowsEveryChangeAboveTheNode) {
   }
 }
 
+// A pass that visits only what changed (the UI layout) finds a changed node by following
+// the "changed below" marks from the root: every change must mark the node and its whole
+// chain of ancestors, the new chain when it moved.
+TEST_F(Hierarchy, ChangesMarkTheNodeAndEveryAncestor) {
+  struct Chain {
+    Transform *top, *middle, *leaf, *other;
+  };
+  struct Case {
+    const char* change;
+    std::function<Transform*(Chain&)> apply;  // the node marked changed
+    std::function<std::vector<Transform*>(Chain&)> above;  // marked as having a change below
+  };
+  auto chainAbove = [](Chain& c) { return std::vector<Transform*>{c.middle, c.top}; };
+  const Case cases[] = {
+      {"the leaf moved", [](Chain& c) { c.leaf->setLocalPosition({1, 1, 0}); return c.leaf; }, chainAbove},
+      {"the leaf scaled", [](Chain& c) { c.leaf->setLocalScale({2, 2, 2}); return c.leaf; }, chainAbove},
+      {"a child made under the middle",
+       [](Chain& c) { return SceneObject::Create("New", c.middle)->transform(); }, chainAbove},
+      {"the leaf re-parented",
+       [](Chain& c) { c.leaf->SetParent(c.other, false); return c.leaf; },
+       [](Chain& c) { return std::vector<Transform*>{c.other}; }},
+      {"the middle's node replaced",
+       [](Chain& c) {
+         c.middle = c.middle->gameObject()->AddComponent<FancyNode>();
+         return c.middle;
+       },
+       [](Chain& c) { return std::vector<Transform*>{c.top}; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    Chain c;
+    c.top = SceneObject::Create("T")->transform();
+    c.middle = SceneObject::Create("M", c.top)->transform();
+    c.leaf = SceneObject::Create("L", c.middle)->transform();
+    c.other = SceneObject::Create("O")->transform();
+    for (Transform* t : {c.top, c.middle, c.leaf, c.other}) t->ClearChangeMarks();
+    Transform* changed = k.apply(c);
+    EXPECT_TRUE(changed->changedSinceMarksCleared());
+    for (Transform* t : k.above(c)) {
+      SCOPED_TRACE(t->gameObject()->name());
+      EXPECT_TRUE(t->changedBelowSinceMarksCleared());
+      EXPECT_FALSE(t->changedSinceMarksCleared());
+    }
+  }
+  // Nothing changed: nothing marked.
+  auto* quiet = SceneObject::Create("Q")->transform();
+  auto* below = SceneObject::Create("Q1", quiet)->transform();
+  quiet->ClearChangeMarks();
+  below->ClearChangeMarks();
+  SceneObject::Create("Elsewhere")->transform()->setLocalPosition({3, 0, 0});
+  EXPECT_FALSE(quiet->changedSinceMarksCleared() || quiet->changedBelowSinceMarksCleared());
+  EXPECT_FALSE(below->changedSinceMarksCleared() || below->changedBelowSinceMarksCleared());
+}
+
 TEST_F(Hierarchy, ComponentSearches) {
   class Marker : public engine::Behaviour {};
   auto* root = SceneObject::Create("Root");

@@ -67,9 +67,9 @@ TEST_F(UISystemTest, TheLayoutHookFollowsAScreenResize) {
   EXPECT_EQ(stretched->rect().height, 768);
 }
 
-// A layout pass that found nothing to do lets the next one skip its walk while nothing has
-// changed. Read through the local position, which lays nothing out on demand: only the pass
-// can have put these nodes in place.
+// The layout pass goes only where something changed since it last went through. Read
+// through the local position, which lays nothing out on demand: only the pass can have put
+// these nodes in place.
 TEST_F(UISystemTest, AfterAQuietPassTheLayoutPassStillPlacesWhatChanged) {
   struct Case {
     const char* change;
