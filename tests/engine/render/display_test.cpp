@@ -293,22 +293,17 @@ TEST_F(DisplayTest, WhatLaterOpaqueRectanglesCoverIsNotDrawnBeneathThem) {
   }
 }
 
-TEST_F(DisplayTest, AFrameRedrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
-  // Frames of a quad sliding over a picture beside one that stays, drawn with partial
-  // redraw and again drawn whole: every frame's screen the same, and fewer pixels drawn.
+// Six frames of the lists `frame` makes, drawn with partial redraw and again drawn whole:
+// every frame's screen must be the same. Returns the pixels the rasteriser drew either way.
+template <typename MakeFrame>
+std::pair<uint64_t, uint64_t> DrawnPartlyAndWhole(MakeFrame&& frame) {
   Display& d = Display::Get();
-  Texture* blue = Solid(kBlue);
-  Texture* red = Solid(kRed, TextureFormat::RGBA32);
   auto frames = [&](bool partial) {
     Display::SetPartialRedraw(partial);
     std::vector<std::vector<Color32>> screens;
     uint64_t drawn = 0;
-    for (int frame = 0; frame < 6; ++frame) {
-      DrawList list;
-      AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kWhite, blue);
-      AddQuad(list, 40, 30, 12, 10, {0, 255, 0, 255});                           // stays
-      AddQuad(list, 3.5f + 4.25f * float(frame), 6, 10.5f, 9, {255, 255, 255, 140}, red);  // slides
-      if (frame == 4) AddQuad(list, 44, 2, 6, 6, {255, 255, 0, 200}, blue);                 // comes and goes
+    for (int f = 0; f < 6; ++f) {
+      const DrawList list = frame(f);
       SoftRasterCounters() = {};
       d.BeginFrame(kBlack);
       d.Draw(list);
@@ -331,50 +326,39 @@ TEST_F(DisplayTest, AFrameRedrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
     }
     EXPECT_EQ(differing, 0) << "frame " << f;
   }
+  return {drawnPartial, drawnWhole};
+}
+
+TEST_F(DisplayTest, AFrameRedrawsOnlyWhatChangedAndLooksAsIfDrawnWhole) {
+  // A quad sliding over a picture beside one that stays.
+  Texture* blue = Solid(kBlue);
+  Texture* red = Solid(kRed, TextureFormat::RGBA32);
+  const auto [drawnPartial, drawnWhole] = DrawnPartlyAndWhole([&](int frame) {
+    DrawList list;
+    AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kWhite, blue);
+    AddQuad(list, 40, 30, 12, 10, {0, 255, 0, 255});                                     // stays
+    AddQuad(list, 3.5f + 4.25f * float(frame), 6, 10.5f, 9, {255, 255, 255, 140}, red);  // slides
+    if (frame == 4) AddQuad(list, 44, 2, 6, 6, {255, 255, 0, 200}, blue);                 // comes and goes
+    return list;
+  });
   // After the first frame, drawn whole, only about the sliding quad's old and new places.
   EXPECT_LT(drawnPartial, drawnWhole / 3);
 }
 
 TEST_F(DisplayTest, InABatchOfShapesOnlyThoseThatChangedAreDrawnAgain) {
   // One command of plain quads far apart (a batch, as the UI sends a page's shadows): one
-  // stays, one slides, one comes between them for two frames. Drawn with partial redraw,
-  // every screen equals the screen drawn whole, and the one that stays is not drawn again
-  // with the others (redrawing the batch's whole box would draw about three quarters of
-  // what drawing every frame whole does).
-  Display& d = Display::Get();
+  // stays, one slides, one comes between them for two frames. The one that stays is not
+  // drawn again with the others (redrawing the batch's whole box would draw about three
+  // quarters of what drawing every frame whole does).
   Texture* blue = Solid(kBlue);
-  auto frames = [&](bool partial) {
-    Display::SetPartialRedraw(partial);
-    std::vector<std::vector<Color32>> screens;
-    uint64_t drawn = 0;
-    for (int frame = 0; frame < 6; ++frame) {
-      DrawList list;
-      AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kWhite, blue);
-      AddQuad(list, 2, 30, 8, 8, {0, 255, 0, 255});                                  // stays
-      if (frame == 3 || frame == 4) AddQuad(list, 30, 20, 6, 6, {255, 255, 0, 200});  // comes and goes
-      AddQuad(list, 50 - 2.0f * float(frame), 4, 8, 8, {255, 255, 255, 140});         // slides
-      SoftRasterCounters() = {};
-      d.BeginFrame(kBlack);
-      d.Draw(list);
-      d.Present();
-      drawn += SoftRasterCounters().filled + SoftRasterCounters().blended;
-      std::vector<Color32> screen;
-      EXPECT_TRUE(d.ReadTargetPixels(0, 0, kScreenW, kScreenH, screen));
-      screens.push_back(screen);
-    }
-    Display::SetPartialRedraw(true);
-    return std::make_pair(screens, drawn);
-  };
-  const auto [whole, drawnWhole] = frames(false);
-  const auto [partial, drawnPartial] = frames(true);
-  for (size_t f = 0; f < whole.size(); ++f) {
-    int differing = 0;
-    for (size_t i = 0; i < whole[f].size(); ++i) {
-      const Color32 a = whole[f][i], b = partial[f][i];
-      differing += std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1;
-    }
-    EXPECT_EQ(differing, 0) << "frame " << f;
-  }
+  const auto [drawnPartial, drawnWhole] = DrawnPartlyAndWhole([&](int frame) {
+    DrawList list;
+    AddQuad(list, 0, 0, float(kScreenW), float(kScreenH), kWhite, blue);
+    AddQuad(list, 2, 30, 8, 8, {0, 255, 0, 255});                                  // stays
+    if (frame == 3 || frame == 4) AddQuad(list, 30, 20, 6, 6, {255, 255, 0, 200});  // comes and goes
+    AddQuad(list, 50 - 2.0f * float(frame), 4, 8, 8, {255, 255, 255, 140});         // slides
+    return list;
+  });
   EXPECT_LT(double(drawnPartial), 0.4 * double(drawnWhole));
 }
 
