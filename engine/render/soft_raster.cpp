@@ -585,6 +585,10 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   const uint32_t srcAG = (255u << 16 | s.g) * a;
   uint32_t* p = row + from;
   uint32_t* const end = row + to + 1;
+  if (end - p < 8) {  // a thin strip's row: not worth the lanes' setting up
+    for (; p < end; ++p) *p = BlendPremultiplied(*p, srcRB, srcAG, inv);
+    return;
+  }
 #if defined(__SSE2__)
   // The colour is the same for every pixel: premultiplied once, each channel is then one
   // multiply-add of the pixel beneath and a division by 255 (BlendPremultiplied, in lanes).
