@@ -556,97 +556,93 @@ void AddCoversOf(const DrawList& list, const DrawCommand& c, const std::vector<S
   AddOpaqueCovers(c.texture ? &source : nullptr, reinterpret_cast<const SoftVertex*>(fromTheTop.data()),
                   list.indices.data() + c.firstIndex, int(c.indexCount), width, height, into);
 }
-// The screen pixels that corners within these bounds can touch (rows from the top, a
-// pixel more each way for the shading of their edges), clamped to the screen.
-void ScreenBox(float minX, float minY, float maxX, float maxY, int width, int height, int (&box)[4]) {
+// The screen pixels that corners can touch (rows from the top, a pixel more each way for the
+// shading of their edges), clamped to the screen; a corner not finite may touch anything.
+void BoxOf(const SoftVertex* corners, size_t n, int width, int height, int (&box)[4]) {
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (size_t k = 0; k < n; ++k) {
+    const SoftVertex& v = corners[k];
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+      minX = minY = -1e30f, maxX = maxY = 1e30f;
+      break;
+    }
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+  }
   auto bound = [](float f, int hi) { return int(std::clamp(f, 0.0f, float(hi))); };
   box[0] = bound(std::floor(minX) - 1, width), box[1] = bound(std::floor(minY) - 1, height);
   box[2] = bound(std::ceil(maxX) + 2, width), box[3] = bound(std::ceil(maxY) + 2, height);
 }
 
-// What a command draws with, as a number that changes when any of it does, and the screen
-// pixels it can touch (rows from the top, a pixel more each way for its edges' shading).
-uint64_t SignatureOf(const DrawList& list, const DrawCommand& c, const std::vector<SDL_Vertex>& fromTheTop,
-                     int width, int height, int (&box)[4], uint64_t& state, std::vector<SoftVertex>& corners) {
-  // Eight bytes a step: it runs over every vertex of every frame drawn.
+// What a command draws with but for its vertices, as a number that changes when any of it
+// does (`state`), its triangles' corners in order, and the screen pixels they can touch.
+void Describe(const DrawList& list, const DrawCommand& c, const std::vector<SDL_Vertex>& fromTheTop, int width,
+              int height, uint64_t& state, std::vector<SoftVertex>& corners, int (&box)[4]) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(p);
-    for (; n >= 8; bytes += 8, n -= 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes, 8);
-      h = (h ^ word) * 1099511628211ull;
-    }
-    uint64_t rest = 0;
-    std::memcpy(&rest, bytes, n);
-    h = (h ^ rest ^ uint64_t(n) << 56) * 1099511628211ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
   };
   box[0] = box[1] = box[2] = box[3] = 0;
-  state = h;
   corners.clear();
-  if (!Drawable(list, c)) return h;
-  const void* texture = c.texture;
-  mix(&texture, sizeof texture);
-  mix(&c.material, sizeof c.material);
-  if (const Texture* t = c.texture) {
-    const uint64_t applied[3] = {t->instanceId(), t->appliedRevision(),
-                                 uint64_t(t->filterMode()) << 1 | uint64_t(AppliedOpaque(*t))};
-    mix(applied, sizeof applied);
+  if (Drawable(list, c)) {
+    const void* texture = c.texture;
+    mix(&texture, sizeof texture);
+    mix(&c.material, sizeof c.material);
+    if (const Texture* t = c.texture) {
+      const uint64_t applied[3] = {t->instanceId(), t->appliedRevision(),
+                                   uint64_t(t->filterMode()) << 1 | uint64_t(AppliedOpaque(*t))};
+      mix(applied, sizeof applied);
+    }
+    static_assert(sizeof(SDL_Vertex) == sizeof(SoftVertex), "the rasteriser reads SDL's vertices as they lie");
+    corners.resize(c.indexCount);
+    for (uint32_t i = 0; i < c.indexCount; ++i)
+      std::memcpy(&corners[i], &fromTheTop[size_t(list.indices[c.firstIndex + i])], sizeof(SoftVertex));
+    BoxOf(corners.data(), corners.size(), width, height, box);
   }
   state = h;
-  corners.resize(c.indexCount);
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-  for (uint32_t i = 0; i < c.indexCount; ++i) {
-    const SDL_Vertex& v = fromTheTop[size_t(list.indices[c.firstIndex + i])];
-    static_assert(sizeof(SDL_Vertex) == sizeof(SoftVertex), "the rasteriser reads SDL's vertices as they lie");
-    std::memcpy(&corners[i], &v, sizeof v);
-    mix(&v, sizeof v);
-    if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) {
-      minX = minY = -1e30f, maxX = maxY = 1e30f;  // drawn or not, it may touch anything
-      continue;
-    }
-    minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
-    minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
-  }
-  ScreenBox(minX, minY, maxX, maxY, width, height, box);
-  return h;
+}
+
+bool SameCorners(const SoftVertex* a, const SoftVertex* b, size_t n) {
+  return std::memcmp(a, b, n * sizeof(SoftVertex)) == 0;
+}
+
+// For two runs of n and m items of which some came, went or changed: calls `changed(i, j)`
+// for the items i of the first and j of the second (either may be n or m: none) that lie
+// between the stretches that match at both ends.
+template <typename Same, typename Changed>
+void BetweenMatchingEnds(size_t n, size_t m, Same&& same, Changed&& changed) {
+  size_t front = 0, back = 0;
+  while (front < std::min(n, m) && same(front, front)) ++front;
+  while (back < std::min(n, m) - front && same(n - 1 - back, m - 1 - back)) ++back;
+  for (size_t i = front; i + back < n; ++i) changed(i, m);
+  for (size_t j = front; j + back < m; ++j) changed(n, j);
 }
 
 // Where the triangles of a command that differ from those drawn last in its place lie, now
-// and before, grown into `part`; false when the command changed more than its triangles
+// and before, grown into `grow`; false when the command changed more than its triangles
 // (what it draws with), and all it covers must be drawn again.
+template <typename Grow>
 bool GrowByChangedTriangles(uint64_t stateNow, const std::vector<SoftVertex>& now, uint64_t stateBefore,
-                            const std::vector<SoftVertex>& before, int width, int height, SoftRect& part) {
+                            const std::vector<SoftVertex>& before, int width, int height, Grow&& grow) {
   if (stateNow != stateBefore || now.size() % 3 != 0 || before.size() % 3 != 0) return false;
-  auto grow = [&](const SoftVertex* t) {
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (int k = 0; k < 3; ++k) {
-      if (!std::isfinite(t[k].x) || !std::isfinite(t[k].y)) {
-        minX = minY = -1e30f, maxX = maxY = 1e30f;
-        break;
-      }
-      minX = std::min(minX, t[k].x), maxX = std::max(maxX, t[k].x);
-      minY = std::min(minY, t[k].y), maxY = std::max(maxY, t[k].y);
-    }
+  auto growBy = [&](const SoftVertex* t) {
     int box[4];
-    ScreenBox(minX, minY, maxX, maxY, width, height, box);
-    if (box[0] >= box[2] || box[1] >= box[3]) return;
-    part = {std::min(part.x0, box[0]), std::min(part.y0, box[1]), std::max(part.x1, box[2]), std::max(part.y1, box[3])};
+    BoxOf(t, 3, width, height, box);
+    grow(box);
   };
-  auto same = [](const SoftVertex* a, const SoftVertex* b) { return std::memcmp(a, b, 3 * sizeof(SoftVertex)) == 0; };
-  if (now.size() == before.size()) {
-    for (size_t i = 0; i < now.size(); i += 3)
-      if (!same(&now[i], &before[i])) grow(&now[i]), grow(&before[i]);
+  const size_t n = now.size() / 3, m = before.size() / 3;
+  auto same = [&](size_t i, size_t j) { return SameCorners(&now[3 * i], &before[3 * j], 3); };
+  if (n == m) {
+    for (size_t i = 0; i < n; ++i)
+      if (!same(i, i)) growBy(&now[3 * i]), growBy(&before[3 * i]);
     return true;
   }
-  // Triangles came or went (a page cut by a moving mask has more corners or fewer): those
-  // between the runs that match at both ends changed.
-  const size_t n = now.size() / 3, m = before.size() / 3;
-  size_t front = 0, back = 0;
-  while (front < std::min(n, m) && same(&now[3 * front], &before[3 * front])) ++front;
-  while (back < std::min(n, m) - front && same(&now[3 * (n - 1 - back)], &before[3 * (m - 1 - back)])) ++back;
-  for (size_t i = front; i + back < n; ++i) grow(&now[3 * i]);
-  for (size_t i = front; i + back < m; ++i) grow(&before[3 * i]);
+  // Triangles came or went (a page cut by a moving mask has more corners or fewer).
+  BetweenMatchingEnds(n, m, same, [&](size_t i, size_t j) {
+    if (i < n) growBy(&now[3 * i]);
+    if (j < m) growBy(&before[3 * j]);
+  });
   return true;
 }
 
@@ -684,10 +680,7 @@ void Display::drawHeldScreen() {
       --at;
       if (raster) {
         const DrawCommand& c = held_[l].commands[k];
-        int box[4];
-        drawn[at].signature = SignatureOf(held_[l], c, fromTheTop, width_, height_, box, drawn[at].state,
-                                          drawn[at].corners);
-        drawn[at].x0 = box[0], drawn[at].y0 = box[1], drawn[at].x1 = box[2], drawn[at].y1 = box[3];
+        Describe(held_[l], c, fromTheTop, width_, height_, drawn[at].state, drawn[at].corners, drawn[at].box);
         // SDL draws a render target's pixels, and only inside the part we give it: redrawn whole.
         if (c.texture && c.texture->isRenderTarget()) partial = false;
       }
@@ -705,25 +698,27 @@ void Display::drawHeldScreen() {
   SoftRect part{0, 0, width_, height_};
   if (partial) {
     part = {width_, height_, 0, 0};
-    auto grow = [&](const DrawnCommand& d) {
-      if (d.x0 >= d.x1 || d.y0 >= d.y1) return;
-      part = {std::min(part.x0, d.x0), std::min(part.y0, d.y0), std::max(part.x1, d.x1), std::max(part.y1, d.y1)};
+    auto grow = [&](const int (&box)[4]) {
+      if (box[0] >= box[2] || box[1] >= box[3]) return;
+      part = {std::min(part.x0, box[0]), std::min(part.y0, box[1]), std::max(part.x1, box[2]),
+              std::max(part.y1, box[3])};
+    };
+    auto same = [&](size_t i, size_t j) {
+      const DrawnCommand &a = drawn[i], &b = lastDrawn_[j];
+      return a.state == b.state && a.corners.size() == b.corners.size() &&
+             SameCorners(a.corners.data(), b.corners.data(), a.corners.size());
     };
     if (lastDrawn_.size() == commands) {
       for (size_t i = 0; i < commands; ++i)
-        if (drawn[i].signature != lastDrawn_[i].signature &&
-            !GrowByChangedTriangles(drawn[i].state, drawn[i].corners, lastDrawn_[i].state, lastDrawn_[i].corners,
-                                    width_, height_, part))
-          grow(drawn[i]), grow(lastDrawn_[i]);
+        if (!same(i, i) && !GrowByChangedTriangles(drawn[i].state, drawn[i].corners, lastDrawn_[i].state,
+                                                   lastDrawn_[i].corners, width_, height_, grow))
+          grow(drawn[i].box), grow(lastDrawn_[i].box);
     } else {
-      // Commands came or went: those between the runs that match at both ends changed.
-      const size_t n = commands, m = lastDrawn_.size();
-      size_t front = 0, back = 0;
-      while (front < std::min(n, m) && drawn[front].signature == lastDrawn_[front].signature) ++front;
-      while (back < std::min(n, m) - front && drawn[n - 1 - back].signature == lastDrawn_[m - 1 - back].signature)
-        ++back;
-      for (size_t i = front; i + back < n; ++i) grow(drawn[i]);
-      for (size_t i = front; i + back < m; ++i) grow(lastDrawn_[i]);
+      // Commands came or went.
+      BetweenMatchingEnds(commands, lastDrawn_.size(), same, [&](size_t i, size_t j) {
+        if (i < commands) grow(drawn[i].box);
+        if (j < lastDrawn_.size()) grow(lastDrawn_[j].box);
+      });
     }
     if (part.x0 >= part.x1 || part.y0 >= part.y1) part = {0, 0, 0, 0};  // nothing changed
   }

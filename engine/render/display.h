@@ -29,7 +29,6 @@ struct SDL_Renderer;
 namespace engine {
 
 class Texture;
-struct SoftHidden;
 class RenderTexture;
 
 struct DisplayOptions {
@@ -154,16 +153,15 @@ class Display {
   bool screenDrawn_ = false;  // this frame's screen is drawn (held lists no longer wait)
   int64_t unchanged_ = 0;
   int64_t lastDrawnFrame_ = 0;  // presented_ when the screen was last drawn
-  // Partial redraw (the engine's rasteriser): each held command's signature and screen box
-  // as last drawn, whether the screen holds just what they drew, and the part drawn this
-  // frame (the whole screen unless only some commands changed).
+  // Partial redraw (the engine's rasteriser): each held command as last drawn, whether the
+  // screen holds just what they drew, and the part drawn this frame (the whole screen
+  // unless only some commands changed).
   struct DrawnCommand {
-    uint64_t signature = 0;
     uint64_t state = 0;  // what it draws with, but for its vertices
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     // Its triangles' corners in order, screen rows from the top: where a batched command
     // changed, only the triangles that moved or changed are drawn again.
     std::vector<SoftVertex> corners;
+    int box[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of the pixels they can touch
   };
   std::vector<DrawnCommand> lastDrawn_;
   Color32 lastClear_{0, 0, 0, 0};
