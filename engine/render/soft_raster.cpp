@@ -72,6 +72,10 @@ inline uint32_t BlendArgb(uint32_t d, uint32_t argb) {
 }
 
 #if defined(__SSE2__)
+// Sums of products of bytes, + 128, in 16-bit lanes, divided by 255 and rounded as Mul255 and
+// Div255Lanes do: no sum leaves its lane.
+inline __m128i Div255Rounded(__m128i t) { return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8); }
+
 // Four straight-alpha ARGB sources over four destination pixels: the sums of BlendArgb,
 // two bytes at a time in 16-bit lanes.
 inline __m128i BlendFour(__m128i d, __m128i src) {
@@ -84,9 +88,7 @@ inline __m128i BlendFour(__m128i d, __m128i src) {
     const __m128i weight = _mm_or_si128(_mm_and_si128(a, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)),
                                         _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
     const __m128i sa = _mm_mullo_epi16(s16, weight);
-    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, inv), sa), _mm_set1_epi16(128));
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    return t;
+    return Div255Rounded(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, inv), sa), _mm_set1_epi16(128)));
   };
   const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(src, zero));
   const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(src, zero));
@@ -378,6 +380,15 @@ __attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t
 
 // Planes, edges, shaders ---------------------------------------------------------------------------
 
+// The floor of `f` kept within [lo, hi] (whole numbers in int's range), by conversion:
+// std::floor is a call without SSE4.1, and these run per row and per edge pixel.
+template <typename Real>
+inline int FloorIn(Real f, Real lo, Real hi) {
+  f = std::clamp(f, lo, hi);
+  const int t = int(f);
+  return t - (Real(t) > f);
+}
+
 struct Plane {
   float dx = 0, dy = 0, at0 = 0;  // value at the pixel centre (0, 0)
   float At(float x, float y) const { return at0 + dx * x + dy * y; }
@@ -491,17 +502,8 @@ void RowFromCrossings(const Edge* edges, int n, int minX, int& from, int& to, in
       if (e.rowStart + e.bias[1] < 0) lo[1] = last + 1;  // no pixel of the row covered whole
     }
   }
-  // Rounded by conversion (std::ceil and std::floor are calls without SSE4.1), in range.
-  auto up = [&](double c) {
-    c = std::clamp(c, -1.0, last + 1);
-    const int t = int(c);
-    return minX + t + (double(t) < c);
-  };
-  auto down = [&](double c) {
-    c = std::clamp(c, -1.0, last + 1);
-    const int t = int(c);
-    return minX + t - (double(t) > c);
-  };
+  auto up = [&](double c) { return minX - FloorIn(-c, -(last + 1), 1.0); };
+  auto down = [&](double c) { return minX + FloorIn(c, -1.0, last + 1); };
   from = up(lo[0] - kMargin), to = down(hi[0] + kMargin);
   inFrom = up(lo[1] - kMargin), inTo = down(hi[1] + kMargin);
 }
@@ -532,16 +534,10 @@ struct Shader {
     if (!textured) return colour;
     uint32_t texel;
     const float u = pu.At(x, y), v = pv.At(x, y);
-    // Floors by conversion of values already in range (std::floor is a call without SSE4.1):
-    // past the border both texels read are the border's, whatever the weight.
-    auto floorIn = [](float f, float hi) {
-      f = std::clamp(f, -1.0f, hi);
-      const int t = int(f);
-      return t - (float(t) > f);
-    };
+    // Past the border both texels read are the border's, whatever the weight.
     if (bilinear) {
       const float su = std::clamp(u - 0.5f, -1.0f, float(tw)), sv = std::clamp(v - 0.5f, -1.0f, float(th));
-      const int x0 = floorIn(su, float(tw)), y0 = floorIn(sv, float(th));
+      const int x0 = FloorIn(su, -1.0f, float(tw)), y0 = FloorIn(sv, -1.0f, float(th));
       const float fu = float(x0), fv = float(y0);
       const int xa = std::clamp(x0, 0, tw - 1), xb = std::clamp(x0 + 1, 0, tw - 1);
       const int ya = std::clamp(y0, 0, th - 1), yb = std::clamp(y0 + 1, 0, th - 1);
@@ -549,7 +545,8 @@ struct Shader {
       const uint32_t wy = uint32_t(std::clamp(int((sv - fv) * 256.0f), 0, 255));
       texel = BilinearOf(Texel(xa, ya), Texel(xb, ya), Texel(xa, yb), Texel(xb, yb), wx, wy);
     } else {
-      const int tx = std::clamp(floorIn(u, float(tw)), 0, tw - 1), ty = std::clamp(floorIn(v, float(th)), 0, th - 1);
+      const int tx = std::clamp(FloorIn(u, -1.0f, float(tw)), 0, tw - 1);
+      const int ty = std::clamp(FloorIn(v, -1.0f, float(th)), 0, th - 1);
       texel = TexelArgb(Texel(tx, ty));
     }
     if (white) return texel;
@@ -600,10 +597,7 @@ void FlatSpan(uint32_t* row, int from, int to, const Shader& s) {
   if (HasAvx2()) p = BlendColourEight(p, end, source, inv);
 #endif
   const __m128i zero = _mm_setzero_si128(), weight = _mm_set1_epi16(short(inv));
-  auto blend = [&](__m128i d16) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, weight), source);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
+  auto blend = [&](__m128i d16) { return Div255Rounded(_mm_add_epi16(_mm_mullo_epi16(d16, weight), source)); };
   for (; p + 4 <= end; p += 4) {
     __m128i* at = reinterpret_cast<__m128i*>(p);
     const __m128i d = _mm_loadu_si128(at);
@@ -767,10 +761,7 @@ void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   const __m128i tint = _mm_set_epi16(short(s.a), short(s.r), short(s.g), short(s.b), short(s.a), short(s.r),
                                      short(s.g), short(s.b));
   const __m128i half = _mm_set1_epi16(128);
-  auto times = [&](__m128i t16) {  // Mul255 in 16-bit lanes: no product or sum leaves them
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(t16, tint), half);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
+  auto times = [&](__m128i t16) { return Div255Rounded(_mm_add_epi16(_mm_mullo_epi16(t16, tint), half)); };
   for (; i + 4 <= n; i += 4) {
     const __m128i texel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i));
     const __m128i tinted =
@@ -843,6 +834,12 @@ void CoveredPixel(uint32_t* row, int x, float fy, const Shader& s, float coverag
   row[x] = BlendArgb(row[x], c);
 }
 
+// A shader of one colour over `d` at `coverage` (0 … 1] of the pixel: its alpha scaled by it.
+inline uint32_t CoveredColour(uint32_t d, const Shader& s, float coverage) {
+  const uint32_t rgb = uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
+  return BlendArgb(d, rgb | std::min(uint32_t(float(s.a) * coverage + 0.5f), 255u) << 24);
+}
+
 // Pixels an antialiased edge crosses: covered by the share of the pixel inside every such
 // edge. An edge at least half a pixel inside at both ends of the run covers all of it and
 // is left out; the others' distances are stepped per pixel.
@@ -857,8 +854,7 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
     if (coverage <= 0.0f) return;
     if (s.flat && !s.textured) {
       ++counts.blended;
-      const uint32_t rgb = uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
-      row[from] = BlendArgb(row[from], rgb | std::min(uint32_t(float(s.a) * coverage + 0.5f), 255u) << 24);
+      row[from] = CoveredColour(row[from], s, coverage);
     } else {
       CoveredPixel(row, from, fy, s, coverage);
     }
@@ -874,8 +870,6 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
     at[near] = first, step[near++] = e.coverageStep;
   }
   if (s.flat && !s.textured) {  // one colour: only its alpha changes from pixel to pixel
-    const uint32_t rgb = uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
-    const float alpha = float(s.a);
     uint64_t drawn = 0;
     for (int x = from; x <= to; ++x) {
       float coverage = 1.0f;
@@ -885,7 +879,7 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
       }
       if (coverage <= 0.0f) continue;
       ++drawn;
-      row[x] = BlendArgb(row[x], rgb | std::min(uint32_t(alpha * coverage + 0.5f), 255u) << 24);
+      row[x] = CoveredColour(row[x], s, coverage);
     }
     counts.blended += drawn;
     return;
@@ -1212,12 +1206,20 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   SoftVertex v[kMaxEdges];
   bool aa[kMaxEdges];
   bool far = false;
+  float loX = corners[0].x, hiX = corners[0].x, loY = corners[0].y, hiY = corners[0].y;
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return;
     v[i] = corners[i];
     aa[i] = aaMask >> i & 1u;
     far = far || std::abs(v[i].x) > kGuard + float(target.width) || std::abs(v[i].y) > kGuard + float(target.height);
+    loX = std::min(loX, v[i].x), hiX = std::max(hiX, v[i].x);
+    loY = std::min(loY, v[i].y), hiY = std::max(hiY, v[i].y);
   }
+  // Wholly outside the part drawn into (a frame redrawing only what changed), with the
+  // pixel an antialiased edge may touch beyond its corners: no row is, nothing is set up.
+  if (std::ceil(hiX + 1) < float(clip.x0) || std::floor(loX - 1) >= float(clip.x1) ||
+      std::ceil(hiY + 1) < float(clip.y0) || std::floor(loY - 1) >= float(clip.y1))
+    return;
   // The planes from the three corners that span the most area: a shape cut by a mask may
   // begin with corners a hair apart, whose planes would tilt with their rounding.
   int best[3] = {0, 1, 2};
@@ -1259,7 +1261,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     std::copy(reversed, reversed + n, aa);
   }
   bool anyAA = false;
-  float loX = v[0].x, hiX = v[0].x, loY = v[0].y, hiY = v[0].y;
+  loX = hiX = v[0].x, loY = hiY = v[0].y;  // of the shape as cut to the guard band
   for (int i = 0; i < n; ++i) {
     anyAA = anyAA || aa[i];
     loX = std::min(loX, v[i].x), hiX = std::max(hiX, v[i].x);
@@ -1271,8 +1273,6 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   const int minY = std::max(0, int(std::floor(loY - grow)));
   const int maxY = std::min(target.height - 1, int(std::ceil(hiY + grow)));
   if (minX > maxX || minY > maxY) return;
-  // Wholly outside the part drawn into (a frame redrawing only what changed): no row is.
-  if (maxX < clip.x0 || minX >= clip.x1 || maxY < clip.y0 || minY >= clip.y1) return;
 
   // Edge a→b: E(p) = (bx−ax)(py−ay) − (by−ay)(px−ax). A shared edge runs one way in one
   // triangle and the other way in its neighbour; it belongs to the one where it points
