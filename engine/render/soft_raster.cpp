@@ -746,7 +746,11 @@ void GeneralSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
 
 // A texture under one colour (text, shadows, a picture faded in): sampled as an untinted
 // span into a buffer, then each sample multiplied by the colour and blended, four a step.
-void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
+// With `coverage`, each pixel is blended at its share coverage[i] of the pixel covered: a
+// row's edge pixels, which a glyph's quad is mostly made of, are sampled with the rest of
+// the row and cost no more than those between (one at a time, each is a filtered sample on
+// its own).
+void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s, const float* coverage = nullptr) {
   const int n = to - from + 1;
   counts.blended += uint64_t(n);
   counts.texelsRead += uint64_t(n) * (s.bilinear ? 4u : 1u);
@@ -757,30 +761,47 @@ void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  // The colour's B, G, R, A in the lanes of two pixels, as the samples lie in memory.
   const __m128i tint = _mm_set_epi16(short(s.a), short(s.r), short(s.g), short(s.b), short(s.a), short(s.r),
                                      short(s.g), short(s.b));
-  const __m128i half = _mm_set1_epi16(128);
+  const __m128i half = _mm_set1_epi16(128), rgb = _mm_set1_epi32(0x00FFFFFF), most = _mm_set1_epi32(255);
   auto times = [&](__m128i t16) { return Div255Rounded(_mm_add_epi16(_mm_mullo_epi16(t16, tint), half)); };
   for (; i + 4 <= n; i += 4) {
-    const __m128i texel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i));
-    const __m128i tinted =
-        _mm_packus_epi16(times(_mm_unpacklo_epi8(texel, zero)), times(_mm_unpackhi_epi8(texel, zero)));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i));
+    if (!s.white) c = _mm_packus_epi16(times(_mm_unpacklo_epi8(c, zero)), times(_mm_unpackhi_epi8(c, zero)));
+    if (coverage) {
+      // Alpha × coverage + 0.5, truncated, as CoveredPixel rounds it, at most 255.
+      const __m128 alpha = _mm_cvtepi32_ps(_mm_srli_epi32(c, 24));
+      __m128i a = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(alpha, _mm_loadu_ps(coverage + i)), _mm_set1_ps(0.5f)));
+      const __m128i over = _mm_cmpgt_epi32(a, most);
+      a = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, a));
+      c = _mm_or_si128(_mm_and_si128(c, rgb), _mm_slli_epi32(a, 24));
+    }
     __m128i* at = reinterpret_cast<__m128i*>(out + i);
-    _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), tinted));
+    _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), c));
   }
 #endif
   for (; i < n; ++i) {
-    const uint32_t t = samples[size_t(i)];
-    const uint32_t c = Mul255(s.a, t >> 24) << 24 | Mul255(s.r, (t >> 16) & 0xFF) << 16 |
-                       Mul255(s.g, (t >> 8) & 0xFF) << 8 | Mul255(s.b, t & 0xFF);
-    out[i] = BlendArgb(out[i], c);
+    uint32_t t = samples[size_t(i)];
+    if (!s.white)
+      t = Mul255(s.a, t >> 24) << 24 | Mul255(s.r, (t >> 16) & 0xFF) << 16 | Mul255(s.g, (t >> 8) & 0xFF) << 8 |
+          Mul255(s.b, t & 0xFF);
+    if (coverage) t = (t & 0x00FFFFFFu) | std::min(uint32_t(float(t >> 24) * coverage[i] + 0.5f), 255u) << 24;
+    out[i] = BlendArgb(out[i], t);
   }
 }
 
 SoftHidden hidden;
 // The part of the target drawn into (the whole of it unless a caller narrows it).
 SoftRect clip{0, 0, 1 << 30, 1 << 30};
+
+// Whether a hidden rectangle lies over any of [from, to] on row `y`.
+bool HiddenOver(int y, int from, int to) {
+  for (int k = 0; k < hidden.count; ++k) {
+    const SoftRect& r = hidden.rects[k];
+    if (y >= r.y0 && y < r.y1 && r.x1 > from && r.x0 <= to) return true;
+  }
+  return false;
+}
 
 // Calls `draw(a, b)` for the pieces of [from, to] on row `y` outside the hidden rectangles.
 template <typename Draw>
@@ -840,6 +861,64 @@ inline uint32_t CoveredColour(uint32_t d, const Shader& s, float coverage) {
   return BlendArgb(d, rgb | std::min(uint32_t(float(s.a) * coverage + 0.5f), 255u) << 24);
 }
 
+#if defined(HIKAYA_RASTER_AVX2)
+// Pixels of one colour that antialiased edges cross, eight a step: each pixel's coverage,
+// the product over the edges as PartialSpan takes it, scales the colour's alpha, and the
+// pixel is blended as BlendArgb blends it (an alpha of 255 writes the colour itself). No
+// pixel past `to` is read or written. Returns the pixels drawn, opaque or blended.
+// Two pixels' channels per 128 bits (16-bit lanes) and the colour's, mixed by each pixel's
+// alpha in its channels' lanes: d·(255 − a) + c·a, divided by 255 and rounded.
+__attribute__((target("avx2"), always_inline)) inline __m256i CoveredLanes(__m256i d16, __m256i a16, __m256i c16) {
+  const __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a16)),
+                                                      _mm256_mullo_epi16(c16, a16)),
+                                     _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) SoftRasterCounts CoveredColourEight(uint32_t* row, int from, int to, int minX,
+                                                                    const Shader& s, const Edge* const* aaEdges,
+                                                                    int aaCount) {
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 none = _mm256_setzero_ps(), whole = _mm256_set1_ps(1.0f), alpha = _mm256_set1_ps(float(s.a));
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), most = _mm256_set1_epi32(255);
+  const short r = s.r, g = s.g, b = s.b;
+  // The colour's B, G, R and, for the alpha channel, 255, as two pixels' 16-bit lanes.
+  const __m256i source = _mm256_setr_epi16(b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255);
+  const __m256i zero = _mm256_setzero_si256();
+  SoftRasterCounts drawn;
+  for (int x = from; x <= to; x += 8) {
+    const __m256 at = _mm256_add_ps(_mm256_set1_ps(float(x - minX)), lanes);
+    __m256 coverage = whole;
+    for (int i = 0; i < aaCount; ++i) {
+      const Edge& e = *aaEdges[i];
+      const __m256 c = _mm256_add_ps(_mm256_set1_ps(e.coverageAtMinX), _mm256_mul_ps(at, _mm256_set1_ps(e.coverageStep)));
+      coverage = _mm256_mul_ps(coverage, _mm256_min_ps(_mm256_max_ps(c, none), whole));
+    }
+    const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(to - x + 1, 8)), laneIndex);
+    const __m256i draw = _mm256_and_si256(inRun, _mm256_castps_si256(_mm256_cmp_ps(coverage, none, _CMP_GT_OQ)));
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(draw));
+    if (mask == 0) continue;
+    const __m256i a = _mm256_and_si256(
+        _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(alpha, coverage), _mm256_set1_ps(0.5f))), most),
+        draw);
+    const int opaque = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, most)));
+    drawn.filled += uint64_t(__builtin_popcount(unsigned(opaque)));
+    drawn.blended += uint64_t(__builtin_popcount(unsigned(mask & ~opaque)));
+    int* const p = reinterpret_cast<int*>(row + x);
+    const bool all = mask == 0xFF;
+    const __m256i d = all ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)) : _mm256_maskload_epi32(p, draw);
+    // Each pixel's alpha in the four 16-bit lanes of its channels, in the order unpacking
+    // the pixels' bytes leaves them (0, 1 | 4, 5 and 2, 3 | 6, 7).
+    const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i out = _mm256_packus_epi16(CoveredLanes(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(a2, a2), source),
+                                            CoveredLanes(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(a2, a2), source));
+    if (all) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    else _mm256_maskstore_epi32(p, draw, out);
+  }
+  return drawn;
+}
+#endif
+
 // Pixels an antialiased edge crosses: covered by the share of the pixel inside every such
 // edge. An edge at least half a pixel inside at both ends of the run covers all of it and
 // is left out; the others' distances are stepped per pixel.
@@ -860,6 +939,13 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
     }
     return;
   }
+#if defined(HIKAYA_RASTER_AVX2)
+  if (s.flat && !s.textured && HasAvx2()) {
+    const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, aaEdges, aaCount);
+    counts.filled += drawn.filled, counts.blended += drawn.blended;
+    return;
+  }
+#endif
   float at[kMaxEdges], step[kMaxEdges];
   int near = 0;
   for (int i = 0; i < aaCount; ++i) {
@@ -1111,10 +1197,30 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
   PictureCache::Entry* kept =
       KeptPicture(s, texture, int(std::max<int64_t>(xs.fullFrom, screenFromX)), int(std::min<int64_t>(xs.fullTo, screenToX)),
                   int(std::max<int64_t>(ys.fullFrom, screenFromY)), int(std::min<int64_t>(ys.fullTo, screenToY)));
+  // A translucent or tinted picture (a glyph, an icon) blends every pixel anyway: its rows
+  // are drawn whole, the border's pixels with the rest.
+  const bool wholeRows = s.textured && s.flat && !(s.white && s.opaque) && !kept;
+  thread_local std::vector<float> columns;
+  if (wholeRows) {
+    columns.resize(size_t(toX - fromX + 1));
+    for (int x = fromX; x <= toX; ++x) columns[size_t(x - fromX)] = xs.Coverage(x);
+  }
   for (int y = fromY; y <= toY; ++y) {
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
+    if (wholeRows && !HiddenOver(y, fromX, toX)) {
+      if (fullRow) {
+        TintedSpan(row, fromX, toX, fy, s, columns.data());
+      } else {
+        thread_local std::vector<float> pixels;
+        pixels.resize(columns.size());
+        const float rowCoverage = ys.Coverage(y);
+        for (size_t i = 0; i < columns.size(); ++i) pixels[i] = columns[i] * rowCoverage;
+        TintedSpan(row, fromX, toX, fy, s, pixels.data());
+      }
+      continue;
+    }
     if (fullRow && fullFromX <= fullToX) {
       for (int x = fromX; x < fullFromX; ++x) CoveredPixel(row, x, fy, s, xs.Coverage(x));
       KeptOrFullSpan(row, fullFromX, fullToX, y, s, kept);
@@ -1332,6 +1438,17 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
 
   // Every edge the outline's, antialiased: no pixel's owner has to be settled exactly.
   const bool outlineOnly = aaCount == n;
+#if defined(HIKAYA_RASTER_AVX2)
+  // A thin shape of one colour (a shadow's strip, a sheet's edge) is mostly edge pixels:
+  // its rows are drawn whole in lanes, the pixels covered whole at the colour's own alpha,
+  // rather than split into edge runs and a middle too short to be worth the lanes.
+  constexpr int kNarrowRow = 32;
+  const bool narrowFlat = s.flat && !s.textured && aaCount > 0 && HasAvx2();
+#endif
+  // A translucent or tinted picture blends every pixel anyway: its rows are sampled whole,
+  // the edges' pixels with the rest (see TintedSpan).
+  const bool wholeTexturedRows = s.textured && s.flat && !(s.white && s.opaque) && !kept && aaCount > 0;
+  thread_local std::vector<float> coverage;
   constexpr int kRowsAhead = 4;
   // Rows and columns outside the part drawn into are left, the edges set up as for the
   // whole shape so that every pixel drawn comes out as it would then.
@@ -1363,19 +1480,47 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
         Edge& e = edges[aaEdges[i] - edges];
         e.coverageAtMinX = float(e.rowStart) * e.toPixels + 0.5f;
       }
-      if (outlineOnly) {
-        inFrom = std::max(inFrom, from), inTo = std::min(inTo, to);
-      } else {
-        inFrom = from, inTo = to;
-        if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
-      }
-      inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
-      if (inFrom > inTo) {
-        PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
-      } else {
-        if (from < inFrom) PartialSpan(row, from, inFrom - 1, minX, fy, s, aaEdges, aaCount);
-        KeptOrFullSpan(row, inFrom, inTo, y, s, kept);
-        if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, aaEdges, aaCount);
+#if defined(HIKAYA_RASTER_AVX2)
+      if (narrowFlat && to - from < kNarrowRow && !HiddenOver(y, from, to)) {
+        const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, aaEdges, aaCount);
+        counts.filled += drawn.filled, counts.blended += drawn.blended;
+      } else
+#endif
+      {
+        if (outlineOnly) {
+          inFrom = std::max(inFrom, from), inTo = std::min(inTo, to);
+        } else {
+          inFrom = from, inTo = to;
+          if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
+        }
+        inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
+        if (wholeTexturedRows && !HiddenOver(y, from, to)) {
+          // Covered whole between inFrom and inTo; the edges' share is worked out outside.
+          coverage.assign(size_t(to - from + 1), 1.0f);
+          auto edgePixels = [&](int a, int b) {
+            for (int x = a; x <= b; ++x) {
+              float c = 1.0f;
+              for (int i = 0; i < aaCount; ++i) {
+                const Edge& e = *aaEdges[i];
+                c *= std::clamp(e.coverageAtMinX + float(x - minX) * e.coverageStep, 0.0f, 1.0f);
+              }
+              coverage[size_t(x - from)] = c;
+            }
+          };
+          if (inFrom > inTo) {
+            edgePixels(from, to);
+          } else {
+            edgePixels(from, inFrom - 1);
+            edgePixels(inTo + 1, to);
+          }
+          TintedSpan(row, from, to, fy, s, coverage.data());
+        } else if (inFrom > inTo) {
+          PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
+        } else {
+          if (from < inFrom) PartialSpan(row, from, inFrom - 1, minX, fy, s, aaEdges, aaCount);
+          KeptOrFullSpan(row, inFrom, inTo, y, s, kept);
+          if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, aaEdges, aaCount);
+        }
       }
     }
     for (int k = 0; k < n; ++k) {

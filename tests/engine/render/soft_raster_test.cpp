@@ -349,6 +349,58 @@ TEST(SoftRaster, TranslucentSpansBlendAsOnePixelAtATimeWould) {
   SoftRasterAllowAvx2(true);
 }
 
+// A thin shape of one colour (a shadow's strip, a sheet's edge) has its rows drawn whole in
+// vector lanes, and a picture under a colour (a glyph) has its edge pixels sampled with the
+// rest of its row: either must come out as the same coverage blended a pixel at a time.
+TEST(SoftRaster, RowsDrawnWholeMatchTheirPixelsDrawnOneAtATime) {
+  struct Case {
+    const char* what;
+    float hx, hy, degrees;
+    uint8_t alpha;
+  };
+  const Case cases[] = {
+      {"a shadow's strip", 2, 20, 20, 12},         {"a wider strip, steep", 9, 20, 71, 12},
+      {"a sheet's edge, opaque", 3.5f, 18, 9, 255}, {"rows wider than the lanes", 20, 12, 33, 128},
+      {"upright between pixels", 5.3f, 14.2f, 0, 90}, {"upright, opaque", 6.6f, 10.3f, 0, 255},
+  };
+  // Every texel the same colour: a tinted sample of it is that colour wherever it falls.
+  const std::vector<uint8_t> texels = [] {
+    std::vector<uint8_t> t;
+    for (int i = 0; i < 16; ++i) t.insert(t.end(), {200, 120, 40, 255});
+    return t;
+  }();
+  const SoftTexture plain{texels.data(), 4, 4, true, true};
+  auto backdrop = [](Canvas& c) {
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) c.px[size_t(y * c.w + x)] = 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 5) << 8 | 90;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // The colour, and the same colour as the texture under a tint (120 × 128 / 255 = 60).
+    std::vector<SoftVertex> flat = Turned(24.3f, 24.6f, k.hx, k.hy, k.degrees, k.alpha), tinted = flat;
+    for (SoftVertex& v : flat) v.r = 200, v.g = 60, v.b = 40;
+    for (SoftVertex& v : tinted) v.r = 255, v.g = 128, v.b = 255;
+    Canvas lanes(48, 48), single(48, 48), sampled(48, 48);
+    backdrop(lanes), backdrop(single), backdrop(sampled);
+    DrawPolygon(lanes, nullptr, flat, true);
+    SoftRasterAllowAvx2(false);
+    DrawPolygon(single, nullptr, flat, true);
+    SoftRasterAllowAvx2(true);
+    DrawPolygon(sampled, &plain, tinted, true);
+    int drawn = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        drawn += single.at(x, y) != lanes.at(x, y) || ChannelDifference(single.at(x, y), 0xFF000000u | uint32_t(x * 5) << 16 |
+                                                                                        uint32_t(y * 5) << 8 | 90) > 0;
+        EXPECT_LE(ChannelDifference(lanes.at(x, y), single.at(x, y)), 1)
+            << "in lanes, at " << x << "," << y << ": " << std::hex << lanes.at(x, y) << " against " << single.at(x, y);
+        EXPECT_LE(ChannelDifference(sampled.at(x, y), single.at(x, y)), 1)
+            << "sampled, at " << x << "," << y << ": " << std::hex << sampled.at(x, y) << " against " << single.at(x, y);
+      }
+    EXPECT_GT(drawn, int(4 * k.hx * k.hy * 0.8f));  // the shape was drawn at all
+  }
+}
+
 TEST(SoftRaster, WhatALaterOpaqueRectangleCoversIsLeftUndrawnAndTheResultIsTheSame) {
   // One draw of several shapes against the same shapes drawn one call each, which hides
   // nothing: the pixels must agree, and only an opaque rectangle may spare work.
