@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -427,6 +428,33 @@ struct Edge {
   int64_t bias[2] = {0, 0};
   double crossing[2] = {0, 0};
   double crossingStep = 0;
+};
+
+// The antialiased edges' coverage along the current row: edge i's distance inside, in
+// pixels, + 0.5 at column minX (`at`) and its change per column (`step`); a pixel's share
+// covered is the product of them all, each clamped to [0, 1].
+struct RowCoverage {
+  float at[kMaxEdges], step[kMaxEdges];
+  int count = 0;
+
+  float Of(int i, int x, int minX) const { return std::clamp(at[i] + float(x - minX) * step[i], 0.0f, 1.0f); }
+  float At(int x, int minX) const {
+    float coverage = 1.0f;
+    for (int i = 0; i < count; ++i) coverage *= Of(i, x, minX);
+    return coverage;
+  }
+  // Only the edges that cut into [from, to]: one at least half a pixel inside at both ends
+  // covers every pixel between (the distances are monotonic along the row) and leaves the
+  // product as it is.
+  RowCoverage Near(int from, int to, int minX) const {
+    RowCoverage near;
+    for (int i = 0; i < count; ++i) {
+      const float first = at[i] + float(from - minX) * step[i], last = at[i] + float(to - minX) * step[i];
+      if (first >= 1.0f && last >= 1.0f) continue;
+      near.at[near.count] = at[i], near.step[near.count++] = step[i];
+    }
+    return near;
+  }
 };
 
 // The columns of the current row where `value + k·step ≥ 0` holds, intersected into
@@ -862,10 +890,6 @@ inline uint32_t CoveredColour(uint32_t d, const Shader& s, float coverage) {
 }
 
 #if defined(HIKAYA_RASTER_AVX2)
-// Pixels of one colour that antialiased edges cross, eight a step: each pixel's coverage,
-// the product over the edges as PartialSpan takes it, scales the colour's alpha, and the
-// pixel is blended as BlendArgb blends it (an alpha of 255 writes the colour itself). No
-// pixel past `to` is read or written. Returns the pixels drawn, opaque or blended.
 // Two pixels' channels per 128 bits (16-bit lanes) and the colour's, mixed by each pixel's
 // alpha in its channels' lanes: d·(255 − a) + c·a, divided by 255 and rounded.
 __attribute__((target("avx2"), always_inline)) inline __m256i CoveredLanes(__m256i d16, __m256i a16, __m256i c16) {
@@ -875,9 +899,20 @@ __attribute__((target("avx2"), always_inline)) inline __m256i CoveredLanes(__m25
   return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
-__attribute__((target("avx2"))) SoftRasterCounts CoveredColourEight(uint32_t* row, int from, int to, int minX,
-                                                                    const Shader& s, const Edge* const* aaEdges,
-                                                                    int aaCount) {
+// Pixels of one colour that antialiased edges cross, eight a step: each pixel's coverage,
+// the product over the edges as RowCoverage takes it, scales the colour's alpha, and the
+// pixel is blended as BlendArgb blends it (an alpha of 255 writes the colour itself). No
+// pixel past `to` is read or written. Returns the pixels drawn, opaque or blended.
+template <int kEdges>
+__attribute__((target("avx2"))) SoftRasterCounts CoveredColourLanes(uint32_t* row, int from, int to, int minX,
+                                                                    const Shader& s, const RowCoverage& all) {
+  // The edges' distances broadcast once; past `count` an edge a pixel inside everywhere,
+  // which multiplies every coverage by exactly one.
+  __m256 at[kEdges], step[kEdges];
+  for (int i = 0; i < kEdges; ++i) {
+    at[i] = _mm256_set1_ps(i < all.count ? all.at[i] : 2.0f);
+    step[i] = _mm256_set1_ps(i < all.count ? all.step[i] : 0.0f);
+  }
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256 none = _mm256_setzero_ps(), whole = _mm256_set1_ps(1.0f), alpha = _mm256_set1_ps(float(s.a));
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), most = _mm256_set1_epi32(255);
@@ -887,11 +922,10 @@ __attribute__((target("avx2"))) SoftRasterCounts CoveredColourEight(uint32_t* ro
   const __m256i zero = _mm256_setzero_si256();
   SoftRasterCounts drawn;
   for (int x = from; x <= to; x += 8) {
-    const __m256 at = _mm256_add_ps(_mm256_set1_ps(float(x - minX)), lanes);
+    const __m256 column = _mm256_add_ps(_mm256_set1_ps(float(x - minX)), lanes);
     __m256 coverage = whole;
-    for (int i = 0; i < aaCount; ++i) {
-      const Edge& e = *aaEdges[i];
-      const __m256 c = _mm256_add_ps(_mm256_set1_ps(e.coverageAtMinX), _mm256_mul_ps(at, _mm256_set1_ps(e.coverageStep)));
+    for (int i = 0; i < kEdges; ++i) {
+      const __m256 c = _mm256_add_ps(at[i], _mm256_mul_ps(column, step[i]));
       coverage = _mm256_mul_ps(coverage, _mm256_min_ps(_mm256_max_ps(c, none), whole));
     }
     const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(to - x + 1, 8)), laneIndex);
@@ -917,21 +951,24 @@ __attribute__((target("avx2"))) SoftRasterCounts CoveredColourEight(uint32_t* ro
   }
   return drawn;
 }
+
+__attribute__((target("avx2"))) SoftRasterCounts CoveredColourEight(uint32_t* row, int from, int to, int minX,
+                                                                    const Shader& s, const RowCoverage& all) {
+  if (all.count <= 4) return CoveredColourLanes<4>(row, from, to, minX, s, all);
+  if (all.count <= 8) return CoveredColourLanes<8>(row, from, to, minX, s, all);
+  return CoveredColourLanes<kMaxEdges>(row, from, to, minX, s, all);
+}
 #endif
 
 // Pixels an antialiased edge crosses: covered by the share of the pixel inside every such
 // edge. An edge at least half a pixel inside at both ends of the run covers all of it and
-// is left out; the others' distances are stepped per pixel.
-void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shader& s, const Edge* const* aaEdges,
-                 int aaCount) {
+// is left out; the others' distances are taken per pixel.
+void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shader& s, const RowCoverage& all) {
+  const bool plain = s.flat && !s.textured;  // one colour: only its alpha changes from pixel to pixel
   if (from == to) {  // most often: a steep edge crosses a row in a pixel
-    float coverage = 1.0f;
-    for (int i = 0; i < aaCount; ++i) {
-      const Edge& e = *aaEdges[i];
-      coverage *= std::clamp(e.coverageAtMinX + float(from - minX) * e.coverageStep, 0.0f, 1.0f);
-    }
+    const float coverage = all.At(from, minX);
     if (coverage <= 0.0f) return;
-    if (s.flat && !s.textured) {
+    if (plain) {
       ++counts.blended;
       row[from] = CoveredColour(row[from], s, coverage);
     } else {
@@ -940,44 +977,25 @@ void PartialSpan(uint32_t* row, int from, int to, int minX, float fy, const Shad
     return;
   }
 #if defined(HIKAYA_RASTER_AVX2)
-  if (s.flat && !s.textured && HasAvx2()) {
-    const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, aaEdges, aaCount);
+  if (plain && HasAvx2()) {
+    const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, all);
     counts.filled += drawn.filled, counts.blended += drawn.blended;
     return;
   }
 #endif
-  float at[kMaxEdges], step[kMaxEdges];
-  int near = 0;
-  for (int i = 0; i < aaCount; ++i) {
-    const Edge& e = *aaEdges[i];
-    const float first = e.coverageAtMinX + float(from - minX) * e.coverageStep;
-    const float last = first + float(to - from) * e.coverageStep;
-    if (first >= 1.0f && last >= 1.0f) continue;
-    at[near] = first, step[near++] = e.coverageStep;
-  }
-  if (s.flat && !s.textured) {  // one colour: only its alpha changes from pixel to pixel
-    uint64_t drawn = 0;
-    for (int x = from; x <= to; ++x) {
-      float coverage = 1.0f;
-      for (int i = 0; i < near; ++i) {
-        coverage *= std::clamp(at[i], 0.0f, 1.0f);
-        at[i] += step[i];
-      }
-      if (coverage <= 0.0f) continue;
+  const RowCoverage near = all.Near(from, to, minX);
+  uint64_t drawn = 0;
+  for (int x = from; x <= to; ++x) {
+    const float coverage = near.At(x, minX);
+    if (coverage <= 0.0f) continue;
+    if (plain) {
       ++drawn;
       row[x] = CoveredColour(row[x], s, coverage);
+    } else {
+      CoveredPixel(row, x, fy, s, coverage);
     }
-    counts.blended += drawn;
-    return;
   }
-  for (int x = from; x <= to; ++x) {
-    float coverage = 1.0f;
-    for (int i = 0; i < near; ++i) {
-      coverage *= std::clamp(at[i], 0.0f, 1.0f);
-      at[i] += step[i];
-    }
-    if (coverage > 0.0f) CoveredPixel(row, x, fy, s, coverage);
-  }
+  counts.blended += drawn;
 }
 
 // The shader of a triangle, or of a shape whose attributes are all on the plane of the
@@ -1235,6 +1253,71 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
   }
 }
 
+#if defined(HIKAYA_RASTER_AVX2)
+// The largest and smallest of four lanes.
+__attribute__((target("avx2"), always_inline)) inline double MostOf(__m256d v) {
+  v = _mm256_max_pd(v, _mm256_permute_pd(v, 0b0101));
+  return _mm256_cvtsd_f64(_mm256_max_pd(v, _mm256_permute2f128_pd(v, v, 1)));
+}
+__attribute__((target("avx2"), always_inline)) inline double LeastOf(__m256d v) {
+  v = _mm256_min_pd(v, _mm256_permute_pd(v, 0b0101));
+  return _mm256_cvtsd_f64(_mm256_min_pd(v, _mm256_permute2f128_pd(v, v, 1)));
+}
+
+// The rows of a shape of up to four edges, all antialiased (nearly every turned quad: a
+// shadow's strip, a page, a glyph), its edges a lane each: a row's crossings, its bounds as
+// RowFromCrossings takes them and the edges' coverage at its first column come from a few
+// vector steps instead of a walk over the edges. The edge functions, whole numbers far
+// below 2^53, are stepped exactly in doubles; every value comes out as the walk's.
+template <typename DrawRow>
+__attribute__((target("avx2"))) void WalkOutline(const Edge* edges, int n, int minX, int maxX, int minY, int lastY,
+                                                 int firstDrawn, RowCoverage& rc, DrawRow&& drawRow) {
+  alignas(32) double value[4] = {}, stepY[4] = {}, cross0[4] = {}, cross1[4] = {}, crossStep[4] = {};
+  alignas(32) double bias0[4] = {}, bias1[4] = {}, left[4] = {}, right[4] = {}, level[4] = {};
+  alignas(16) float toPixels[4] = {};
+  for (int k = 0; k < n; ++k) {
+    const Edge& e = edges[k];
+    value[k] = double(e.rowStart), stepY[k] = double(e.stepY);
+    cross0[k] = e.crossing[0], cross1[k] = e.crossing[1], crossStep[k] = e.crossingStep;
+    bias0[k] = double(e.bias[0]), bias1[k] = double(e.bias[1]);
+    auto lane = [](bool on) { return std::bit_cast<double>(on ? ~uint64_t(0) : uint64_t(0)); };  // a mask's lane
+    left[k] = lane(e.stepX > 0), right[k] = lane(e.stepX < 0), level[k] = lane(e.stepX == 0);
+    toPixels[k] = e.toPixels;
+  }
+  __m256d rs = _mm256_load_pd(value), c0 = _mm256_load_pd(cross0), c1 = _mm256_load_pd(cross1);
+  const __m256d dy = _mm256_load_pd(stepY), dc = _mm256_load_pd(crossStep);
+  const __m256d b0 = _mm256_load_pd(bias0), b1 = _mm256_load_pd(bias1);
+  const __m256d isLeft = _mm256_load_pd(left), isRight = _mm256_load_pd(right), isLevel = _mm256_load_pd(level);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m128 scale = _mm_load_ps(toPixels), half = _mm_set1_ps(0.5f);
+  constexpr double kMargin = 1e-6;  // as RowFromCrossings
+  const double last = double(maxX - minX);
+  const __m256d lowest = _mm256_set1_pd(-1e300), highest = _mm256_set1_pd(1e300);
+  auto up = [&](double c) { return minX - FloorIn(-c, -(last + 1), 1.0); };
+  auto down = [&](double c) { return minX + FloorIn(c, -1.0, last + 1); };
+  for (int y = minY; y <= lastY; ++y) {
+    if (y >= firstDrawn) {
+      // A level edge above or below the row's centre leaves it empty, or without a pixel
+      // covered whole.
+      const int outside = _mm256_movemask_pd(_mm256_and_pd(isLevel, _mm256_cmp_pd(_mm256_add_pd(rs, b0), zero, _CMP_LT_OQ)));
+      if (outside == 0) {
+        const bool noneWhole =
+            _mm256_movemask_pd(_mm256_and_pd(isLevel, _mm256_cmp_pd(_mm256_add_pd(rs, b1), zero, _CMP_LT_OQ))) != 0;
+        const double lo0 = std::max(0.0, MostOf(_mm256_blendv_pd(lowest, c0, isLeft)));
+        const double lo1 = noneWhole ? last + 1 : std::max(0.0, MostOf(_mm256_blendv_pd(lowest, c1, isLeft)));
+        const double hi0 = std::min(last, LeastOf(_mm256_blendv_pd(highest, c0, isRight)));
+        const double hi1 = std::min(last, LeastOf(_mm256_blendv_pd(highest, c1, isRight)));
+        // rc.at holds kMaxEdges: the lanes past n are written and never read.
+        _mm_storeu_ps(rc.at, _mm_add_ps(_mm_mul_ps(_mm256_cvtpd_ps(rs), scale), half));
+        drawRow(y, up(lo0 - kMargin), down(hi0 + kMargin), up(lo1 - kMargin), down(hi1 + kMargin), true);
+      }
+    }
+    rs = _mm256_add_pd(rs, dy);
+    c0 = _mm256_add_pd(c0, dc), c1 = _mm256_add_pd(c1, dc);
+  }
+}
+#endif
+
 // Whether the quad a, b, c, d (in order round it) is an axis-aligned rectangle with one
 // colour whose texture coordinates are affine over it, so the plane of a, b, c holds for
 // d too. Its bounds come out in `box` (left, top, right, bottom) with, in `sides`, the
@@ -1449,79 +1532,76 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   // the edges' pixels with the rest (see TintedSpan).
   const bool wholeTexturedRows = s.textured && s.flat && !(s.white && s.opaque) && !kept && aaCount > 0;
   thread_local std::vector<float> coverage;
+  RowCoverage rc;
+  rc.count = aaCount;
+  for (int i = 0; i < aaCount; ++i) rc.step[i] = aaEdges[i]->coverageStep;
   constexpr int kRowsAhead = 4;
   // Rows and columns outside the part drawn into are left, the edges set up as for the
   // whole shape so that every pixel drawn comes out as it would then.
   const int lastY = std::min(maxY, clip.y1 - 1), leftmost = clip.x0, rightmost = clip.x1 - 1;
-  for (int y = minY; y <= lastY; ++y) {
-    if (y < clip.y0) {
-      for (int k = 0; k < n; ++k) {
-        Edge& e = edges[k];
-        e.rowStart += e.stepY;
-        e.crossing[0] += e.crossingStep, e.crossing[1] += e.crossingStep;
-      }
-      continue;
-    }
-    // The pixels touched (antialiased edges taken out by half a pixel) and, inside them,
-    // those covered whole (taken in by half a pixel).
-    int from = minX, to = maxX, inFrom = minX, inTo = maxX;
-    if (outlineOnly) RowFromCrossings(edges, n, minX, from, to, inFrom, inTo);
-    else ClipRow(edges, n, 0, minX, from, to);
+
+  // Row y: the pixels touched (antialiased edges taken out by half a pixel) and, inside
+  // them, those covered whole (taken in by half a pixel; settled here from the edges when
+  // the walk does not know them), the edges' coverage in `rc`.
+  auto drawRow = [&](int y, int from, int to, int inFrom, int inTo, bool innerKnown) {
     from = std::max(from, leftmost), to = std::min(to, rightmost);
+    if (from > to) return;
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
-    if (from <= to && y + kRowsAhead <= maxY) {
+    if (y + kRowsAhead <= maxY) {
       // The edge pixels are blended, so read; those a few rows down are asked for now.
       __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + from, 1);
       __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + to, 1);
     }
-    if (from <= to) {
-      for (int i = 0; i < aaCount; ++i) {
-        Edge& e = edges[aaEdges[i] - edges];
-        e.coverageAtMinX = float(e.rowStart) * e.toPixels + 0.5f;
-      }
 #if defined(HIKAYA_RASTER_AVX2)
-      if (narrowFlat && to - from < kNarrowRow && !HiddenOver(y, from, to)) {
-        const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, aaEdges, aaCount);
-        counts.filled += drawn.filled, counts.blended += drawn.blended;
-      } else
+    if (narrowFlat && to - from < kNarrowRow && !HiddenOver(y, from, to)) {
+      const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, rc);
+      counts.filled += drawn.filled, counts.blended += drawn.blended;
+      return;
+    }
 #endif
-      {
-        if (outlineOnly) {
-          inFrom = std::max(inFrom, from), inTo = std::min(inTo, to);
-        } else {
-          inFrom = from, inTo = to;
-          if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
-        }
-        inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
-        if (wholeTexturedRows && !HiddenOver(y, from, to)) {
-          // Covered whole between inFrom and inTo; the edges' share is worked out outside.
-          coverage.assign(size_t(to - from + 1), 1.0f);
-          auto edgePixels = [&](int a, int b) {
-            for (int x = a; x <= b; ++x) {
-              float c = 1.0f;
-              for (int i = 0; i < aaCount; ++i) {
-                const Edge& e = *aaEdges[i];
-                c *= std::clamp(e.coverageAtMinX + float(x - minX) * e.coverageStep, 0.0f, 1.0f);
-              }
-              coverage[size_t(x - from)] = c;
-            }
-          };
-          if (inFrom > inTo) {
-            edgePixels(from, to);
-          } else {
-            edgePixels(from, inFrom - 1);
-            edgePixels(inTo + 1, to);
-          }
-          TintedSpan(row, from, to, fy, s, coverage.data());
-        } else if (inFrom > inTo) {
-          PartialSpan(row, from, to, minX, fy, s, aaEdges, aaCount);
-        } else {
-          if (from < inFrom) PartialSpan(row, from, inFrom - 1, minX, fy, s, aaEdges, aaCount);
-          KeptOrFullSpan(row, inFrom, inTo, y, s, kept);
-          if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, aaEdges, aaCount);
-        }
+    if (innerKnown) {
+      inFrom = std::max(inFrom, from), inTo = std::min(inTo, to);
+    } else {
+      inFrom = from, inTo = to;
+      if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
+    }
+    inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
+    if (wholeTexturedRows && !HiddenOver(y, from, to)) {
+      // Covered whole between inFrom and inTo; the edges' share is worked out outside.
+      coverage.assign(size_t(to - from + 1), 1.0f);
+      auto edgePixels = [&](int p, int q) {
+        for (int x = p; x <= q; ++x) coverage[size_t(x - from)] = rc.At(x, minX);
+      };
+      if (inFrom > inTo) {
+        edgePixels(from, to);
+      } else {
+        edgePixels(from, inFrom - 1);
+        edgePixels(inTo + 1, to);
       }
+      TintedSpan(row, from, to, fy, s, coverage.data());
+    } else if (inFrom > inTo) {
+      PartialSpan(row, from, to, minX, fy, s, rc);
+    } else {
+      if (from < inFrom) PartialSpan(row, from, inFrom - 1, minX, fy, s, rc);
+      KeptOrFullSpan(row, inFrom, inTo, y, s, kept);
+      if (inTo < to) PartialSpan(row, inTo + 1, to, minX, fy, s, rc);
+    }
+  };
+
+#if defined(HIKAYA_RASTER_AVX2)
+  if (outlineOnly && n <= 4 && HasAvx2()) {
+    WalkOutline(edges, n, minX, maxX, minY, lastY, clip.y0, rc, drawRow);
+    return;
+  }
+#endif
+  for (int y = minY; y <= lastY; ++y) {
+    if (y >= clip.y0) {
+      int from = minX, to = maxX, inFrom = minX, inTo = maxX;
+      if (outlineOnly) RowFromCrossings(edges, n, minX, from, to, inFrom, inTo);
+      else ClipRow(edges, n, 0, minX, from, to);
+      for (int i = 0; i < aaCount; ++i) rc.at[i] = float(aaEdges[i]->rowStart) * aaEdges[i]->toPixels + 0.5f;
+      drawRow(y, from, to, inFrom, inTo, outlineOnly);
     }
     for (int k = 0; k < n; ++k) {
       Edge& e = edges[k];
