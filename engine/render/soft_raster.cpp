@@ -11,8 +11,8 @@
 #include "engine/render/soft_raster.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -352,10 +352,13 @@ __attribute__((target("avx2"))) int BilinearEight(const uint8_t* texels, int32_t
     alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
     // A page is read once a frame, from memory rather than cache: the texels the rows
-    // below will read are asked for now, one line of each of the two texel rows per step.
+    // below will read are asked for now, a line of each of the two texel rows for the
+    // first and the fifth sample of the step (a turned page's eight cross texel rows).
     // (A prefetch past the texture does no harm.)
-    _mm_prefetch(reinterpret_cast<const char*>(texels) + (int64_t(at[0]) + below), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(texels) + (int64_t(at[0]) + below + stride), _MM_HINT_T0);
+    for (int k : {0, 4}) {
+      _mm_prefetch(reinterpret_cast<const char*>(texels) + (int64_t(at[k]) + below), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(texels) + (int64_t(at[k]) + below + stride), _MM_HINT_T0);
+    }
     // A sample's pair above in the low half of a 128-bit lane, its pair below in the high
     // half. Step k draws sample k in the low lane and sample k + 4 in the high one, so that
     // the packs at the end leave the eight in order. (Loads rather than a gather: gathers
@@ -420,8 +423,7 @@ struct Edge {
   bool aa = false;
   int64_t halfPixel = 0;
   float toPixels = 0;
-  float coverageAtMinX = 0;  // on the current row: distance inside, in pixels, + 0.5
-  float coverageStep = 0;    // its change per column
+  float coverageStep = 0;  // the change per column of its distance inside, in pixels
   // Where the function crosses zero on the current row, in columns from the first, biased
   // for the pixels touched [0] and for those covered whole [1]; stepped per row. Only the
   // edges whose crossing bounds the row (or comes within a column of it) are clipped.
