@@ -1229,7 +1229,9 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
-    if (wholeRows && !HiddenOver(y, fromX, toX)) {
+    // Which way a row goes is settled on the whole rectangle, not the part drawn into, so
+    // that a frame drawing only part of it draws each pixel the same way.
+    if (wholeRows && !HiddenOver(y, screenFromX, screenToX)) {
       if (fullRow) {
         TintedSpan(row, fromX, toX, fy, s, columns.data());
       } else {
@@ -1546,6 +1548,10 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   // them, those covered whole (taken in by half a pixel; settled here from the edges when
   // the walk does not know them), the edges' coverage in `rc`.
   auto drawRow = [&](int y, int from, int to, int inFrom, int inTo, bool innerKnown) {
+    // Which way a row goes is settled on the shape's own pixels, not those of the part
+    // drawn into, so that a frame drawing only part of it draws each pixel the same way.
+    const int shapeFrom = from, shapeTo = to;
+    const bool hiddenOver = HiddenOver(y, shapeFrom, shapeTo);
     from = std::max(from, leftmost), to = std::min(to, rightmost);
     if (from > to) return;
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
@@ -1556,7 +1562,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
       __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + to, 1);
     }
 #if defined(HIKAYA_RASTER_AVX2)
-    if (narrowFlat && to - from < kNarrowRow && !HiddenOver(y, from, to)) {
+    if (narrowFlat && shapeTo - shapeFrom < kNarrowRow && !hiddenOver) {
       const SoftRasterCounts drawn = CoveredColourEight(row, from, to, minX, s, rc);
       counts.filled += drawn.filled, counts.blended += drawn.blended;
       return;
@@ -1569,7 +1575,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
       if (aaCount) ClipRow(edges, n, 1, minX, inFrom, inTo);
     }
     inFrom = std::max(inFrom, leftmost), inTo = std::min(inTo, rightmost);
-    if (wholeTexturedRows && !HiddenOver(y, from, to)) {
+    if (wholeTexturedRows && !hiddenOver) {
       // Covered whole between inFrom and inTo; the edges' share is worked out outside.
       coverage.assign(size_t(to - from + 1), 1.0f);
       auto edgePixels = [&](int p, int q) {

@@ -176,8 +176,10 @@ TEST_P(WindowMatchesHeadless, ScreenshotsOfTheSameScript) {
     EXPECT_LE(double(DifferingPixels(got, want, 12)), c.over12 * all);
     EXPECT_LE(double(DifferingPixels(got, want, 48)), c.over48 * all);
   }
-  // The window shows the frame drawn: uploaded and presented whole, in its colours.
-  const Pixels drawn = LoadPng((scratch_.path() / "window" / c.shots.back()).string());
+  // The window shows the frame drawn: uploaded and presented whole, in its colours. It is
+  // set against the last picture taken, the frame drawn just before the display was read:
+  // the one before may differ by the level or two that the pictures' settling allows.
+  const Pixels drawn = LoadPng(last.string());
   ASSERT_EQ(shown.w, drawn.w) << "the window was not found on the display";
   ASSERT_EQ(shown.h, drawn.h);
   EXPECT_EQ(DifferingPixels(shown, drawn, 0), 0u);

@@ -401,6 +401,53 @@ TEST(SoftRaster, RowsDrawnWholeMatchTheirPixelsDrawnOneAtATime) {
   }
 }
 
+// A frame that redraws part of the screen must draw there what drawing all of it draws,
+// to the level: two frames of a screen at rest differ nowhere. Which way a row goes (drawn
+// whole in lanes or sampled with its edge pixels, or in pieces around what a later opaque
+// rectangle hides) must not follow the part drawn into.
+TEST(SoftRaster, APartDrawnAloneComesOutAsItDoesInTheWhole) {
+  // Nearest texels: the filtered loops may round a level apart on spans of other lengths.
+  const std::vector<uint8_t> see = NoiseTexels(16, 12, 140);
+  const SoftTexture translucent{see.data(), 16, 12, false, false};
+  std::vector<SoftVertex> glyph = {V(4.3f, 5.6f, 0, 0), V(40.6f, 5.6f, 1, 0), V(40.6f, 34.2f, 1, 1), V(4.3f, 34.2f, 0, 1)};
+  std::vector<SoftVertex> turned = Turned(23.6f, 20.3f, 17, 12, 19), strip = Turned(22.4f, 20.7f, 5, 18, 23, 12);
+  for (auto* q : {&glyph, &turned})
+    for (SoftVertex& v : *q) v.r = 60, v.g = 200, v.b = 90, v.a = 230;
+  struct Case {
+    const char* what;
+    const std::vector<SoftVertex>& corners;
+    const SoftTexture* texture;
+  };
+  const Case cases[] = {{"an upright tinted picture", glyph, &translucent},
+                        {"a turned tinted picture", turned, &translucent},
+                        {"a thin strip of one colour", strip, nullptr}};
+  // A later opaque rectangle over the shapes' right ends on some rows; parts left of it,
+  // across it and below it.
+  SoftHidden later;
+  later.Add({30, 10, 48, 22});
+  const SoftRect parts[] = {{0, 0, 22, 40}, {18, 6, 48, 28}, {0, 24, 48, 40}, {10, 12, 26, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    Canvas whole(48, 40);
+    RasterizeTrianglesUnder(whole.target(), c.texture, c.corners.data(), idx, 6, &later);
+    for (const SoftRect& part : parts) {
+      SCOPED_TRACE(std::to_string(part.x0) + "," + std::to_string(part.y0) + " to " + std::to_string(part.x1) + "," +
+                   std::to_string(part.y1));
+      Canvas some(48, 40);
+      SoftRasterClip(&part);
+      RasterizeTrianglesUnder(some.target(), c.texture, c.corners.data(), idx, 6, &later);
+      SoftRasterClip(nullptr);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) {
+          const bool inside = x >= part.x0 && x < part.x1 && y >= part.y0 && y < part.y1;
+          EXPECT_EQ(some.at(x, y), inside ? whole.at(x, y) : kBackground)
+              << x << "," << y << ": " << std::hex << some.at(x, y) << " against " << whole.at(x, y);
+        }
+    }
+  }
+}
+
 TEST(SoftRaster, WhatALaterOpaqueRectangleCoversIsLeftUndrawnAndTheResultIsTheSame) {
   // One draw of several shapes against the same shapes drawn one call each, which hides
   // nothing: the pixels must agree, and only an opaque rectangle may spare work.
