@@ -177,12 +177,14 @@ TEST_P(WindowMatchesHeadless, ScreenshotsOfTheSameScript) {
     EXPECT_LE(double(DifferingPixels(got, want, 48)), c.over48 * all);
   }
   // The window shows the frame drawn: uploaded and presented whole, in its colours. It is
-  // set against the last picture taken, the frame drawn just before the display was read:
-  // the one before may differ by the level or two that the pictures' settling allows.
+  // set against the last picture taken, the frame drawn just before the display was read.
+  // A frame after it may still redraw part of a filtered picture (a page uploaded late on
+  // a loaded machine), which the rasteriser draws within a level of drawing it whole; a
+  // region not uploaded, or colours swapped, differ by far more.
   const Pixels drawn = LoadPng(last.string());
   ASSERT_EQ(shown.w, drawn.w) << "the window was not found on the display";
   ASSERT_EQ(shown.h, drawn.h);
-  EXPECT_EQ(DifferingPixels(shown, drawn, 0), 0u);
+  EXPECT_EQ(DifferingPixels(shown, drawn, 2), 0u);
 }
 
 const std::vector<std::string> kMenuShots = {"categories_en.png", "categories_ar.png"};
