@@ -1525,12 +1525,14 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
 
   // Every edge the outline's, antialiased: no pixel's owner has to be settled exactly.
   const bool outlineOnly = aaCount == n;
-#if defined(HIKAYA_RASTER_AVX2)
   // A thin shape of one colour (a shadow's strip, a sheet's edge) is mostly edge pixels:
   // its rows are drawn whole in lanes, the pixels covered whole at the colour's own alpha,
   // rather than split into edge runs and a middle too short to be worth the lanes.
   constexpr int kNarrowRow = 32;
+#if defined(HIKAYA_RASTER_AVX2)
   const bool narrowFlat = s.flat && !s.textured && aaCount > 0 && HasAvx2();
+#else
+  const bool narrowFlat = false;
 #endif
   // A translucent or tinted picture blends every pixel anyway: its rows are sampled whole,
   // the edges' pixels with the rest (see TintedSpan).
@@ -1551,7 +1553,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     // Which way a row goes is settled on the shape's own pixels, not those of the part
     // drawn into, so that a frame drawing only part of it draws each pixel the same way.
     const int shapeFrom = from, shapeTo = to;
-    const bool hiddenOver = HiddenOver(y, shapeFrom, shapeTo);
+    const bool hiddenOver = (narrowFlat || wholeTexturedRows) && HiddenOver(y, shapeFrom, shapeTo);
     from = std::max(from, leftmost), to = std::min(to, rightmost);
     if (from > to) return;
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
