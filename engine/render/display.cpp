@@ -55,6 +55,11 @@ struct Display::Backend {
   // (every texture's CPU copy, and GPU copies uploaded from it as they are).
   std::vector<SDL_Vertex> verticesUp;
   std::vector<int> indices;
+  // Each held list's vertices from the top while a frame's draws wait to be drawn together,
+  // and those draws.
+  std::vector<std::vector<SDL_Vertex>> batchVertices;
+  size_t batchLists = 0;
+  std::vector<SoftDraw> batch;
   // Textures waiting for their upload (ApplySoon), oldest first; one is uploaded a frame.
   std::deque<Texture*> uploads;
 
@@ -673,6 +678,8 @@ void Display::drawHeldScreen() {
   std::vector<DrawnCommand> drawn(raster ? commands : 0);
   bool partial = raster && partialRedraw_ && lastDrawnKnown_ &&
                  std::memcmp(&lastClear_, &heldClear_, sizeof heldClear_) == 0;
+  // Drawn together (its rows shared out among threads) unless SDL draws some of it.
+  bool batched = raster;
   size_t at = commands;
   for (size_t l = held_.size(); l-- > 0;) {
     VerticesFromTheTop(held_[l], height_, fromTheTop);
@@ -682,7 +689,7 @@ void Display::drawHeldScreen() {
         const DrawCommand& c = held_[l].commands[k];
         Describe(held_[l], c, fromTheTop, width_, height_, drawn[at].state, drawn[at].corners, drawn[at].box);
         // SDL draws a render target's pixels, and only inside the part we give it: redrawn whole.
-        if (c.texture && c.texture->isRenderTarget()) partial = false;
+        if (c.texture && c.texture->isRenderTarget()) partial = batched = false;
       }
       hidden[at] = after;
       SoftHidden own;
@@ -739,10 +746,21 @@ void Display::drawHeldScreen() {
     SDL_SetRenderDrawColor(b.renderer, heldClear_.r, heldClear_.g, heldClear_.b, heldClear_.a);
     SDL_RenderClear(b.renderer);
   }
+  if (batched) {
+    if (b.batchVertices.size() < held_.size()) b.batchVertices.resize(held_.size());
+    b.batchLists = 0;
+    b.batch.clear();
+  }
   for (size_t l = 0; l < held_.size(); at += held_[l].commands.size(), ++l) {
     if (l < fromList) continue;
     const size_t first = l == fromList ? fromCommand : 0;
-    drawNow(held_[l], false, first, hidden.data() + at + first);
+    drawNow(held_[l], false, first, hidden.data() + at + first, batched ? &b.batch : nullptr);
+  }
+  if (batched) {
+    SDL_RenderFlush(b.renderer);
+    RasterizeBatch({static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4},
+                   b.batch.data(), b.batch.size(), part);
+    b.batch.clear();
   }
   SoftRasterClip(nullptr);
   held_.clear();
@@ -768,7 +786,8 @@ void Display::Draw(const DrawList& list) {
   drawNow(list, true);
 }
 
-void Display::drawNow(const DrawList& list, bool collectScene, size_t firstCommand, const SoftHidden* hidden) {
+void Display::drawNow(const DrawList& list, bool collectScene, size_t firstCommand, const SoftHidden* hidden,
+                      std::vector<SoftDraw>* batch) {
   Backend& b = *backend_;
   if (list.vertices.empty() || list.indices.empty()) return;
   int targetHeight = height_;
@@ -780,10 +799,14 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
     }
   }
   if (collectScene && keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
-  VerticesFromTheTop(list, targetHeight, b.verticesUp);
-  b.vertices = b.verticesUp;
-  for (size_t i = 0; i < list.vertices.size(); ++i) b.vertices[i].tex_coord.y = 1.0f - list.vertices[i].uv.y;
-  const int vertexCount = int(b.vertices.size());
+  // A batch's draws keep their vertices until it is drawn.
+  std::vector<SDL_Vertex>& up = batch ? b.batchVertices[b.batchLists++] : b.verticesUp;
+  VerticesFromTheTop(list, targetHeight, up);
+  if (!batch) {
+    b.vertices = b.verticesUp;
+    for (size_t i = 0; i < list.vertices.size(); ++i) b.vertices[i].tex_coord.y = 1.0f - list.vertices[i].uv.y;
+  }
+  const int vertexCount = int(up.size());
   for (size_t k = firstCommand; k < list.commands.size(); ++k) {
     const DrawCommand& command = list.commands[k];
     if (command.indexCount == 0) continue;
@@ -805,8 +828,6 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
     // which samples a texture's own pixels; render targets, whose pixels SDL holds, and
     // drawing into them take SDL's path.
     if ((headless_ || rasterWindow_) && !b.target && b.surface && (!t || !t->isRenderTarget())) {
-      SDL_RenderFlush(b.renderer);  // what SDL queued so far lands first
-      SoftTarget screen{static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4};
       SoftTexture source;
       if (t) {
         if (t->appliedRevision() == 0) t->Apply();  // as a first draw uploads it
@@ -814,8 +835,19 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
                   t->filterMode() != FilterMode::Point, AppliedOpaque(*t), t->instanceId(), t->appliedRevision()};
       }
       // Rows lie bottom first in the texture: v runs up.
-      RasterizeTrianglesUnder(screen, t ? &source : nullptr, reinterpret_cast<const SoftVertex*>(b.verticesUp.data()),
-                              indices, int(command.indexCount), hidden ? &hidden[k - firstCommand] : nullptr);
+      const SoftHidden* under = hidden ? &hidden[k - firstCommand] : nullptr;
+      const auto* corners = reinterpret_cast<const SoftVertex*>(up.data());
+      if (batch) {
+        batch->push_back({source, t != nullptr, corners, indices, int(command.indexCount), under});
+        continue;
+      }
+      SDL_RenderFlush(b.renderer);  // what SDL queued so far lands first
+      SoftTarget screen{static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4};
+      RasterizeTrianglesUnder(screen, t ? &source : nullptr, corners, indices, int(command.indexCount), under);
+      continue;
+    }
+    if (batch) {
+      Debug::LogError("Renderer: a draw the rasteriser cannot take was batched; skipped");
       continue;
     }
     SDL_Texture* texture = t ? gpuTextureFor(*t, b.renderer) : nullptr;

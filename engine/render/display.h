@@ -132,8 +132,10 @@ class Display {
   static bool DrawsWindowItself(SDL_Renderer* renderer);
   void openRasterWindow();
   // `hidden`: for each command from `firstCommand` on, what the draws after it cover.
+  // `batch`: the rasteriser's draws are added to it, to be drawn together, rather than
+  // drawn now (every command must then be one the rasteriser draws).
   void drawNow(const DrawList& list, bool collectScene, size_t firstCommand = 0,
-               const SoftHidden* hidden = nullptr);
+               const SoftHidden* hidden = nullptr, std::vector<SoftDraw>* batch = nullptr);
 
   std::unique_ptr<Backend> backend_;
   int width_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/render/soft_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -27,9 +28,15 @@
 
 namespace engine {
 
+// The state a draw reads on every span and row is the drawing thread's own (a frame's rows
+// are shared out among threads, see soft_rows.cpp). The engine's libraries are linked
+// into the program, never opened later, so the initial-exec model holds: one load off the
+// thread pointer, as cheap as a global.
+#define HIKAYA_RASTER_TLS thread_local __attribute__((tls_model("initial-exec")))
+
 namespace {
 // A plain object rather than a function's static: counted on every span, it wants no guard.
-SoftRasterCounts counts;
+HIKAYA_RASTER_TLS SoftRasterCounts counts;
 }  // namespace
 
 SoftRasterCounts& SoftRasterCounters() { return counts; }
@@ -425,11 +432,22 @@ struct Edge {
   float toPixels = 0;
   float coverageStep = 0;  // the change per column of its distance inside, in pixels
   // Where the function crosses zero on the current row, in columns from the first, biased
-  // for the pixels touched [0] and for those covered whole [1]; stepped per row. Only the
-  // edges whose crossing bounds the row (or comes within a column of it) are clipped.
+  // for the pixels touched [0] and for those covered whole [1]. Only the edges whose
+  // crossing bounds the row (or comes within a column of it) are clipped.
   int64_t bias[2] = {0, 0};
   double crossing[2] = {0, 0};
-  double crossingStep = 0;
+
+  // Down `rows` rows. The crossings are worked out from the row's exact value rather than
+  // stepped, so a walk that starts lower down (a band of the screen, a part redrawn) meets
+  // every row with the values of a walk from the top.
+  void Down(int64_t rows) {
+    rowStart += stepY * rows;
+    Cross();
+  }
+  void Cross() {
+    if (stepX == 0) return;
+    for (int which = 0; which < 2; ++which) crossing[which] = -double(rowStart + bias[which]) * inverseStepX;
+  }
 };
 
 // The antialiased edges' coverage along the current row: edge i's distance inside, in
@@ -820,9 +838,55 @@ void TintedSpan(uint32_t* row, int from, int to, float fy, const Shader& s, cons
   }
 }
 
-SoftHidden hidden;
+HIKAYA_RASTER_TLS SoftHidden hidden;
 // The part of the target drawn into (the whole of it unless a caller narrows it).
-SoftRect clip{0, 0, 1 << 30, 1 << 30};
+HIKAYA_RASTER_TLS SoftRect clip{0, 0, 1 << 30, 1 << 30};
+// The rows this thread draws (all of them unless it shares a batch with others): what it
+// keeps of a large picture are these rows of it.
+HIKAYA_RASTER_TLS SoftRows own;
+
+// Row arithmetic of `own`, rows being whole numbers from 0 on. The first row ≥ y drawn.
+inline int OwnFrom(int y) {
+  if (own.period == 0) return y;
+  const int into = (y - own.offset) % own.period;  // below `offset`, negative: taken up a period
+  const int at = into < 0 ? into + own.period : into;
+  return at < own.rows ? y : y + (own.period - at);
+}
+// The last row of the run of drawn rows that y (a drawn row) is in.
+inline int OwnRunEnd(int y) {
+  if (own.period == 0) return 1 << 30;
+  const int into = (y - own.offset) % own.period;
+  return y + (own.rows - 1 - (into < 0 ? into + own.period : into));
+}
+// How many drawn rows lie below row y (rows 0 … y − 1).
+inline int64_t OwnBefore(int y) {
+  if (own.period == 0) return y;
+  const int64_t from = int64_t(y) - own.offset;
+  const int64_t runs = from >= 0 ? from / own.period : -((-from + own.period - 1) / own.period);
+  return runs * own.rows + std::min<int64_t>(from - runs * own.period, own.rows);
+}
+// Steps through the rows drawn: for (OwnRowWalk w(from); w.y <= to; w.Next()).
+struct OwnRowWalk {
+  int y, end;
+  explicit OwnRowWalk(int from) : y(OwnFrom(from)), end(OwnRunEnd(y)) {}
+  void Next() {
+    if (y < end) {
+      ++y;
+    } else {
+      y = OwnFrom(y + 1);
+      end = OwnRunEnd(y);
+    }
+  }
+};
+// Calls f(a, b) for each run a … b of drawn rows within from … to.
+template <typename F>
+inline void ForOwnRuns(int from, int to, F&& f) {
+  for (int y = OwnFrom(from); y <= to; y = OwnFrom(y)) {
+    const int end = std::min(OwnRunEnd(y), to);
+    f(y, end);
+    y = end + 1;
+  }
+}
 
 // Whether a hidden rectangle lies over any of [from, to] on row `y`.
 bool HiddenOver(int y, int from, int to) {
@@ -1086,13 +1150,15 @@ class PictureCache {
     bool bilinear = false;
     float planes[6] = {};  // u and v planes: where each pixel samples
     int fromX = 0, toX = -1, fromY = 0, toY = -1;
+    SoftRows rows;  // which of them are kept (the rows the thread drew them for)
     // The same picture in the same place. Its planes may differ by float rounding alone (a
     // page cut by a moving mask has new corners every frame, interpolated from the old):
     // they match while no pixel of the box samples a 1/256 texel apart, the step of the
     // filter's weights, so a kept pixel is at most a level from one sampled afresh.
     bool Matches(const Key& o) const {
       if (identity != o.identity || revision != o.revision || tw != o.tw || th != o.th ||
-          bilinear != o.bilinear || fromX != o.fromX || toX != o.toX || fromY != o.fromY || toY != o.toY)
+          bilinear != o.bilinear || fromX != o.fromX || toX != o.toX || fromY != o.fromY || toY != o.toY ||
+          rows.offset != o.rows.offset || rows.rows != o.rows.rows || rows.period != o.rows.period)
         return false;
       const float reachX = float(std::max(std::abs(fromX), std::abs(toX)) + 1);
       const float reachY = float(std::max(std::abs(fromY), std::abs(toY)) + 1);
@@ -1109,8 +1175,10 @@ class PictureCache {
     bool complete = false;
     bool seenOnce = false;  // drawn once so far: a picture that moves every frame is never kept
     uint64_t used = 0;
-    std::vector<uint32_t> pixels;  // rows fromY … toY, columns fromX … toX
-    uint32_t* Row(int y) { return pixels.data() + size_t(y - key.fromY) * size_t(key.toX - key.fromX + 1); }
+    std::vector<uint32_t> pixels;  // the rows of fromY … toY this thread draws, columns fromX … toX
+    uint32_t* Row(int y) {
+      return pixels.data() + size_t(OwnBefore(y) - OwnBefore(key.fromY)) * size_t(key.toX - key.fromX + 1);
+    }
   };
 
   // Pictures smaller than this are drawn every time: glyphs, icons, buttons.
@@ -1122,6 +1190,10 @@ class PictureCache {
   // The entry for `key`: its pixels ready (`complete`), to be sampled into it now (seen
   // once before), or new (`seenOnce` still false: the picture is only drawn).
   Entry* Find(const Key& key) {
+    if (const uint64_t now = forgotten.load(std::memory_order_acquire); now != forgottenSeen_) {
+      Clear();
+      forgottenSeen_ = now;
+    }
     ++clock_;
     Entry* hit = nullptr;
     for (Entry& e : entries_) {
@@ -1143,6 +1215,8 @@ class PictureCache {
   void Clear() {
     for (Entry& e : entries_) Drop(e);
   }
+  // Raised to drop what every thread keeps: each drops its own on its next draw.
+  static inline std::atomic<uint64_t> forgotten{0};
 
  private:
   static void Drop(Entry& e) {
@@ -1153,8 +1227,10 @@ class PictureCache {
   }
   Entry entries_[kEntries];
   uint64_t clock_ = 0;
+  uint64_t forgottenSeen_ = 0;
 };
-PictureCache pictures;
+// Each thread keeps the rows of the pictures it draws (see `own`).
+thread_local PictureCache pictures;
 
 // The kept pixels of an untinted opaque picture whose whole pixels on the target lie in
 // [fromX, toX] × [fromY, toY] (clipped to it), if it is large and was drawn so before:
@@ -1163,18 +1239,23 @@ PictureCache pictures;
 PictureCache::Entry* KeptPicture(const Shader& s, const SoftTexture* texture, int fromX, int toX, int fromY, int toY) {
   if (!s.textured || !s.white || !s.opaque || texture->identity == 0) return nullptr;
   PictureCache::Key key{texture->identity, texture->revision, s.tw, s.th, s.bilinear,
-                        {s.pu.dx, s.pu.dy, s.pu.at0, s.pv.dx, s.pv.dy, s.pv.at0}, fromX, toX, fromY, toY};
+                        {s.pu.dx, s.pu.dy, s.pu.at0, s.pv.dx, s.pv.dy, s.pv.at0}, fromX, toX, fromY, toY, own};
   if (fromX > toX || fromY > toY ||
       int64_t(toX - fromX + 1) * int64_t(toY - fromY + 1) < PictureCache::kMinPixels)
     return nullptr;
+  // Large as a whole, the picture is kept for the rows this thread draws.
+  const int64_t rows = OwnBefore(toY + 1) - OwnBefore(fromY);
+  if (rows == 0) return nullptr;
   PictureCache::Entry* kept = pictures.Find(key);
   if (!kept->complete && !kept->seenOnce) {
     kept->seenOnce = true;  // drawn as it is; kept if the next draw is the same
     return nullptr;
   }
   if (!kept->complete) {
-    kept->pixels.resize(size_t(toX - fromX + 1) * size_t(toY - fromY + 1));
-    for (int y = fromY; y <= toY; ++y) TexturedSpan(kept->Row(y), fromX, toX, float(y), s, true);
+    kept->pixels.resize(size_t(toX - fromX + 1) * size_t(rows));
+    ForOwnRuns(fromY, toY, [&](int a, int b) {
+      for (int y = a; y <= b; ++y) TexturedSpan(kept->Row(y), fromX, toX, float(y), s, true);
+    });
     counts.texelsRead += uint64_t(kept->pixels.size()) * (s.bilinear ? 4u : 1u);
     kept->complete = true;
   }
@@ -1225,7 +1306,8 @@ void DrawRect(const SoftTarget& target, const Shader& s, const SoftTexture* text
     columns.resize(size_t(toX - fromX + 1));
     for (int x = fromX; x <= toX; ++x) columns[size_t(x - fromX)] = xs.Coverage(x);
   }
-  for (int y = fromY; y <= toY; ++y) {
+  for (OwnRowWalk w(fromY); w.y <= toY; w.Next()) {
+    const int y = w.y;
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
     const bool fullRow = y >= ys.fullFrom && y <= ys.fullTo;
@@ -1272,24 +1354,29 @@ __attribute__((target("avx2"), always_inline)) inline double LeastOf(__m256d v) 
 // shadow's strip, a page, a glyph), its edges a lane each: a row's crossings, its bounds as
 // RowFromCrossings takes them and the edges' coverage at its first column come from a few
 // vector steps instead of a walk over the edges. The edge functions, whole numbers far
-// below 2^53, are stepped exactly in doubles; every value comes out as the walk's.
+// below 2^53, are stepped exactly in doubles, and the crossings worked out from them as
+// Edge::Cross does; every value comes out as the walk's. Rows from `firstY` on are drawn.
 template <typename DrawRow>
 __attribute__((target("avx2"))) void WalkOutline(const Edge* edges, int n, int minX, int maxX, int minY, int lastY,
-                                                 int firstDrawn, RowCoverage& rc, DrawRow&& drawRow) {
-  alignas(32) double value[4] = {}, stepY[4] = {}, cross0[4] = {}, cross1[4] = {}, crossStep[4] = {};
+                                                 int firstY, RowCoverage& rc, DrawRow&& drawRow) {
+  alignas(32) double value[4] = {}, stepY[4] = {}, across[4] = {};
   alignas(32) double bias0[4] = {}, bias1[4] = {}, left[4] = {}, right[4] = {}, level[4] = {};
   alignas(16) float toPixels[4] = {};
+  // The edges' values at row y, exact: a walk may start at any row and skip rows.
+  auto valuesAt = [&](int y) {
+    for (int k = 0; k < n; ++k) value[k] = double(edges[k].rowStart + edges[k].stepY * int64_t(y - minY));
+  };
   for (int k = 0; k < n; ++k) {
     const Edge& e = edges[k];
-    value[k] = double(e.rowStart), stepY[k] = double(e.stepY);
-    cross0[k] = e.crossing[0], cross1[k] = e.crossing[1], crossStep[k] = e.crossingStep;
+    stepY[k] = double(e.stepY);
+    across[k] = e.stepX != 0 ? -e.inverseStepX : 0.0;
     bias0[k] = double(e.bias[0]), bias1[k] = double(e.bias[1]);
     auto lane = [](bool on) { return std::bit_cast<double>(on ? ~uint64_t(0) : uint64_t(0)); };  // a mask's lane
     left[k] = lane(e.stepX > 0), right[k] = lane(e.stepX < 0), level[k] = lane(e.stepX == 0);
     toPixels[k] = e.toPixels;
   }
-  __m256d rs = _mm256_load_pd(value), c0 = _mm256_load_pd(cross0), c1 = _mm256_load_pd(cross1);
-  const __m256d dy = _mm256_load_pd(stepY), dc = _mm256_load_pd(crossStep);
+  __m256d rs = _mm256_setzero_pd();
+  const __m256d dy = _mm256_load_pd(stepY), toCrossing = _mm256_load_pd(across);
   const __m256d b0 = _mm256_load_pd(bias0), b1 = _mm256_load_pd(bias1);
   const __m256d isLeft = _mm256_load_pd(left), isRight = _mm256_load_pd(right), isLevel = _mm256_load_pd(level);
   const __m256d zero = _mm256_setzero_pd();
@@ -1299,25 +1386,31 @@ __attribute__((target("avx2"))) void WalkOutline(const Edge* edges, int n, int m
   const __m256d lowest = _mm256_set1_pd(-1e300), highest = _mm256_set1_pd(1e300);
   auto up = [&](double c) { return minX - FloorIn(-c, -(last + 1), 1.0); };
   auto down = [&](double c) { return minX + FloorIn(c, -1.0, last + 1); };
-  for (int y = minY; y <= lastY; ++y) {
-    if (y >= firstDrawn) {
-      // A level edge above or below the row's centre leaves it empty, or without a pixel
-      // covered whole.
-      const int outside = _mm256_movemask_pd(_mm256_and_pd(isLevel, _mm256_cmp_pd(_mm256_add_pd(rs, b0), zero, _CMP_LT_OQ)));
-      if (outside == 0) {
-        const bool noneWhole =
-            _mm256_movemask_pd(_mm256_and_pd(isLevel, _mm256_cmp_pd(_mm256_add_pd(rs, b1), zero, _CMP_LT_OQ))) != 0;
-        const double lo0 = std::max(0.0, MostOf(_mm256_blendv_pd(lowest, c0, isLeft)));
-        const double lo1 = noneWhole ? last + 1 : std::max(0.0, MostOf(_mm256_blendv_pd(lowest, c1, isLeft)));
-        const double hi0 = std::min(last, LeastOf(_mm256_blendv_pd(highest, c0, isRight)));
-        const double hi1 = std::min(last, LeastOf(_mm256_blendv_pd(highest, c1, isRight)));
-        // rc.at holds kMaxEdges: the lanes past n are written and never read.
-        _mm_storeu_ps(rc.at, _mm_add_ps(_mm_mul_ps(_mm256_cvtpd_ps(rs), scale), half));
-        drawRow(y, up(lo0 - kMargin), down(hi0 + kMargin), up(lo1 - kMargin), down(hi1 + kMargin), true);
-      }
+  int at = minY - 1;  // the row rs is at (none yet)
+  for (OwnRowWalk w(std::max(firstY, minY)); w.y <= lastY; w.Next()) {
+    const int y = w.y;
+    if (y != at) {
+      valuesAt(y);
+      rs = _mm256_load_pd(value);
+    }
+    at = y + 1;
+    // A level edge above or below the row's centre leaves it empty, or without a pixel
+    // covered whole.
+    const __m256d touched = _mm256_add_pd(rs, b0), whole = _mm256_add_pd(rs, b1);
+    const int outside = _mm256_movemask_pd(_mm256_and_pd(isLevel, _mm256_cmp_pd(touched, zero, _CMP_LT_OQ)));
+    if (outside == 0) {
+      const bool noneWhole =
+          _mm256_movemask_pd(_mm256_and_pd(isLevel, _mm256_cmp_pd(whole, zero, _CMP_LT_OQ))) != 0;
+      const __m256d c0 = _mm256_mul_pd(touched, toCrossing), c1 = _mm256_mul_pd(whole, toCrossing);
+      const double lo0 = std::max(0.0, MostOf(_mm256_blendv_pd(lowest, c0, isLeft)));
+      const double lo1 = noneWhole ? last + 1 : std::max(0.0, MostOf(_mm256_blendv_pd(lowest, c1, isLeft)));
+      const double hi0 = std::min(last, LeastOf(_mm256_blendv_pd(highest, c0, isRight)));
+      const double hi1 = std::min(last, LeastOf(_mm256_blendv_pd(highest, c1, isRight)));
+      // rc.at holds kMaxEdges: the lanes past n are written and never read.
+      _mm_storeu_ps(rc.at, _mm_add_ps(_mm_mul_ps(_mm256_cvtpd_ps(rs), scale), half));
+      drawRow(y, up(lo0 - kMargin), down(hi0 + kMargin), up(lo1 - kMargin), down(hi1 + kMargin), true);
     }
     rs = _mm256_add_pd(rs, dy);
-    c0 = _mm256_add_pd(c0, dc), c1 = _mm256_add_pd(c1, dc);
   }
 }
 #endif
@@ -1413,6 +1506,8 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   if (std::ceil(hiX + 1) < float(clip.x0) || std::floor(loX - 1) >= float(clip.x1) ||
       std::ceil(hiY + 1) < float(clip.y0) || std::floor(loY - 1) >= float(clip.y1))
     return;
+  // Nor a shape between the rows this thread draws.
+  if (float(OwnFrom(std::max(clip.y0, int(std::max(std::floor(loY - 1), 0.0f))))) > std::ceil(hiY + 1)) return;
   // The planes from the three corners that span the most area: a shape cut by a mask may
   // begin with corners a hair apart, whose planes would tilt with their rounding.
   int best[3] = {0, 1, 2};
@@ -1489,10 +1584,7 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
       const bool owned = dy > 0 || (dy == 0 && dx < 0);
       if (!owned) e.rowStart -= 1;  // strictly inside for edges that are not ours
     }
-    if (e.stepX != 0) {
-      for (int which = 0; which < 2; ++which) e.crossing[which] = -double(e.rowStart + e.bias[which]) * e.inverseStepX;
-      e.crossingStep = -double(e.stepY) * e.inverseStepX;
-    }
+    e.Cross();
     return e;
   };
   Edge edges[kMaxEdges];
@@ -1558,8 +1650,9 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
     if (from > to) return;
     uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
     const float fy = float(y);
-    if (y + kRowsAhead <= maxY) {
-      // The edge pixels are blended, so read; those a few rows down are asked for now.
+    if (y + kRowsAhead <= std::min(maxY, OwnRunEnd(y))) {
+      // The edge pixels are blended, so read; those a few rows down are asked for now (if
+      // this thread draws them: a line asked for by two threads would go back and forth).
       __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + from, 1);
       __builtin_prefetch(row + kRowsAhead * size_t(target.pitch) + to, 1);
     }
@@ -1601,23 +1694,22 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
 
 #if defined(HIKAYA_RASTER_AVX2)
   if (outlineOnly && n <= 4 && HasAvx2()) {
-    WalkOutline(edges, n, minX, maxX, minY, lastY, clip.y0, rc, drawRow);
+    WalkOutline(edges, n, minX, maxX, minY, lastY, clip.y0, rc, drawRow);  // from the first row drawn
     return;
   }
 #endif
-  for (int y = minY; y <= lastY; ++y) {
-    if (y >= clip.y0) {
-      int from = minX, to = maxX, inFrom = minX, inTo = maxX;
-      if (outlineOnly) RowFromCrossings(edges, n, minX, from, to, inFrom, inTo);
-      else ClipRow(edges, n, 0, minX, from, to);
-      for (int i = 0; i < aaCount; ++i) rc.at[i] = float(aaEdges[i]->rowStart) * aaEdges[i]->toPixels + 0.5f;
-      drawRow(y, from, to, inFrom, inTo, outlineOnly);
-    }
-    for (int k = 0; k < n; ++k) {
-      Edge& e = edges[k];
-      e.rowStart += e.stepY;
-      e.crossing[0] += e.crossingStep, e.crossing[1] += e.crossingStep;
-    }
+  int at = minY;  // the row the edges are at
+  for (OwnRowWalk w(std::max(minY, clip.y0)); w.y <= lastY; w.Next()) {
+    const int y = w.y;
+    if (y != at)
+      for (int k = 0; k < n; ++k) edges[k].Down(y - at);
+    at = y + 1;
+    int from = minX, to = maxX, inFrom = minX, inTo = maxX;
+    if (outlineOnly) RowFromCrossings(edges, n, minX, from, to, inFrom, inTo);
+    else ClipRow(edges, n, 0, minX, from, to);
+    for (int i = 0; i < aaCount; ++i) rc.at[i] = float(aaEdges[i]->rowStart) * aaEdges[i]->toPixels + 0.5f;
+    drawRow(y, from, to, inFrom, inTo, outlineOnly);
+    for (int k = 0; k < n; ++k) edges[k].Down(1);
   }
 }
 
@@ -1678,7 +1770,7 @@ bool SharedWithNeighbour(const int* indices, int indexCount, int t, int a, int b
 
 }  // namespace
 
-void SoftRasterForgetPictures() { pictures.Clear(); }
+void SoftRasterForgetPictures() { PictureCache::forgotten.fetch_add(1, std::memory_order_release); }
 
 void SoftHidden::Add(const SoftRect& r) {
   auto area = [](const SoftRect& q) { return int64_t(q.x1 - q.x0) * int64_t(q.y1 - q.y0); };
@@ -1803,15 +1895,17 @@ void FillTarget(const SoftTarget& target, uint32_t argb) {
   const int x0 = std::max(clip.x0, 0), x1 = std::min(clip.x1, target.width);
   const int y0 = std::max(clip.y0, 0), y1 = std::min(clip.y1, target.height);
   if (x0 >= x1 || y0 >= y1) return;
-  counts.filled += uint64_t(x1 - x0) * uint64_t(y1 - y0);
-  if (target.pitch == target.width && x0 == 0 && x1 == target.width) {  // one run, no row ends
-    Fill(target.pixels + size_t(y0) * size_t(target.pitch), target.pixels + size_t(y1) * size_t(target.pitch), argb);
-    return;
-  }
-  for (int y = y0; y < y1; ++y) {
-    uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
-    Fill(row + x0, row + x1, argb);
-  }
+  ForOwnRuns(y0, y1 - 1, [&](int a, int b) {
+    counts.filled += uint64_t(x1 - x0) * uint64_t(b - a + 1);
+    if (target.pitch == target.width && x0 == 0 && x1 == target.width) {  // one run, no row ends
+      Fill(target.pixels + size_t(a) * size_t(target.pitch), target.pixels + size_t(b + 1) * size_t(target.pitch), argb);
+      return;
+    }
+    for (int y = a; y <= b; ++y) {
+      uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
+      Fill(row + x0, row + x1, argb);
+    }
+  });
 }
 
 void SoftRasterClip(const SoftRect* part) { clip = part ? *part : SoftRect{0, 0, 1 << 30, 1 << 30}; }
@@ -1853,6 +1947,28 @@ void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* textur
 void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
                         const int* indices, int indexCount) {
   RasterizeTrianglesUnder(target, texture, vertices, indices, indexCount, nullptr);
+}
+
+SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part,
+                               const SoftRows& rows) {
+  const SoftRasterCounts countedBefore = counts;
+  const SoftRows ownBefore = own;
+  counts = {};
+  const bool runs = rows.period > 0 && rows.rows >= 1 && rows.rows <= rows.period && rows.offset >= 0 &&
+                    rows.offset < rows.period;
+  own = runs ? rows : SoftRows{};
+  if (part.x0 < part.x1 && part.y0 < part.y1) {
+    const SoftRect clipBefore = clip;
+    clip = part;
+    for (size_t k = 0; k < count; ++k) {
+      const SoftDraw& d = draws[k];
+      RasterizeTrianglesUnder(target, d.textured ? &d.texture : nullptr, d.vertices, d.indices, d.indexCount, d.hidden);
+    }
+    clip = clipBefore;
+  }
+  const SoftRasterCounts drawn = counts;
+  counts = countedBefore, own = ownBefore;
+  return drawn;
 }
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 // as that shape, an axis-aligned rectangle as a rectangle: the pixels are those its
 // triangles would cover, with each row clipped once rather than split at the diagonals.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -51,7 +52,8 @@ struct SoftTexture {
 };
 
 // What the rasteriser has done since these were last set to zero, for the benchmarks
-// that set a frame against the same pixel work done by plain loops. Main thread only.
+// that set a frame against the same pixel work done by plain loops. Each thread counts its
+// own; a batch adds what its bands drew to the caller's.
 struct SoftRasterCounts {
   uint64_t filled = 0;      // pixels written opaque, the target not read
   uint64_t blended = 0;     // pixels blended over the target
@@ -87,6 +89,47 @@ void AddOpaqueCovers(const SoftTexture* texture, const SoftVertex* vertices, con
 // (rectangles that later draws cover) and the draw's own later opaque quads lie over.
 void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
                              const int* indices, int indexCount, const SoftHidden* hidden);
+
+// One draw of a batch: what RasterizeTrianglesUnder takes (`texture` used when `textured`).
+struct SoftDraw {
+  SoftTexture texture;
+  bool textured = false;
+  const SoftVertex* vertices = nullptr;
+  const int* indices = nullptr;
+  int indexCount = 0;
+  const SoftHidden* hidden = nullptr;
+};
+
+// Draws `draws` in order inside `part` of the target, as RasterizeTrianglesUnder would one
+// after another, the target's rows shared out among the threads SoftRasterThreads allows
+// (the calling thread among them) in runs of a few rows taken in turn, so that each thread
+// has some of every part of the screen. A row is drawn whole by one thread with the same
+// edges and the same spans, so every pixel comes out as one thread drawing everything
+// draws it, but for a large picture's: each thread keeps its own rows of the pictures (see
+// SoftTexture::identity) and may hold one a frame longer or shorter than another, a kept
+// pixel being within a level of one sampled afresh. What was drawn is added to the
+// caller's SoftRasterCounters. The draws, their vertices and the textures' pixels must stay
+// as they are until it returns. From one thread at a time (the main thread's frames).
+void RasterizeBatch(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part);
+
+// The rows one thread draws: runs of `rows` rows, one every `period` rows, the first at
+// `offset` (0 ≤ offset < period, 1 ≤ rows ≤ period); a period of 0, or rows that do not
+// fit these, is every row.
+struct SoftRows {
+  int offset = 0;
+  int rows = 1;
+  int period = 0;
+};
+// A batch's rows `rows` inside `part`, drawn on the calling thread: one thread's share of
+// RasterizeBatch. Large pictures are kept for those rows alone. Returns what it drew.
+SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part,
+                               const SoftRows& rows);
+
+// How many threads draw a batch, the caller's included: 0 (the default) takes the value of
+// HIKAYA_RASTER_THREADS if set, otherwise the processor's threads, at most 8; 1 draws on the
+// calling thread alone. Call it between frames.
+void SoftRasterThreads(int threads);
+int SoftRasterThreadCount();
 
 // Drops the resampled pictures kept for the frames to come (see SoftTexture::identity).
 void SoftRasterForgetPictures();

@@ -600,5 +600,134 @@ TEST(SoftRaster, ALargePictureDrawnAgainTheSameWayIsCopiedUntilItOrItsPlaceChang
   SoftRasterForgetPictures();
 }
 
+// A frame's draws as a batch: a large picture (kept from its second frame), a turned
+// filtered one, translucent strips of one colour, a tinted upright glyph and an opaque
+// rectangle that hides part of what came before it.
+struct BatchScene {
+  static constexpr int kW = 320, kH = 260;
+  std::vector<uint8_t> large = NoiseTexels(300, 300), small = NoiseTexels(24, 18), glyphTexels = NoiseTexels(16, 12, 150);
+  std::vector<std::vector<SoftVertex>> shapes;
+  std::vector<SoftDraw> draws;
+  SoftHidden underCover;
+  const int quad[6] = {0, 1, 2, 0, 2, 3};
+
+  BatchScene() {
+    shapes.push_back({V(6, 4, 0, 0), V(296, 4, 1, 0), V(296, 250, 1, 1), V(6, 250, 0, 1)});
+    shapes.push_back(Turned(170.3f, 120.6f, 90, 70, 17));
+    for (int k = 0; k < 4; ++k) shapes.push_back(Turned(100.4f + 6.3f * float(k), 130.2f, 3 + float(k), 150, 21, 40));
+    shapes.push_back({V(30.3f, 200.6f, 0, 0), V(70.6f, 200.6f, 1, 0), V(70.6f, 231.2f, 1, 1), V(30.3f, 231.2f, 0, 1)});
+    for (SoftVertex& v : shapes.back()) v.r = 60, v.g = 200, v.b = 90, v.a = 230;
+    shapes.push_back({V(200, 180, 0, 0), V(300, 180, 0, 0), V(300, 240, 0, 0), V(200, 240, 0, 0)});
+    underCover.Add({200, 180, 300, 240});
+    // A hexagon: more edges than the vector walk takes.
+    shapes.emplace_back();
+    for (int k = 0; k < 6; ++k) {
+      const float a = 0.4f + float(k) * 3.14159265f / 3;
+      shapes.back().push_back(V(60.2f + 45 * std::cos(a), 110.7f + 95 * std::sin(a), 0, 0, 160));
+    }
+    const SoftTexture picture{large.data(), 300, 300, true, true, 77, 1};
+    const SoftTexture turned{small.data(), 24, 18, true, true};
+    const SoftTexture glyph{glyphTexels.data(), 16, 12, true, false};
+    auto add = [&](size_t shape, const SoftTexture* t, const SoftHidden* hidden) {
+      draws.push_back({t ? *t : SoftTexture{}, t != nullptr, shapes[shape].data(), quad, 6, hidden});
+    };
+    add(0, &picture, &underCover);
+    add(1, &turned, &underCover);
+    for (size_t k = 2; k < 6; ++k) add(k, nullptr, &underCover);
+    add(6, &glyph, nullptr);
+    add(7, nullptr, nullptr);
+    draws.push_back({SoftTexture{}, false, shapes[8].data(), hexagon, 12, nullptr});
+  }
+  const int hexagon[12] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+};
+
+TEST(SoftRaster, ABatchSharedAmongThreadsComesOutAsOneThreadDrawsIt) {
+  BatchScene scene;
+  const SoftRect whole{0, 0, BatchScene::kW, BatchScene::kH}, part{40, 70, 250, 190};
+  // Three frames each: the large picture drawn afresh, then kept and copied.
+  auto frames = [&](int threads, const SoftRect& where, std::vector<SoftRasterCounts>& counted) {
+    SoftRasterThreads(threads);
+    SoftRasterForgetPictures();
+    std::vector<std::vector<uint32_t>> shots;
+    for (int frame = 0; frame < 3; ++frame) {
+      Canvas c(BatchScene::kW, BatchScene::kH);
+      SoftRasterCounters() = {};
+      RasterizeBatch(c.target(), scene.draws.data(), scene.draws.size(), where);
+      counted.push_back(SoftRasterCounters());
+      shots.push_back(c.px);
+    }
+    return shots;
+  };
+  for (const SoftRect& where : {whole, part}) {
+    std::vector<SoftRasterCounts> alone;
+    const auto expected = frames(1, where, alone);
+    ASSERT_GT(alone[0].filled + alone[0].blended, 0u);
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, part from " + std::to_string(where.x0) + "," +
+                   std::to_string(where.y0));
+      std::vector<SoftRasterCounts> shared;
+      const auto got = frames(threads, where, shared);
+      for (size_t frame = 0; frame < got.size(); ++frame) {
+        EXPECT_EQ(got[frame], expected[frame]) << "frame " << frame;
+        // Every thread's pixels counted with the caller's, the copies of the kept picture too.
+        EXPECT_EQ(shared[frame].filled, alone[frame].filled) << "frame " << frame;
+        EXPECT_EQ(shared[frame].blended, alone[frame].blended) << "frame " << frame;
+        EXPECT_EQ(shared[frame].texelsRead, alone[frame].texelsRead) << "frame " << frame;
+      }
+    }
+  }
+  SoftRasterThreads(0);
+  SoftRasterForgetPictures();
+}
+
+TEST(SoftRaster, EachThreadsRowsAreDrawnAndNoOthers) {
+  BatchScene scene;
+  const SoftRect whole{0, 0, BatchScene::kW, BatchScene::kH};
+  auto everyRow = [&] {
+    SoftRasterForgetPictures();
+    Canvas all(BatchScene::kW, BatchScene::kH);
+    RasterizeRows(all.target(), scene.draws.data(), scene.draws.size(), whole, SoftRows{});
+    SoftRasterForgetPictures();
+    return all.px;
+  };
+  struct Case {
+    int rows, period;
+  };
+  // A row in turn, odd runs that do not divide the height, runs as the batch takes them;
+  // the last also without AVX2, whose rows are walked one edge at a time.
+  for (const Case c : {Case{1, 2}, Case{3, 7}, Case{32, 96}, Case{5, 5}, Case{5, 12}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows every " + std::to_string(c.period));
+    SoftRasterAllowAvx2(c.period != 12);
+    const std::vector<uint32_t> all = everyRow();
+    Canvas together(BatchScene::kW, BatchScene::kH);
+    for (int offset = 0; offset < c.period; offset += c.rows) {
+      const SoftRows own{offset, std::min(c.rows, c.period - offset), c.period};
+      // Each drawn afresh: a kept picture's copy may be a level from a fresh sample.
+      Canvas alone(BatchScene::kW, BatchScene::kH);
+      RasterizeRows(alone.target(), scene.draws.data(), scene.draws.size(), whole, own);
+      SoftRasterForgetPictures();
+      RasterizeRows(together.target(), scene.draws.data(), scene.draws.size(), whole, own);
+      SoftRasterForgetPictures();
+      for (int y = 0; y < BatchScene::kH; ++y) {
+        const bool drawn = (y - offset + c.period) % c.period < own.rows;
+        if (drawn) continue;
+        for (int x = 0; x < BatchScene::kW; ++x)
+          ASSERT_EQ(alone.at(x, y), kBackground) << "offset " << offset << ": " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(together.px, all);
+    SoftRasterAllowAvx2(true);
+  }
+  // Rows that cannot be a thread's share are every row.
+  const std::vector<uint32_t> all = everyRow();
+  for (const SoftRows bad : {SoftRows{0, 0, 8}, SoftRows{8, 4, 8}, SoftRows{-1, 4, 8}, SoftRows{0, 9, 8}}) {
+    SoftRasterForgetPictures();
+    Canvas c(BatchScene::kW, BatchScene::kH);
+    RasterizeRows(c.target(), scene.draws.data(), scene.draws.size(), whole, bad);
+    EXPECT_EQ(c.px, all);
+  }
+  SoftRasterForgetPictures();
+}
+
 }  // namespace
 }  // namespace engine
