@@ -6,8 +6,9 @@
 //   - the limit of that frame: the pixel work it counted done by plain loops
 //     (bench/support/plain_loops.h);
 //   - a frame of the same book at rest.
-// Argument: the screen's scale (1: 1280 × 800, 2: 2560 × 1600). HIKAYA_BENCH_SHOT=file.png
-// saves a frame of the drag, to look at what is measured.
+// Arguments: the screen's scale (1: 1280 × 800, 2: 2560 × 1600) and, for the drag frame, the
+// threads that share its rows (0: as the program picks them, the processor's threads up to
+// eight). HIKAYA_BENCH_SHOT=file.png saves a frame of the drag, to look at what is measured.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -80,6 +81,7 @@ struct OpenBook {
 };
 
 void BM_DragFrame(benchmark::State& state) {
+  engine::SoftRasterThreads(int(state.range(1)));
   OpenBook open(int(state.range(0)));
   if (!open.book) return state.SkipWithError("no book opened");
   open.StartDrag();
@@ -90,8 +92,18 @@ void BM_DragFrame(benchmark::State& state) {
     engine::Display::Get().Screenshot(shot);
   }
   for (auto _ : state) open.DragFrame();
+  state.counters["threads"] = double(engine::SoftRasterThreadCount());
+  engine::SoftRasterThreads(0);
 }
-BENCHMARK(BM_DragFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// The wall time of a frame: the threads that share it are not this one's CPU time.
+BENCHMARK(BM_DragFrame)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DragFrameLimit(benchmark::State& state) {
   engine::SoftRasterCounts perFrame;
