@@ -1,9 +1,6 @@
 #include "engine/render/display.h"
 
 #include <cstdlib>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include <SDL.h>
 
@@ -267,23 +264,11 @@ Display::~Display() {
   if (b.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-namespace {
-// The cores this process may run on. Under a CPU set (a container's, or taskset) they are
-// fewer than the machine's, which is all SDL counts.
-int UsableCores() {
-#ifdef __linux__
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
-#endif
-  return SDL_GetCPUCount();
-}
-}  // namespace
-
 bool Display::DrawsWindowItself(SDL_Renderer* renderer) {
   // HIKAYA_RENDERER=raster or =sdl chooses; otherwise our rasteriser draws where SDL's
-  // renderer has no GPU under it: SDL's software renderer, or OpenGL on Mesa's llvmpipe on
-  // a machine of few cores (a page curl there takes 26 ms a frame on two cores against 11 ms
-  // for our own spans).
+  // renderer has no GPU under it: SDL's software renderer, or OpenGL on Mesa's llvmpipe (a
+  // page curl there takes 22 ms a frame on two cores against 7 ms for our own, and 7 ms on
+  // fifteen against 3 ms).
   if (const char* choice = std::getenv("HIKAYA_RENDERER")) {
     if (std::string(choice) == "raster") return true;
     if (std::string(choice) == "sdl") return false;
@@ -292,7 +277,7 @@ bool Display::DrawsWindowItself(SDL_Renderer* renderer) {
   if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
   const std::string name = info.name;
   if (name == "software") return true;
-  if (name.rfind("opengl", 0) == 0 && UsableCores() < 8) {
+  if (name.rfind("opengl", 0) == 0) {
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned kRenderer = 0x1F01;  // GL_RENDERER

@@ -126,8 +126,8 @@ SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, 
                                const SoftRows& rows);
 
 // How many threads draw a batch, the caller's included: 0 (the default) takes the value of
-// HIKAYA_RASTER_THREADS if set, otherwise the processor's threads, at most 8; 1 draws on the
-// calling thread alone. Call it between frames.
+// HIKAYA_RASTER_THREADS if set, otherwise the cores the process may run on, at most 8; 1
+// draws on the calling thread alone. Call it between frames.
 void SoftRasterThreads(int threads);
 int SoftRasterThreadCount();
 

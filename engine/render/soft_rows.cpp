@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -35,8 +38,14 @@ int PickedThreads() {
     const long n = std::strtol(set, &end, 10);
     if (end != set && *end == '\0' && n >= 1) return int(std::min<long>(n, kMostThreads));
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(int(cores), 1, kMostThreads);
+  // The cores this process may run on: under a CPU set (a container's, or taskset) they are
+  // fewer than the machine's, and threads beyond them would only take turns.
+  int cores = int(std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) cores = CPU_COUNT(&usable);
+#endif
+  return std::clamp(cores, 1, kMostThreads);
 }
 
 class RowThreads {

@@ -1,6 +1,9 @@
 #include "engine/render/soft_raster.h"
 
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -728,6 +731,40 @@ TEST(SoftRaster, EachThreadsRowsAreDrawnAndNoOthers) {
   }
   SoftRasterForgetPictures();
 }
+
+#ifdef __linux__
+TEST(SoftRaster, TheThreadsThatShareAFrameAreAsManyAsTheCoresItMayRunOnOrAsAsked) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const int cores = std::min(CPU_COUNT(&all), 8);
+  struct Case {
+    const char* asked;  // HIKAYA_RASTER_THREADS, or none
+    int threads;
+  };
+  for (const Case c : {Case{nullptr, cores}, Case{"3", 3}, Case{"1", 1}, Case{"99", 8}, Case{"0", cores},
+                       Case{"two", cores}, Case{"", cores}}) {
+    SCOPED_TRACE(c.asked ? c.asked : "(not set)");
+    if (c.asked) setenv("HIKAYA_RASTER_THREADS", c.asked, 1);
+    else unsetenv("HIKAYA_RASTER_THREADS");
+    SoftRasterThreads(0);
+    EXPECT_EQ(SoftRasterThreadCount(), c.threads);
+  }
+  unsetenv("HIKAYA_RASTER_THREADS");
+  // Kept to one core (a container's CPU set, taskset): one thread, not eight taking turns.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  SoftRasterThreads(0);
+  EXPECT_EQ(SoftRasterThreadCount(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  SoftRasterThreads(0);
+}
+#endif
 
 }  // namespace
 }  // namespace engine
