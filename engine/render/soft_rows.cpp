@@ -4,8 +4,8 @@
 // crossings and coverage before a pixel is written: work that no span loop removes but that
 // splits cleanly by rows. Each thread draws the same rows of the target every frame (runs
 // of a few rows taken in turn), so the rows of large pictures it keeps (resampled once,
-// copied after) stay its own and no two threads ever write one pixel. The workers sleep between frames: a frame at rest draws
-// nothing and wakes none of them.
+// copied after) stay its own and no two threads ever write one pixel. The workers sleep
+// between frames: a frame at rest draws nothing and wakes none of them.
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +29,7 @@ constexpr int kMostThreads = 8;
 // (runs of 8 and 16 rows cost a fifth more than 32 on the reader's drag frame; 48 balance
 // worse).
 constexpr int kRunRows = 32;
-// Targets of fewer rows a thread are drawn by fewer threads.
+// A target of fewer rows than this for each thread is drawn by fewer threads.
 constexpr int kLeastRows = 32;
 
 int PickedThreads() {
