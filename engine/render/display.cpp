@@ -52,10 +52,10 @@ struct Display::Backend {
   // (every texture's CPU copy, and GPU copies uploaded from it as they are).
   std::vector<SDL_Vertex> verticesUp;
   std::vector<int> indices;
-  // Each held list's vertices from the top while a frame's draws wait to be drawn together,
-  // and those draws.
-  std::vector<std::vector<SDL_Vertex>> batchVertices;
-  size_t batchLists = 0;
+  // Each held list's vertices from the top, worked out once a frame for the comparison
+  // with the last frame and kept for the rasteriser's batch of that frame's draws.
+  std::vector<std::vector<SDL_Vertex>> heldVertices;
+  size_t batchList = 0;  // the held list whose draws drawNow batches
   std::vector<SoftDraw> batch;
   // Textures waiting for their upload (ApplySoon), oldest first; one is uploaded a frame.
   std::deque<Texture*> uploads;
@@ -656,7 +656,7 @@ void Display::drawHeldScreen() {
   size_t fromList = 0, fromCommand = 0;
   bool covered = false;
   SoftHidden after;
-  std::vector<SDL_Vertex> fromTheTop;
+  if (b.heldVertices.size() < held_.size()) b.heldVertices.resize(held_.size());
   // With our rasteriser, only the part of the screen that the changed commands touched
   // (where they were and where they are) is drawn again: the rest holds the last frame.
   const bool raster = (headless_ || rasterWindow_) && b.surface;
@@ -667,6 +667,7 @@ void Display::drawHeldScreen() {
   bool batched = raster;
   size_t at = commands;
   for (size_t l = held_.size(); l-- > 0;) {
+    std::vector<SDL_Vertex>& fromTheTop = b.heldVertices[l];
     VerticesFromTheTop(held_[l], height_, fromTheTop);
     for (size_t k = held_[l].commands.size(); k-- > 0;) {
       --at;
@@ -731,14 +732,11 @@ void Display::drawHeldScreen() {
     SDL_SetRenderDrawColor(b.renderer, heldClear_.r, heldClear_.g, heldClear_.b, heldClear_.a);
     SDL_RenderClear(b.renderer);
   }
-  if (batched) {
-    if (b.batchVertices.size() < held_.size()) b.batchVertices.resize(held_.size());
-    b.batchLists = 0;
-    b.batch.clear();
-  }
+  if (batched) b.batch.clear();
   for (size_t l = 0; l < held_.size(); at += held_[l].commands.size(), ++l) {
     if (l < fromList) continue;
     const size_t first = l == fromList ? fromCommand : 0;
+    b.batchList = l;
     drawNow(held_[l], false, first, hidden.data() + at + first, batched ? &b.batch : nullptr);
   }
   if (batched) {
@@ -784,10 +782,10 @@ void Display::drawNow(const DrawList& list, bool collectScene, size_t firstComma
     }
   }
   if (collectScene && keepScene_ && !inGui_ && !b.target && &list != &scene_) scene_.append(list);
-  // A batch's draws keep their vertices until it is drawn.
-  std::vector<SDL_Vertex>& up = batch ? b.batchVertices[b.batchLists++] : b.verticesUp;
-  VerticesFromTheTop(list, targetHeight, up);
+  // A batch's draws keep the vertices drawHeldScreen worked out until it is drawn.
+  const std::vector<SDL_Vertex>& up = batch ? b.heldVertices[b.batchList] : b.verticesUp;
   if (!batch) {
+    VerticesFromTheTop(list, targetHeight, b.verticesUp);
     b.vertices = b.verticesUp;
     for (size_t i = 0; i < list.vertices.size(); ++i) b.vertices[i].tex_coord.y = 1.0f - list.vertices[i].uv.y;
   }

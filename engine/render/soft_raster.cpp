@@ -1158,7 +1158,7 @@ class PictureCache {
     bool Matches(const Key& o) const {
       if (identity != o.identity || revision != o.revision || tw != o.tw || th != o.th ||
           bilinear != o.bilinear || fromX != o.fromX || toX != o.toX || fromY != o.fromY || toY != o.toY ||
-          rows.offset != o.rows.offset || rows.rows != o.rows.rows || rows.period != o.rows.period)
+          rows != o.rows)
         return false;
       const float reachX = float(std::max(std::abs(fromX), std::abs(toX)) + 1);
       const float reachY = float(std::max(std::abs(fromY), std::abs(toY)) + 1);

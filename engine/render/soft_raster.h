@@ -119,6 +119,7 @@ struct SoftRows {
   int offset = 0;
   int rows = 1;
   int period = 0;
+  friend bool operator==(const SoftRows&, const SoftRows&) = default;
 };
 // A batch's rows `rows` inside `part`, drawn on the calling thread: one thread's share of
 // RasterizeBatch. Large pictures are kept for those rows alone. Returns what it drew.
