@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1229,8 +1230,10 @@ class PictureCache {
   uint64_t clock_ = 0;
   uint64_t forgottenSeen_ = 0;
 };
-// Each thread keeps the rows of the pictures it draws (see `own`).
+// Each thread keeps the rows of the pictures it draws (see `own`), unless the rows drawn
+// keep their own (a run of a batch, whichever thread draws it).
 thread_local PictureCache pictures;
+HIKAYA_RASTER_TLS PictureCache* rowsPictures = nullptr;
 
 // The kept pixels of an untinted opaque picture whose whole pixels on the target lie in
 // [fromX, toX] × [fromY, toY] (clipped to it), if it is large and was drawn so before:
@@ -1246,7 +1249,7 @@ PictureCache::Entry* KeptPicture(const Shader& s, const SoftTexture* texture, in
   // Large as a whole, the picture is kept for the rows this thread draws.
   const int64_t rows = OwnBefore(toY + 1) - OwnBefore(fromY);
   if (rows == 0) return nullptr;
-  PictureCache::Entry* kept = pictures.Find(key);
+  PictureCache::Entry* kept = (rowsPictures ? *rowsPictures : pictures).Find(key);
   if (!kept->complete && !kept->seenOnce) {
     kept->seenOnce = true;  // drawn as it is; kept if the next draw is the same
     return nullptr;
@@ -1920,28 +1923,125 @@ void AddOpaqueCovers(const SoftTexture* texture, const SoftVertex* vertices, con
   }
 }
 
+namespace {
+
+// A shape found, with what the opaque shapes after it hide and the rows it may touch (its
+// antialiased edges' pixel beyond its corners included).
+struct FoundShape {
+  Shape shape;
+  SoftHidden under;
+  float top = 0, bottom = 0;
+};
+
+// A draw's shapes, found by the first thread that reaches the draw with none finding them.
+struct DrawShapes {
+  enum { kUnfound, kFinding, kFound };
+  std::atomic<int> state{kUnfound};
+  std::vector<FoundShape> shapes;
+};
+
+}  // namespace
+
+struct SoftBatchShapes::Found {
+  SoftTarget target;
+  const SoftDraw* draws = nullptr;
+  size_t count = 0;
+  std::unique_ptr<DrawShapes[]> each;
+  size_t room = 0;
+
+  // The shapes of draw k, for the thread that has taken them to find.
+  void FindDraw(size_t k) {
+    const SoftDraw& d = draws[k];
+    const SoftTexture* texture = d.textured ? &d.texture : nullptr;
+    std::vector<FoundShape>& shapes = each[k].shapes;
+    shapes.clear();
+    for (int i = 0; i + 2 < d.indexCount;) {
+      FoundShape& found = shapes.emplace_back();
+      found.shape = FindShape(texture, d.vertices, d.indices, d.indexCount, i);
+      i = found.shape.next;
+      float lo = found.shape.c[0].y, hi = lo;
+      for (int c = 1; c < found.shape.corners; ++c) lo = std::min(lo, found.shape.c[c].y), hi = std::max(hi, found.shape.c[c].y);
+      // A corner not finite may touch any row (and is refused when drawn).
+      const bool finite = std::isfinite(lo) && std::isfinite(hi);
+      found.top = finite ? std::floor(lo - 1) : -INFINITY;
+      found.bottom = finite ? std::ceil(hi + 1) : INFINITY;
+    }
+    SoftHidden acc = d.hidden ? *d.hidden : SoftHidden{};
+    SoftRect cover;
+    for (size_t j = shapes.size(); j-- > 0;) {
+      shapes[j].under = acc;
+      if (OpaqueCover(texture, shapes[j].shape, target.width, target.height, cover)) acc.Add(cover);
+    }
+  }
+  // Takes draw k's shapes to find if no thread has.
+  bool Take(size_t k) {
+    int unfound = DrawShapes::kUnfound;
+    return each[k].state.load(std::memory_order_relaxed) == unfound &&
+           each[k].state.compare_exchange_strong(unfound, DrawShapes::kFinding, std::memory_order_acquire);
+  }
+  bool IsFound(size_t k) const { return each[k].state.load(std::memory_order_acquire) == DrawShapes::kFound; }
+  void MarkFound(size_t k) { each[k].state.store(DrawShapes::kFound, std::memory_order_release); }
+  // Draw k's shapes, found by this thread or another. While another finds them, this one
+  // finds those of later draws that no thread has taken yet, then waits.
+  const std::vector<FoundShape>& ShapesOf(size_t k) {
+    if (IsFound(k)) return each[k].shapes;
+    if (Take(k)) {
+      FindDraw(k);
+      MarkFound(k);
+      return each[k].shapes;
+    }
+    for (size_t j = k + 1; j < count && !IsFound(k); ++j)
+      if (Take(j)) FindDraw(j), MarkFound(j);
+    for (int spin = 0; !IsFound(k); ++spin) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+      if (spin % 256 == 255) std::this_thread::yield();  // the finder may have lost its core
+    }
+    return each[k].shapes;
+  }
+};
+
+SoftBatchShapes::SoftBatchShapes() : found_(std::make_unique<Found>()) {}
+SoftBatchShapes::~SoftBatchShapes() = default;
+
+void SoftBatchShapes::Reset(const SoftTarget& target, const SoftDraw* draws, size_t count) {
+  Found& f = *found_;
+  f.target = target, f.draws = draws, f.count = count;
+  if (count > f.room) {
+    f.each = std::make_unique<DrawShapes[]>(count);
+    f.room = count;
+  }
+  for (size_t k = 0; k < count; ++k) f.each[k].state.store(DrawShapes::kUnfound, std::memory_order_relaxed);
+}
+
+namespace {
+
+// Draws the batch's shapes that reach the part drawn into and the rows this thread draws.
+void DrawFound(const SoftTarget& target, SoftBatchShapes::Found& f) {
+  for (size_t k = 0; k < f.count; ++k) {
+    const SoftTexture* texture = f.draws[k].textured ? &f.draws[k].texture : nullptr;
+    for (const FoundShape& found : f.ShapesOf(k)) {
+      if (found.bottom < float(clip.y0) || found.top >= float(clip.y1)) continue;
+      if (float(OwnFrom(std::max(clip.y0, int(std::max(found.top, 0.0f))))) > found.bottom) continue;
+      hidden = found.under;
+      DrawShape(target, texture, found.shape);
+    }
+  }
+  hidden = {};
+}
+
+}  // namespace
+
 void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
                              const int* indices, int indexCount, const SoftHidden* after) {
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-  thread_local std::vector<Shape> shapes;
-  thread_local std::vector<SoftHidden> under;  // what the shapes after each one cover
-  shapes.clear();
-  for (int i = 0; i + 2 < indexCount;) {
-    shapes.push_back(FindShape(texture, vertices, indices, indexCount, i));
-    i = shapes.back().next;
-  }
-  under.resize(shapes.size());
-  SoftHidden acc = after ? *after : SoftHidden{};
-  SoftRect cover;
-  for (size_t k = shapes.size(); k-- > 0;) {
-    under[k] = acc;
-    if (OpaqueCover(texture, shapes[k], target.width, target.height, cover)) acc.Add(cover);
-  }
-  for (size_t k = 0; k < shapes.size(); ++k) {
-    hidden = under[k];
-    DrawShape(target, texture, shapes[k]);
-  }
-  hidden = {};
+  SoftDraw draw;
+  if (texture) draw.texture = *texture, draw.textured = true;
+  draw.vertices = vertices, draw.indices = indices, draw.indexCount = indexCount, draw.hidden = after;
+  thread_local SoftBatchShapes shapes;
+  shapes.Reset(target, &draw, 1);
+  DrawFound(target, shapes.found());
 }
 
 void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
@@ -1949,26 +2049,39 @@ void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, co
   RasterizeTrianglesUnder(target, texture, vertices, indices, indexCount, nullptr);
 }
 
-SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part,
-                               const SoftRows& rows) {
+struct SoftKeptRows::Cache {
+  PictureCache pictures;
+};
+
+SoftKeptRows::SoftKeptRows() : cache_(std::make_unique<Cache>()) {}
+SoftKeptRows::~SoftKeptRows() = default;
+
+SoftRasterCounts RasterizeRows(const SoftTarget& target, SoftBatchShapes& shapes, const SoftRect& part,
+                               const SoftRows& rows, SoftKeptRows* kept) {
   const SoftRasterCounts countedBefore = counts;
   const SoftRows ownBefore = own;
+  PictureCache* const picturesBefore = rowsPictures;
+  rowsPictures = kept ? &kept->cache().pictures : nullptr;
   counts = {};
   const bool runs = rows.period > 0 && rows.rows >= 1 && rows.rows <= rows.period && rows.offset >= 0 &&
                     rows.offset < rows.period;
   own = runs ? rows : SoftRows{};
-  if (part.x0 < part.x1 && part.y0 < part.y1) {
+  if (target.pixels && target.width > 0 && target.height > 0 && part.x0 < part.x1 && part.y0 < part.y1) {
     const SoftRect clipBefore = clip;
     clip = part;
-    for (size_t k = 0; k < count; ++k) {
-      const SoftDraw& d = draws[k];
-      RasterizeTrianglesUnder(target, d.textured ? &d.texture : nullptr, d.vertices, d.indices, d.indexCount, d.hidden);
-    }
+    DrawFound(target, shapes.found());
     clip = clipBefore;
   }
   const SoftRasterCounts drawn = counts;
-  counts = countedBefore, own = ownBefore;
+  counts = countedBefore, own = ownBefore, rowsPictures = picturesBefore;
   return drawn;
+}
+
+SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part,
+                               const SoftRows& rows) {
+  thread_local SoftBatchShapes shapes;
+  shapes.Reset(target, draws, count);
+  return RasterizeRows(target, shapes, part, rows, nullptr);
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -125,6 +126,50 @@ struct SoftRows {
 // RasterizeBatch. Large pictures are kept for those rows alone. Returns what it drew.
 SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part,
                                const SoftRows& rows);
+
+// A batch's draws as the shapes their triangles list (a rectangle, a convex polygon, a
+// triangle), each with what the opaque shapes after it hide and the rows it may touch,
+// for the threads that draw shares of the batch's rows: each draw's shapes are found once,
+// by the first of them to reach it, rather than by every thread. The draws, their vertices
+// and the textures' pixels must stay as they are while it is drawn from.
+class SoftBatchShapes {
+ public:
+  SoftBatchShapes();
+  ~SoftBatchShapes();
+  SoftBatchShapes(const SoftBatchShapes&) = delete;
+  SoftBatchShapes& operator=(const SoftBatchShapes&) = delete;
+
+  // The batch of `draws` on `target` (its size settles what opaque shapes hide), none of
+  // its shapes found yet. Not while a thread draws from it.
+  void Reset(const SoftTarget& target, const SoftDraw* draws, size_t count);
+
+  struct Found;
+  Found& found() { return *found_; }
+
+ private:
+  std::unique_ptr<Found> found_;
+};
+// What some rows keep of large pictures from frame to frame (see SoftTexture::identity):
+// the rows' own, whichever thread draws them, so that the rows of a batch can go to the
+// threads as they come free.
+class SoftKeptRows {
+ public:
+  SoftKeptRows();
+  ~SoftKeptRows();
+  SoftKeptRows(const SoftKeptRows&) = delete;
+  SoftKeptRows& operator=(const SoftKeptRows&) = delete;
+
+  struct Cache;
+  Cache& cache() { return *cache_; }
+
+ private:
+  std::unique_ptr<Cache> cache_;
+};
+
+// RasterizeRows on a batch that other threads may be drawing other rows of at once, the
+// pictures kept in `kept` (the same rows every frame) or, if null, by this thread.
+SoftRasterCounts RasterizeRows(const SoftTarget& target, SoftBatchShapes& shapes, const SoftRect& part,
+                               const SoftRows& rows, SoftKeptRows* kept);
 
 // How many threads draw a batch, the caller's included: 0 (the default) takes the value of
 // HIKAYA_RASTER_THREADS if set, otherwise the cores the process may run on, at most 8; 1

@@ -2,17 +2,19 @@
 //
 // A frame of the page curl is some forty thousand shape rows, each needing its edges'
 // crossings and coverage before a pixel is written: work that no span loop removes but that
-// splits cleanly by rows. Each thread draws the same rows of the target every frame (runs
-// of a few rows taken in turn), so the rows of large pictures it keeps (resampled once,
-// copied after) stay its own and no two threads ever write one pixel. The workers sleep
-// between frames: a frame at rest draws nothing and wakes none of them.
+// splits cleanly by rows. The target's rows are cut into runs of a few rows; what a run
+// keeps of large pictures (resampled once, copied after) is the run's own, so no two
+// threads ever write one pixel or one kept row, whichever thread draws a run. The workers
+// sleep between frames: a frame at rest draws nothing and wakes none of them.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #ifdef __linux__
 #include <sched.h>
 #endif
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,14 +25,20 @@ namespace engine {
 namespace {
 
 constexpr int kMostThreads = 8;
-// Each thread draws runs of this many rows in turn with the others: thin enough that every
-// thread has a share of the busiest part of the screen (a page's curl, a caption), thick
-// enough that a shape's setup and the texels its rows read are shared by a run's rows
-// (runs of 8 and 16 rows cost a fifth more than 32 on the reader's drag frame; 48 balance
-// worse).
+// Rows are drawn in runs of this many: thin enough that the busiest part of the screen (a
+// page's curl, a caption) is shared out, thick enough that a shape's setup and the texels
+// its rows read are shared by a run's rows (runs of 8, 16 and 24 rows cost more than 32 on
+// the reader's drag frame, and 48 balance worse).
 constexpr int kRunRows = 32;
 // A target of fewer rows than this for each thread is drawn by fewer threads.
 constexpr int kLeastRows = 32;
+// Up to this many threads, each draws every n-th run (n the threads), all its runs in one
+// pass over the batch's shapes: its share is much like the others'. More threads have
+// shares of a few runs each, as uneven as the rows (a caption's run costs twice another),
+// so they take the runs one at a time as they come free, the dearest of the last batch
+// first (on eight threads the frame is a third shorter than with every n-th run; on two,
+// a run at a time costs a few per cent more, each tall shape being set up for every run).
+constexpr int kFewThreads = 2;
 
 int PickedThreads() {
   if (const char* set = std::getenv("HIKAYA_RASTER_THREADS")) {
@@ -65,36 +73,67 @@ class RowThreads {
   void Draw(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part) {
     const int shares = std::clamp(target.height / kLeastRows, 1, threads_);
     SoftRasterCounts& counted = SoftRasterCounters();
-    auto add = [&](const SoftRasterCounts& c) {
-      counted.filled += c.filled, counted.blended += c.blended, counted.texelsRead += c.texelsRead;
-    };
     if (shares == 1 || count == 0 || part.x0 >= part.x1 || part.y0 >= part.y1) {
-      add(RasterizeRows(target, draws, count, part, SoftRows{}));
+      shapes_.Reset(target, draws, count);
+      Add(counted, RasterizeRows(target, shapes_, part, SoftRows{}, nullptr));
       return;
     }
     if (workers_.empty()) Start();
-    batch_ = {target, draws, count, part, shares};
+    const bool taken = shares > kFewThreads;
+    const int runs = (target.height + kRunRows - 1) / kRunRows;
+    const int units = taken ? runs : shares;
+    if (units != units_ || taken != taken_) {
+      // Other rows: what the old ones kept is of no use.
+      kept_.clear();
+      for (int u = 0; u < units; ++u) kept_.push_back(std::make_unique<SoftKeptRows>());
+      order_.resize(size_t(units));
+      for (int u = 0; u < units; ++u) order_[size_t(u)] = u;
+      took_.assign(size_t(units), 0.0f);
+      units_ = units, taken_ = taken;
+    } else if (taken) {
+      std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return took_[size_t(a)] > took_[size_t(b)]; });
+    }
+    batch_ = {target, part, shares, runs};
+    next_.store(0, std::memory_order_relaxed);
+    shapes_.Reset(target, draws, count);
     pending_.store(int(workers_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
-    add(DrawShare(0));
+    Add(counted, DrawShare(0));
     for (int left; (left = pending_.load(std::memory_order_acquire)) != 0;) pending_.wait(left, std::memory_order_acquire);
-    for (const SoftRasterCounts& c : counted_) add(c);
+    for (const SoftRasterCounts& c : counted_) Add(counted, c);
   }
 
  private:
   struct Batch {
     SoftTarget target;
-    const SoftDraw* draws = nullptr;
-    size_t count = 0;
     SoftRect part;
-    int shares = 1;
+    int shares = 1;  // threads that draw it
+    int runs = 0;    // of kRunRows rows, from the top
   };
 
-  SoftRasterCounts DrawShare(int share) const {
+  static void Add(SoftRasterCounts& to, const SoftRasterCounts& c) {
+    to.filled += c.filled, to.blended += c.blended, to.texelsRead += c.texelsRead;
+  }
+
+  // Thread `share`'s part of the batch: every n-th run, or runs taken one at a time until
+  // none is left (a thread that wakes late or has light rows taking more of them).
+  SoftRasterCounts DrawShare(int share) {
     const Batch& b = batch_;
     if (share >= b.shares) return {};
-    return RasterizeRows(b.target, b.draws, b.count, b.part, SoftRows{share * kRunRows, kRunRows, b.shares * kRunRows});
+    if (!taken_)
+      return RasterizeRows(b.target, shapes_, b.part, SoftRows{share * kRunRows, kRunRows, b.shares * kRunRows},
+                           kept_[size_t(share)].get());
+    SoftRasterCounts drawn;
+    for (int next; (next = next_.fetch_add(1, std::memory_order_relaxed)) < b.runs;) {
+      const int run = order_[size_t(next)], top = run * kRunRows;
+      if (top >= b.part.y1 || top + kRunRows <= b.part.y0) continue;
+      const auto start = std::chrono::steady_clock::now();
+      Add(drawn, RasterizeRows(b.target, shapes_, b.part, SoftRows{top, kRunRows, b.runs * kRunRows},
+                               kept_[size_t(run)].get()));
+      took_[size_t(run)] = std::chrono::duration<float, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    return drawn;
   }
 
   void Start() {
@@ -127,6 +166,15 @@ class RowThreads {
   std::vector<std::thread> workers_;
   std::vector<SoftRasterCounts> counted_;  // what each worker drew of the last batch
   Batch batch_;
+  SoftBatchShapes shapes_;  // the batch's, found by the threads as they reach them
+  // What each run (or each thread's every n-th run) keeps of the pictures, and for runs
+  // taken one at a time, the order they are taken in and how long each took last time.
+  std::vector<std::unique_ptr<SoftKeptRows>> kept_;
+  std::vector<int> order_;
+  std::vector<float> took_;
+  int units_ = 0;
+  bool taken_ = false;
+  std::atomic<int> next_{0};  // how many of the batch's runs are taken
   std::atomic<uint64_t> generation_{0};  // raised for each batch, and to stop
   std::atomic<int> pending_{0};          // workers still drawing the batch
   bool stopping_ = false;

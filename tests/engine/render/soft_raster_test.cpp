@@ -662,6 +662,7 @@ TEST(SoftRaster, ABatchSharedAmongThreadsComesOutAsOneThreadDrawsIt) {
     return shots;
   };
   for (const SoftRect& where : {whole, part}) {
+    const bool all = where.y0 == whole.y0 && where.y1 == whole.y1;
     std::vector<SoftRasterCounts> alone;
     const auto expected = frames(1, where, alone);
     ASSERT_GT(alone[0].filled + alone[0].blended, 0u);
@@ -675,7 +676,9 @@ TEST(SoftRaster, ABatchSharedAmongThreadsComesOutAsOneThreadDrawsIt) {
         // Every thread's pixels counted with the caller's, the copies of the kept picture too.
         EXPECT_EQ(shared[frame].filled, alone[frame].filled) << "frame " << frame;
         EXPECT_EQ(shared[frame].blended, alone[frame].blended) << "frame " << frame;
-        EXPECT_EQ(shared[frame].texelsRead, alone[frame].texelsRead) << "frame " << frame;
+        // Rows outside the part keep their rows of a picture when first drawn, not before.
+        if (all) EXPECT_EQ(shared[frame].texelsRead, alone[frame].texelsRead) << "frame " << frame;
+        else EXPECT_LE(shared[frame].texelsRead, alone[frame].texelsRead) << "frame " << frame;
       }
     }
   }
