@@ -103,12 +103,12 @@ struct SoftDraw {
 
 // Draws `draws` in order inside `part` of the target, as RasterizeTrianglesUnder would one
 // after another, the target's rows shared out among the threads SoftRasterThreads allows
-// (the calling thread among them) in runs of a few rows taken in turn, so that each thread
-// has some of every part of the screen. A row is drawn whole by one thread with the same
-// edges and the same spans, so every pixel comes out as one thread drawing everything
-// draws it, but for a large picture's: each thread keeps its own rows of the pictures (see
-// SoftTexture::identity) and may hold one a frame longer or shorter than another, a kept
-// pixel being within a level of one sampled afresh. What was drawn is added to the
+// (the calling thread among them) in runs of a few rows: on two threads each draws every
+// other run, on more the runs go to the threads as they come free. A row is drawn whole by
+// one thread with the same edges and the same spans, so every pixel comes out as one thread
+// drawing everything draws it, but for a large picture's: each run keeps its own rows of
+// the pictures (see SoftTexture::identity), so may hold one a frame longer or shorter than
+// another, a kept pixel being within a level of one sampled afresh. What was drawn is added to the
 // caller's SoftRasterCounters. The draws, their vertices and the textures' pixels must stay
 // as they are until it returns. From one thread at a time (the main thread's frames).
 void RasterizeBatch(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part);
