@@ -1509,8 +1509,6 @@ void DrawPolygon(const SoftTarget& target, const SoftTexture* texture, const Sof
   if (std::ceil(hiX + 1) < float(clip.x0) || std::floor(loX - 1) >= float(clip.x1) ||
       std::ceil(hiY + 1) < float(clip.y0) || std::floor(loY - 1) >= float(clip.y1))
     return;
-  // Nor a shape between the rows this thread draws.
-  if (float(OwnFrom(std::max(clip.y0, int(std::max(std::floor(loY - 1), 0.0f))))) > std::ceil(hiY + 1)) return;
   // The planes from the three corners that span the most area: a shape cut by a mask may
   // begin with corners a hair apart, whose planes would tilt with their rounding.
   int best[3] = {0, 1, 2};
@@ -2017,7 +2015,8 @@ void SoftBatchShapes::Reset(const SoftTarget& target, const SoftDraw* draws, siz
 
 namespace {
 
-// Draws the batch's shapes that reach the part drawn into and the rows this thread draws.
+// Draws the batch's shapes that reach the part drawn into and the rows this thread draws
+// (a shape between them is not set up at all).
 void DrawFound(const SoftTarget& target, SoftBatchShapes::Found& f) {
   for (size_t k = 0; k < f.count; ++k) {
     const SoftTexture* texture = f.draws[k].textured ? &f.draws[k].texture : nullptr;
@@ -2031,6 +2030,13 @@ void DrawFound(const SoftTarget& target, SoftBatchShapes::Found& f) {
   hidden = {};
 }
 
+// The shapes of draws that the calling thread draws alone.
+SoftBatchShapes& ShapesDrawnAlone(const SoftTarget& target, const SoftDraw* draws, size_t count) {
+  thread_local SoftBatchShapes shapes;
+  shapes.Reset(target, draws, count);
+  return shapes;
+}
+
 }  // namespace
 
 void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
@@ -2039,9 +2045,7 @@ void RasterizeTrianglesUnder(const SoftTarget& target, const SoftTexture* textur
   SoftDraw draw;
   if (texture) draw.texture = *texture, draw.textured = true;
   draw.vertices = vertices, draw.indices = indices, draw.indexCount = indexCount, draw.hidden = after;
-  thread_local SoftBatchShapes shapes;
-  shapes.Reset(target, &draw, 1);
-  DrawFound(target, shapes.found());
+  DrawFound(target, ShapesDrawnAlone(target, &draw, 1).found());
 }
 
 void RasterizeTriangles(const SoftTarget& target, const SoftTexture* texture, const SoftVertex* vertices,
@@ -2079,9 +2083,7 @@ SoftRasterCounts RasterizeRows(const SoftTarget& target, SoftBatchShapes& shapes
 
 SoftRasterCounts RasterizeRows(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part,
                                const SoftRows& rows) {
-  thread_local SoftBatchShapes shapes;
-  shapes.Reset(target, draws, count);
-  return RasterizeRows(target, shapes, part, rows, nullptr);
+  return RasterizeRows(target, ShapesDrawnAlone(target, draws, count), part, rows, nullptr);
 }
 
 }  // namespace engine

@@ -54,7 +54,7 @@ struct SoftTexture {
 
 // What the rasteriser has done since these were last set to zero, for the benchmarks
 // that set a frame against the same pixel work done by plain loops. Each thread counts its
-// own; a batch adds what its bands drew to the caller's.
+// own; a batch adds what its threads drew to the caller's.
 struct SoftRasterCounts {
   uint64_t filled = 0;      // pixels written opaque, the target not read
   uint64_t blended = 0;     // pixels blended over the target
