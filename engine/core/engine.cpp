@@ -456,6 +456,7 @@ void Engine::Step(double manualDelta) {
   s.inFrame = true;
   if (auto* manual = dynamic_cast<ManualClock*>(&Time::clock())) manual->advance(manualDelta);
   Time::BeginFrame();
+  RunHook(hooks_.begin, "begin");
   // Drain builds a fresh queue each call; skipping it when nothing waits keeps a quiet
   // frame free of heap traffic. Work posted right after the check runs next frame.
   if (MainThread::pendingCount() > 0) MainThread::Drain();

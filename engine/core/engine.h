@@ -43,6 +43,7 @@ class Scene {
 
 // Points of the frame where higher layers do their work.
 struct FrameHooks {
+  std::function<void()> begin;     // first in a frame, before the main thread's queue
   std::function<void()> input;     // before Start/Update: pump events, dispatch the pointer
   std::function<void()> layout;    // after LateUpdate
   std::function<void()> draw;      // draw the UI tree

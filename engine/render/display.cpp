@@ -740,6 +740,7 @@ void Display::drawHeldScreen() {
     drawNow(held_[l], false, first, hidden.data() + at + first, batched ? &b.batch : nullptr);
   }
   if (batched) {
+    batchDrawn_ = part.x0 < part.x1 && part.y0 < part.y1;
     SDL_RenderFlush(b.renderer);
     RasterizeBatch({static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4},
                    b.batch.data(), b.batch.size(), part);
@@ -850,6 +851,7 @@ void Display::Present() {
   // drivers lose the contents of render targets (a device reset) without a word.
   const bool stale = !headless_ && presented_ - lastDrawnFrame_ >= 60;
   const bool unchanged = !screenDrawn_ && heldKey_ == lastKey_ && !stale;
+  batchDrawn_ = false;
   if (unchanged) {
     held_.clear();
     screenDrawn_ = true;
@@ -976,6 +978,13 @@ bool Display::Screenshot(const std::string& path) {
 
 void Display::AttachToEngine() {
   auto& hooks = Engine::Get().hooks();
+  // While frames draw one after another (a turn, a drag), the rasteriser's threads are woken
+  // as a frame begins rather than when its rows are ready: they wake while the scene updates.
+  auto previousBegin = hooks.begin;
+  hooks.begin = [previousBegin] {
+    if (previousBegin) previousBegin();
+    if (Display::IsOpen() && Display::Get().batchDrawn_) SoftRasterWakeAhead();
+  };
   auto previous = hooks.present;
   hooks.present = [previous] {
     if (previous) previous();

@@ -191,12 +191,15 @@ inline void WeightsFour(__m128i u, __m128i v, __m128i& wTop, __m128i& wBottom) {
 #endif
 
 #if defined(HIKAYA_RASTER_AVX2)
-bool avx2Allowed = true;
+// Asked for every span: a plain flag, settled once, rather than a guarded static.
+// (At static initialisation, which may come before the compiler's own look at the processor.)
+const bool avx2Present = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+bool avx2Used = avx2Present;
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && avx2Allowed;
-}
+inline bool HasAvx2() { return avx2Used; }
 
 // Eight pixels a store from `p` for as long as `end` allows; returns where it stopped.
 __attribute__((target("avx2"))) uint32_t* FillEight(uint32_t* p, uint32_t* end, uint32_t colour) {
@@ -1885,7 +1888,7 @@ bool OpaqueCover(const SoftTexture* texture, const Shape& shape, int width, int 
 
 void SoftRasterAllowAvx2(bool allow) {
 #if defined(HIKAYA_RASTER_AVX2)
-  avx2Allowed = allow;
+  avx2Used = allow && avx2Present;
 #else
   (void)allow;
 #endif

@@ -177,6 +177,11 @@ SoftRasterCounts RasterizeRows(const SoftTarget& target, SoftBatchShapes& shapes
 void SoftRasterThreads(int threads);
 int SoftRasterThreadCount();
 
+// Says a batch is likely soon (a frame begins after one that drew): the threads that share
+// batches, asleep between them, wake now and wait awake a moment, so that the next batch
+// need not wait for them. Costs the calling thread one wake; from the frames' thread.
+void SoftRasterWakeAhead();
+
 // Drops the resampled pictures kept for the frames to come (see SoftTexture::identity).
 void SoftRasterForgetPictures();
 

@@ -5,7 +5,11 @@
 // splits cleanly by rows. The target's rows are cut into runs of a few rows; what a run
 // keeps of large pictures (resampled once, copied after) is the run's own, so no two
 // threads ever write one pixel or one kept row, whichever thread draws a run. The workers
-// sleep between frames: a frame at rest draws nothing and wakes none of them.
+// sleep between frames: a frame at rest draws nothing and wakes none of them. Waking them
+// is slow on some machines (seven sleeping threads take 70 µs to wake, most of it in the
+// waking call), so while frames follow one another they are woken as a frame begins
+// (SoftRasterWakeAhead): one by the main thread, the others by that one, while the main
+// thread updates and lays out the scene; they wait awake for the batch a short while.
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +43,18 @@ constexpr int kLeastRows = 32;
 // first (on eight threads the frame is a third shorter than with every n-th run; on two,
 // a run at a time costs a few per cent more, each tall shape being set up for every run).
 constexpr int kFewThreads = 2;
+// How long workers woken ahead wait awake for the batch before they sleep again: a frame's
+// own work before its batch takes a fraction of a millisecond, and a frame that turns out
+// to be at rest should not hold the cores for long.
+constexpr auto kAwakeFor = std::chrono::milliseconds(2);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 int PickedThreads() {
   if (const char* set = std::getenv("HIKAYA_RASTER_THREADS")) {
@@ -65,6 +81,14 @@ class RowThreads {
   ~RowThreads() { Stop(); }
 
   int threads() const { return threads_; }
+
+  // One worker woken now, who wakes the others: the next batch finds them awake.
+  void WakeAhead() {
+    if (workers_.empty() || asleep_.load(std::memory_order_relaxed) == 0) return;
+    relay_.store(true, std::memory_order_relaxed);
+    wake_.fetch_add(1, std::memory_order_release);
+    wake_.notify_one();
+  }
   void SetThreads(int n) {
     Stop();
     threads_ = n >= 1 ? std::min(n, kMostThreads) : PickedThreads();
@@ -97,9 +121,16 @@ class RowThreads {
     next_.store(0, std::memory_order_relaxed);
     shapes_.Reset(target, draws, count);
     pending_.store(int(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    generation_.fetch_add(1, std::memory_order_seq_cst);
+    // Workers woken ahead are waiting awake: only the sleeping ones need the (slow) call.
+    if (asleep_.load(std::memory_order_seq_cst) > 0) {
+      wake_.fetch_add(1, std::memory_order_release);
+      wake_.notify_all();
+    }
     Add(counted, DrawShare(0));
+    // The workers end about when this thread does: asleep, it would wait for its own wake
+    // too (100 µs on some machines), so it waits awake a while first.
+    AwaitAwake([&] { return pending_.load(std::memory_order_acquire) == 0; });
     for (int left; (left = pending_.load(std::memory_order_acquire)) != 0;) pending_.wait(left, std::memory_order_acquire);
     for (const SoftRasterCounts& c : counted_) Add(counted, c);
   }
@@ -143,7 +174,7 @@ class RowThreads {
       workers_.emplace_back([this, share, now] {
         uint64_t seen = now;
         for (;;) {
-          generation_.wait(seen, std::memory_order_acquire);
+          AwaitBatch(seen);
           seen = generation_.load(std::memory_order_acquire);
           if (stopping_) return;
           counted_[size_t(share - 1)] = DrawShare(share);
@@ -152,11 +183,45 @@ class RowThreads {
       });
   }
 
+  // Returns once the generation is past `seen`: asleep until woken (ahead of a batch or for
+  // one), then awake a while.
+  void AwaitBatch(uint64_t seen) {
+    for (;;) {
+      const uint32_t woken = wake_.load(std::memory_order_acquire);
+      // Counted asleep before the generation is looked at, as Draw raises it before it
+      // counts the sleepers: one of the two sees the other.
+      asleep_.fetch_add(1, std::memory_order_seq_cst);
+      if (generation_.load(std::memory_order_seq_cst) != seen) {
+        asleep_.fetch_sub(1, std::memory_order_relaxed);
+        return;
+      }
+      wake_.wait(woken, std::memory_order_acquire);
+      asleep_.fetch_sub(1, std::memory_order_relaxed);
+      if (relay_.exchange(false, std::memory_order_relaxed)) wake_.notify_all();
+      if (AwaitAwake([&] { return generation_.load(std::memory_order_acquire) != seen; })) return;
+    }
+  }
+
+  // Whether `done` came true within kAwakeFor, asked over and over.
+  template <typename Done>
+  static bool AwaitAwake(Done&& done) {
+    const auto until = std::chrono::steady_clock::now() + kAwakeFor;
+    for (int spun = 0;; ++spun) {
+      if (done()) return true;
+      Pause();
+      if (spun % 64 == 63) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();  // a loaded machine's other work goes first
+      }
+    }
+  }
+
   void Stop() {
     if (workers_.empty()) return;
     stopping_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    generation_.fetch_add(1, std::memory_order_seq_cst);
+    wake_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
     for (std::thread& t : workers_) t.join();
     workers_.clear();
     stopping_ = false;
@@ -177,6 +242,9 @@ class RowThreads {
   std::atomic<int> next_{0};  // how many of the batch's runs are taken
   std::atomic<uint64_t> generation_{0};  // raised for each batch, and to stop
   std::atomic<int> pending_{0};          // workers still drawing the batch
+  std::atomic<uint32_t> wake_{0};        // raised to wake the workers asleep
+  std::atomic<int> asleep_{0};           // workers asleep, or about to be
+  std::atomic<bool> relay_{false};       // the first woken ahead wakes the others
   bool stopping_ = false;
 };
 
@@ -186,6 +254,8 @@ void RasterizeBatch(const SoftTarget& target, const SoftDraw* draws, size_t coun
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
   RowThreads::Get().Draw(target, draws, count, part);
 }
+
+void SoftRasterWakeAhead() { RowThreads::Get().WakeAhead(); }
 
 void SoftRasterThreads(int threads) { RowThreads::Get().SetThreads(threads); }
 

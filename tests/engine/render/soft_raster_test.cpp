@@ -6,9 +6,12 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -679,6 +682,58 @@ TEST(SoftRaster, ABatchSharedAmongThreadsComesOutAsOneThreadDrawsIt) {
         // Rows outside the part keep their rows of a picture when first drawn, not before.
         if (all) EXPECT_EQ(shared[frame].texelsRead, alone[frame].texelsRead) << "frame " << frame;
         else EXPECT_LE(shared[frame].texelsRead, alone[frame].texelsRead) << "frame " << frame;
+      }
+    }
+  }
+  SoftRasterThreads(0);
+  SoftRasterForgetPictures();
+}
+
+// Workers may be woken ahead of a batch (a frame begins) and then get one at once, get none
+// for longer than they stay awake, be woken again while awake, or be stopped while awake:
+// each batch must still come out whole, as one thread draws it, and never wait forever.
+TEST(SoftRaster, WorkersWokenAheadDrawTheNextBatchWhateverCameBetween) {
+  BatchScene scene;
+  const SoftRect whole{0, 0, BatchScene::kW, BatchScene::kH};
+  auto batch = [&] {
+    SoftRasterForgetPictures();
+    Canvas c(BatchScene::kW, BatchScene::kH);
+    SoftRasterCounters() = {};
+    RasterizeBatch(c.target(), scene.draws.data(), scene.draws.size(), whole);
+    return std::make_pair(c.px, SoftRasterCounters());
+  };
+  SoftRasterThreads(1);
+  const auto [expected, alone] = batch();
+  struct Case {
+    const char* name;
+    std::function<void()> between;
+  };
+  const Case cases[] = {
+      {"woken, then the batch", [] { SoftRasterWakeAhead(); }},
+      {"woken twice", [] { SoftRasterWakeAhead(), SoftRasterWakeAhead(); }},
+      {"woken, asleep again before the batch",
+       [] {
+         SoftRasterWakeAhead();
+         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+       }},
+      {"woken, then stopped and started afresh",
+       [] {
+         SoftRasterWakeAhead();
+         SoftRasterThreads(SoftRasterThreadCount());
+         SoftRasterWakeAhead();  // no workers yet: nothing to wake
+       }},
+  };
+  for (int threads : {2, 8}) {
+    SoftRasterThreads(threads);
+    batch();  // the workers started
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      for (int frame = 0; frame < 3; ++frame) {
+        c.between();
+        const auto [got, counted] = batch();
+        EXPECT_EQ(got, expected) << "frame " << frame;
+        EXPECT_EQ(counted.filled, alone.filled) << "frame " << frame;
+        EXPECT_EQ(counted.blended, alone.blended) << "frame " << frame;
       }
     }
   }
