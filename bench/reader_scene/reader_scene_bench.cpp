@@ -8,7 +8,7 @@
 //   - a frame of the same book at rest.
 // Arguments: the screen's scale (1: 1280 × 800, 2: 2560 × 1600) and, for the drag frame, the
 // threads that share its rows (0: as the program picks them, one for each core it may run
-// on, up to eight). HIKAYA_BENCH_SHOT=file.png saves a frame of the drag, to look at what is measured.
+// on, up to sixteen). HIKAYA_BENCH_SHOT=file.png saves a frame of the drag, to look at what is measured.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -172,7 +172,7 @@ SoftRasterCounts RasterizeRows(const SoftTarget& target, SoftBatchShapes& shapes
                                const SoftRows& rows, SoftKeptRows* kept);
 
 // How many threads draw a batch, the caller's included: 0 (the default) takes the value of
-// HIKAYA_RASTER_THREADS if set, otherwise the cores the process may run on, at most 8; 1
+// HIKAYA_RASTER_THREADS if set, otherwise the cores the process may run on, at most 16; 1
 // draws on the calling thread alone. Call it between frames.
 void SoftRasterThreads(int threads);
 int SoftRasterThreadCount();

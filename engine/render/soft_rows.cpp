@@ -28,7 +28,10 @@ namespace engine {
 
 namespace {
 
-constexpr int kMostThreads = 8;
+// Once their wake no longer holds up a frame (see WakeAhead), more threads keep shortening
+// it: on a fifteen-core machine twelve draw the reader's drag frame in a sixth less time
+// than eight, and fifteen a fifth less at 2560 × 1600.
+constexpr int kMostThreads = 16;
 // Rows are drawn in runs of this many: thin enough that the busiest part of the screen (a
 // page's curl, a caption) is shared out, thick enough that a shape's setup and the texels
 // its rows read are shared by a run's rows (runs of 8, 16 and 24 rows cost more than 32 on

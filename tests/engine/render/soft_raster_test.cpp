@@ -669,7 +669,7 @@ TEST(SoftRaster, ABatchSharedAmongThreadsComesOutAsOneThreadDrawsIt) {
     std::vector<SoftRasterCounts> alone;
     const auto expected = frames(1, where, alone);
     ASSERT_GT(alone[0].filled + alone[0].blended, 0u);
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 3, 8, 16}) {  // 16: more threads than the canvas has shares of rows
       SCOPED_TRACE(std::to_string(threads) + " threads, part from " + std::to_string(where.x0) + "," +
                    std::to_string(where.y0));
       std::vector<SoftRasterCounts> shared;
@@ -794,12 +794,12 @@ TEST(SoftRaster, EachThreadsRowsAreDrawnAndNoOthers) {
 TEST(SoftRaster, TheThreadsThatShareAFrameAreAsManyAsTheCoresItMayRunOnOrAsAsked) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  const int cores = std::min(CPU_COUNT(&all), 8);
+  const int cores = std::min(CPU_COUNT(&all), 16);
   struct Case {
     const char* asked;  // HIKAYA_RASTER_THREADS, or none
     int threads;
   };
-  for (const Case c : {Case{nullptr, cores}, Case{"3", 3}, Case{"1", 1}, Case{"99", 8}, Case{"0", cores},
+  for (const Case c : {Case{nullptr, cores}, Case{"3", 3}, Case{"1", 1}, Case{"99", 16}, Case{"0", cores},
                        Case{"two", cores}, Case{"", cores}}) {
     SCOPED_TRACE(c.asked ? c.asked : "(not set)");
     if (c.asked) setenv("HIKAYA_RASTER_THREADS", c.asked, 1);
@@ -808,7 +808,7 @@ TEST(SoftRaster, TheThreadsThatShareAFrameAreAsManyAsTheCoresItMayRunOnOrAsAsked
     EXPECT_EQ(SoftRasterThreadCount(), c.threads);
   }
   unsetenv("HIKAYA_RASTER_THREADS");
-  // Kept to one core (a container's CPU set, taskset): one thread, not eight taking turns.
+  // Kept to one core (a container's CPU set, taskset): one thread, not sixteen taking turns.
   cpu_set_t one;
   CPU_ZERO(&one);
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
