@@ -1939,6 +1939,7 @@ struct DrawShapes {
   enum { kUnfound, kFinding, kFound };
   std::atomic<int> state{kUnfound};
   std::vector<FoundShape> shapes;
+  float top = 0, bottom = -1;  // the rows its shapes may touch, all together
 };
 
 }  // namespace
@@ -1967,6 +1968,9 @@ struct SoftBatchShapes::Found {
       found.top = finite ? std::floor(lo - 1) : -INFINITY;
       found.bottom = finite ? std::ceil(hi + 1) : INFINITY;
     }
+    each[k].top = INFINITY, each[k].bottom = -INFINITY;
+    for (const FoundShape& found : shapes)
+      each[k].top = std::min(each[k].top, found.top), each[k].bottom = std::max(each[k].bottom, found.bottom);
     SoftHidden acc = d.hidden ? *d.hidden : SoftHidden{};
     SoftRect cover;
     for (size_t j = shapes.size(); j-- > 0;) {
@@ -2021,11 +2025,20 @@ namespace {
 // Draws the batch's shapes that reach the part drawn into and the rows this thread draws
 // (a shape between them is not set up at all).
 void DrawFound(const SoftTarget& target, SoftBatchShapes::Found& f) {
+  // The rows drawn lie between these; within them, one run of rows (the runs of a batch
+  // taken one at a time) needs no further look at which rows are this thread's.
+  const bool oneRun = own.period == 0 || own.offset + own.period >= target.height;
+  const int first = std::max(clip.y0, OwnFrom(std::max(clip.y0, 0)));
+  const int last = oneRun ? std::min(clip.y1 - 1, OwnRunEnd(first)) : clip.y1 - 1;
   for (size_t k = 0; k < f.count; ++k) {
     const SoftTexture* texture = f.draws[k].textured ? &f.draws[k].texture : nullptr;
-    for (const FoundShape& found : f.ShapesOf(k)) {
-      if (found.bottom < float(clip.y0) || found.top >= float(clip.y1)) continue;
-      if (float(OwnFrom(std::max(clip.y0, int(std::max(found.top, 0.0f))))) > found.bottom) continue;
+    const std::vector<FoundShape>& shapes = f.ShapesOf(k);
+    // A draw (a caption's line of glyphs, an icon) wholly above or below the rows: none of
+    // its shapes is looked at.
+    if (f.each[k].bottom < float(first) || f.each[k].top > float(last)) continue;
+    for (const FoundShape& found : shapes) {
+      if (found.bottom < float(first) || found.top > float(last)) continue;
+      if (!oneRun && float(OwnFrom(std::max(clip.y0, int(std::max(found.top, 0.0f))))) > found.bottom) continue;
       hidden = found.under;
       DrawShape(target, texture, found.shape);
     }
