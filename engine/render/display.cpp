@@ -740,7 +740,6 @@ void Display::drawHeldScreen() {
     drawNow(held_[l], false, first, hidden.data() + at + first, batched ? &b.batch : nullptr);
   }
   if (batched) {
-    batchDrawn_ = part.x0 < part.x1 && part.y0 < part.y1;
     SDL_RenderFlush(b.renderer);
     RasterizeBatch({static_cast<uint32_t*>(b.surface->pixels), b.surface->w, b.surface->h, b.surface->pitch / 4},
                    b.batch.data(), b.batch.size(), part);
@@ -851,7 +850,6 @@ void Display::Present() {
   // drivers lose the contents of render targets (a device reset) without a word.
   const bool stale = !headless_ && presented_ - lastDrawnFrame_ >= 60;
   const bool unchanged = !screenDrawn_ && heldKey_ == lastKey_ && !stale;
-  batchDrawn_ = false;
   if (unchanged) {
     held_.clear();
     screenDrawn_ = true;
@@ -983,7 +981,7 @@ void Display::AttachToEngine() {
   auto previousBegin = hooks.begin;
   hooks.begin = [previousBegin] {
     if (previousBegin) previousBegin();
-    if (Display::IsOpen() && Display::Get().batchDrawn_) SoftRasterWakeAhead();
+    if (Display::IsOpen()) SoftRasterWakeAhead();
   };
   auto previous = hooks.present;
   hooks.present = [previous] {

@@ -170,7 +170,6 @@ class Display {
   bool lastDrawnKnown_ = false;
   bool drewOutsideHeld_ = false;  // the GUI pass or a late draw wrote to the screen this frame
   int redrawn_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 of the part drawn this frame
-  bool batchDrawn_ = false;        // the last frame drew rows on the rasteriser's threads
   static bool partialRedraw_;
 
  public:

@@ -1957,6 +1957,7 @@ struct SoftBatchShapes::Found {
     const SoftTexture* texture = d.textured ? &d.texture : nullptr;
     std::vector<FoundShape>& shapes = each[k].shapes;
     shapes.clear();
+    each[k].top = INFINITY, each[k].bottom = -INFINITY;
     for (int i = 0; i + 2 < d.indexCount;) {
       FoundShape& found = shapes.emplace_back();
       found.shape = FindShape(texture, d.vertices, d.indices, d.indexCount, i);
@@ -1967,10 +1968,8 @@ struct SoftBatchShapes::Found {
       const bool finite = std::isfinite(lo) && std::isfinite(hi);
       found.top = finite ? std::floor(lo - 1) : -INFINITY;
       found.bottom = finite ? std::ceil(hi + 1) : INFINITY;
-    }
-    each[k].top = INFINITY, each[k].bottom = -INFINITY;
-    for (const FoundShape& found : shapes)
       each[k].top = std::min(each[k].top, found.top), each[k].bottom = std::max(each[k].bottom, found.bottom);
+    }
     SoftHidden acc = d.hidden ? *d.hidden : SoftHidden{};
     SoftRect cover;
     for (size_t j = shapes.size(); j-- > 0;) {
@@ -2028,7 +2027,7 @@ void DrawFound(const SoftTarget& target, SoftBatchShapes::Found& f) {
   // The rows drawn lie between these; within them, one run of rows (the runs of a batch
   // taken one at a time) needs no further look at which rows are this thread's.
   const bool oneRun = own.period == 0 || own.offset + own.period >= target.height;
-  const int first = std::max(clip.y0, OwnFrom(std::max(clip.y0, 0)));
+  const int first = OwnFrom(std::max(clip.y0, 0));
   const int last = oneRun ? std::min(clip.y1 - 1, OwnRunEnd(first)) : clip.y1 - 1;
   for (size_t k = 0; k < f.count; ++k) {
     const SoftTexture* texture = f.draws[k].textured ? &f.draws[k].texture : nullptr;

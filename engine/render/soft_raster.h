@@ -108,8 +108,8 @@ struct SoftDraw {
 // one thread with the same edges and the same spans, so every pixel comes out as one thread
 // drawing everything draws it, but for a large picture's: each run keeps its own rows of
 // the pictures (see SoftTexture::identity), so may hold one a frame longer or shorter than
-// another, a kept pixel being within a level of one sampled afresh. What was drawn is added to the
-// caller's SoftRasterCounters. The draws, their vertices and the textures' pixels must stay
+// another, a kept pixel being within a level of one sampled afresh. What was drawn is added
+// to the caller's SoftRasterCounters. The draws, their vertices and the textures' pixels must stay
 // as they are until it returns. From one thread at a time (the main thread's frames).
 void RasterizeBatch(const SoftTarget& target, const SoftDraw* draws, size_t count, const SoftRect& part);
 
@@ -177,9 +177,10 @@ SoftRasterCounts RasterizeRows(const SoftTarget& target, SoftBatchShapes& shapes
 void SoftRasterThreads(int threads);
 int SoftRasterThreadCount();
 
-// Says a batch is likely soon (a frame begins after one that drew): the threads that share
-// batches, asleep between them, wake now and wait awake a moment, so that the next batch
-// need not wait for them. Costs the calling thread one wake; from the frames' thread.
+// Says a frame begins. If the one before drew a batch on several threads, another is likely
+// soon: the threads, asleep between batches, wake now and wait awake a moment, so that the
+// next batch need not wait for them. Costs the calling thread one wake at most; from the
+// frames' thread.
 void SoftRasterWakeAhead();
 
 // Drops the resampled pictures kept for the frames to come (see SoftTexture::identity).

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/render/soft_raster.h"
@@ -85,9 +86,11 @@ class RowThreads {
 
   int threads() const { return threads_; }
 
-  // One worker woken now, who wakes the others: the next batch finds them awake.
+  // A frame begins: if the last one drew a batch on the workers, one is woken now, who wakes
+  // the others, and the next batch finds them awake. After a frame at rest none is woken.
   void WakeAhead() {
-    if (workers_.empty() || asleep_.load(std::memory_order_relaxed) == 0) return;
+    const bool drew = std::exchange(drewSinceWake_, false);
+    if (!drew || workers_.empty() || asleep_.load(std::memory_order_relaxed) == 0) return;
     relay_.store(true, std::memory_order_relaxed);
     wake_.fetch_add(1, std::memory_order_release);
     wake_.notify_one();
@@ -121,6 +124,7 @@ class RowThreads {
       std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return took_[size_t(a)] > took_[size_t(b)]; });
     }
     batch_ = {target, part, shares, runs};
+    drewSinceWake_ = true;
     next_.store(0, std::memory_order_relaxed);
     shapes_.Reset(target, draws, count);
     pending_.store(int(workers_.size()), std::memory_order_relaxed);
@@ -248,6 +252,7 @@ class RowThreads {
   std::atomic<uint32_t> wake_{0};        // raised to wake the workers asleep
   std::atomic<int> asleep_{0};           // workers asleep, or about to be
   std::atomic<bool> relay_{false};       // the first woken ahead wakes the others
+  bool drewSinceWake_ = false;           // a batch went to the workers since a frame began
   bool stopping_ = false;
 };
 
